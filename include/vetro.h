@@ -1,0 +1,184 @@
+/*
+ * vetro: cross-checks the settings of one MPEG encoding job (video, audio,
+ * multiplexer) and tells the host whether they can be produced as configured.
+ *
+ * ABI rules
+ *  - Every export is a plain C function with an undecorated name; on Windows
+ *    the DLL exports them by ordinal too (1 vetroSettings .. 7
+ *    vetroAllCrossCheckNext). Ordinals are never renumbered.
+ *  - Records are packed to 1 byte and little-endian; fields lie at unaligned
+ *    offsets. The library only reads the records a host passes and never keeps
+ *    a pointer into them after a call returns.
+ *  - A result is a signed 32-bit code: 0 accepted, anything else a refusal
+ *    (VETRO_RESULT_* below). The reason is a text in one process-wide buffer
+ *    owned by the library (vetroGetLastErrString); it changes in place with
+ *    the next call that writes it.
+ *  - Nothing is locked: calls must not overlap, from any thread, and there is
+ *    one failure-iteration sequence per process. No call allocates memory or
+ *    lets an exception escape.
+ */
+#ifndef VETRO_H
+#define VETRO_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(VETRO_BUILDING) && defined(VETRO_STATIC)
+#error "Define VETRO_BUILDING (building the library) or VETRO_STATIC (linking its objects), not both."
+#endif
+
+/* The export table of the DLL comes from its .def file, so building it needs
+ * no decoration; users of the DLL import. On ELF only these names are visible. */
+#if defined(_WIN32)
+#if defined(VETRO_BUILDING) || defined(VETRO_STATIC)
+#define VETRO_API
+#else
+#define VETRO_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define VETRO_API __attribute__((visibility("default")))
+#else
+#define VETRO_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Settings records ------------------------------------------------------
+ * Only the named fields are read by the library; the reserved bytes belong to
+ * the encoder modules and are carried along unchanged. */
+#pragma pack(push, 1)
+
+typedef struct mpeg_v_settings {
+    int32_t video_type;          /* 0 MPEG-1, 1 VCD, 2 MPEG-2, 3 SVCD, 4 DVD */
+    uint8_t reserved_4[60];
+    double bit_rate;             /* bit/s, used when rate_mode is 1 */
+    uint8_t reserved_72[16];
+    int32_t rate_mode;           /* 1 selects bit_rate, else alt_bit_rate */
+    uint8_t reserved_92[729];
+    double alt_bit_rate;         /* bit/s, used when rate_mode is not 1 */
+    uint8_t reserved_829[48];
+} mpeg_v_settings;
+
+typedef struct mpeg_a_settings {
+    int32_t channel_flag;        /* PCM: non-zero 32 bits per sample period, 0 16 */
+    int32_t audio_type;          /* 1..3 MPEG-1 Layer I..III, 4 PCM, 5 AC-3, else none */
+    int32_t ac3_rate_index;      /* AC-3: 0..18, 32..640 kbit/s */
+    int32_t bitrate_index;       /* MPEG-1 audio: 0..14 of the layer's table */
+    uint8_t reserved_16[20];
+} mpeg_a_settings;
+
+typedef struct mpeg_m_settings {
+    uint8_t reserved_0[16];
+    uint32_t pack_size;          /* bytes in one pack */
+    uint32_t packets_per_pack;   /* packets in one pack */
+    uint8_t reserved_24[20];
+    int32_t mux_type;            /* codes of video_type; 7 switches the cross-check off */
+    uint8_t reserved_48[8];
+    int32_t align_sequence_headers; /* non-zero: sequence headers aligned */
+    int32_t user_mux_rate;       /* units of 400 bit/s; 0 means no requirement */
+    uint8_t reserved_64[44];
+} mpeg_m_settings;
+
+typedef struct mpeg_all_settings {
+    mpeg_v_settings video;       /* offset 0: a pointer to the record is one to its video part */
+    mpeg_a_settings audio;       /* offset 877 */
+    mpeg_m_settings mux;         /* offset 913 */
+    uint8_t reserved_1021[8];    /* neither read nor written by the library */
+    int32_t sample_rate;         /* Hz; read for PCM audio and passed to the audio module */
+} mpeg_all_settings;
+
+#pragma pack(pop)
+
+/* ---- Layout checks, in C99 as well as C11 and C++ ----------------------- */
+#if defined(__cplusplus)
+#define VETRO_LAYOUT_ASSERT(name, cond) static_assert(cond, #name)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#define VETRO_LAYOUT_ASSERT(name, cond) _Static_assert(cond, #name)
+#else
+#define VETRO_LAYOUT_ASSERT(name, cond) typedef char vetro_layout_##name[(cond) ? 1 : -1]
+#endif
+
+VETRO_LAYOUT_ASSERT(v_size, sizeof(mpeg_v_settings) == 877);
+VETRO_LAYOUT_ASSERT(v_video_type, offsetof(mpeg_v_settings, video_type) == 0);
+VETRO_LAYOUT_ASSERT(v_bit_rate, offsetof(mpeg_v_settings, bit_rate) == 64);
+VETRO_LAYOUT_ASSERT(v_rate_mode, offsetof(mpeg_v_settings, rate_mode) == 88);
+VETRO_LAYOUT_ASSERT(v_alt_bit_rate, offsetof(mpeg_v_settings, alt_bit_rate) == 821);
+VETRO_LAYOUT_ASSERT(a_size, sizeof(mpeg_a_settings) == 36);
+VETRO_LAYOUT_ASSERT(a_channel_flag, offsetof(mpeg_a_settings, channel_flag) == 0);
+VETRO_LAYOUT_ASSERT(a_audio_type, offsetof(mpeg_a_settings, audio_type) == 4);
+VETRO_LAYOUT_ASSERT(a_ac3_rate_index, offsetof(mpeg_a_settings, ac3_rate_index) == 8);
+VETRO_LAYOUT_ASSERT(a_bitrate_index, offsetof(mpeg_a_settings, bitrate_index) == 12);
+VETRO_LAYOUT_ASSERT(m_size, sizeof(mpeg_m_settings) == 108);
+VETRO_LAYOUT_ASSERT(m_pack_size, offsetof(mpeg_m_settings, pack_size) == 16);
+VETRO_LAYOUT_ASSERT(m_packets_per_pack, offsetof(mpeg_m_settings, packets_per_pack) == 20);
+VETRO_LAYOUT_ASSERT(m_mux_type, offsetof(mpeg_m_settings, mux_type) == 44);
+VETRO_LAYOUT_ASSERT(m_align_sequence_headers, offsetof(mpeg_m_settings, align_sequence_headers) == 56);
+VETRO_LAYOUT_ASSERT(m_user_mux_rate, offsetof(mpeg_m_settings, user_mux_rate) == 60);
+VETRO_LAYOUT_ASSERT(all_size, sizeof(mpeg_all_settings) == 1033);
+VETRO_LAYOUT_ASSERT(all_video, offsetof(mpeg_all_settings, video) == 0);
+VETRO_LAYOUT_ASSERT(all_audio, offsetof(mpeg_all_settings, audio) == 877);
+VETRO_LAYOUT_ASSERT(all_mux, offsetof(mpeg_all_settings, mux) == 913);
+VETRO_LAYOUT_ASSERT(all_reserved, offsetof(mpeg_all_settings, reserved_1021) == 1021);
+VETRO_LAYOUT_ASSERT(all_sample_rate, offsetof(mpeg_all_settings, sample_rate) == 1029);
+
+/* ---- Result codes --------------------------------------------------------
+ * An encoder module's own non-zero code is passed on unchanged and may equal
+ * one of these; the message text then tells who refused. */
+enum vetro_result {
+    VETRO_RESULT_OK = 0,
+    VETRO_RESULT_INVALID = 0x2,                  /* null record, or module check unavailable */
+    VETRO_RESULT_MPEG2_MUX_REQUIRED = 0x8001A,   /* C000 */
+    VETRO_RESULT_BITRATE_TOO_HIGH = 0x8001B,     /* C001 and C004 */
+    VETRO_RESULT_VCD_MUX_REQUIRED = 0x407,       /* C002 */
+    VETRO_RESULT_SVCD_MUX_REQUIRED = 0x2007,     /* C003 */
+    VETRO_RESULT_DVD_MUX_REQUIRED = 0x10008      /* C005 */
+};
+
+/* ---- Host callbacks ------------------------------------------------------
+ * A printer receives a message format whose only conversion is %d, followed
+ * by one int argument per %d, in order. Its result is ignored. */
+typedef int (*err_printer)(const char *format, ...);
+
+/* Maps a function name to the host's function, or NULL. The library asks it
+ * for "err_printf" only. */
+typedef err_printer (*printer_resolver)(const char *name);
+
+/* ---- Exports ------------------------------------------------------------- */
+
+/* Ordinal 3. The library's message buffer: 1024 bytes, NUL-terminated, empty
+ * at load. The address is the same for as long as the library is loaded; the
+ * text changes in place with the next call that writes a message. */
+VETRO_API const char *vetroGetLastErrString(void);
+
+/* Ordinal 5. Cross-checks a combined record and reports its first failing
+ * rule (C000..C005) into the message buffer: 0 with the buffer emptied, or
+ * the rule's code with its message. A null record gives 2 and "C006:Invalid
+ * mpeg_all_settings parameter". Starts a fresh failure sequence through the
+ * message buffer, which vetroAllCrossCheckNext can continue.
+ *
+ * Choices where the rules leave a value open:
+ *  - bitrate_index outside 0..14 (Layer I..III) or ac3_rate_index outside
+ *    0..18 (AC-3) count as an audio rate of 0;
+ *  - packets_per_pack 0 gives a packet payload of 0, so the mux-rate rule
+ *    C001 cannot fail (as for any payload of 0);
+ *  - video_type outside 0..4 applies C001 alone, taking the video rate read
+ *    as unsigned as the packet payload. */
+VETRO_API int32_t vetroAllCrossCheck(const mpeg_all_settings *settings);
+
+/* Ordinal 4. As vetroAllCrossCheck on a combined record assembled from the
+ * three parts. A null part gives 2 with "Invalid mpeg_v_settings structure"
+ * (or _a_, _m_; the first null one in that order) and leaves the failure
+ * sequence alone. The assembled record is zero-filled first, so its
+ * sample_rate is 0 and PCM audio counts 0 bit/s: a host with PCM audio
+ * passes a combined record with sample_rate set instead. */
+VETRO_API int32_t vetroCrossCheck(const mpeg_v_settings *video,
+                                  const mpeg_a_settings *audio,
+                                  const mpeg_m_settings *mux);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VETRO_H */

@@ -1,0 +1,36 @@
+// 32-bit wrap-around arithmetic and double-to-int conversion with defined
+// results for every input, as the cross-check rules need them.
+#ifndef VETRO_CROSSCHECK_ARITHMETIC_H
+#define VETRO_CROSSCHECK_ARITHMETIC_H
+
+#include <cmath>
+#include <cstdint>
+
+namespace vetro::crosscheck {
+
+inline std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+inline std::int32_t wrap_mul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+// Truncates toward zero; NaN and values whose truncation does not fit give
+// INT32_MIN.
+inline std::int32_t truncate_to_i32(double value) {
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+// Ceiling converted to int32; non-finite or out-of-range ceilings give
+// INT32_MIN.
+inline std::int32_t ceil_to_i32(double value) {
+    const double up = std::ceil(value);
+    if (!(up >= -2147483648.0 && up <= 2147483647.0)) return INT32_MIN;
+    return static_cast<std::int32_t>(up);
+}
+
+}  // namespace vetro::crosscheck
+
+#endif

@@ -1,0 +1,21 @@
+// Process-wide state of the cross-check: the printer in use and the two
+// counters that decide which failure a pass reports.
+#ifndef VETRO_CROSSCHECK_CROSSCHECK_STATE_H
+#define VETRO_CROSSCHECK_CROSSCHECK_STATE_H
+
+#include <cstdint>
+
+#include "vetro.h"
+
+namespace vetro::crosscheck {
+
+extern err_printer active_err_printf;   // null until a caller sets one
+extern std::int32_t err_pass_count;     // failing rules met by the running pass
+extern std::int32_t err_reported_count; // failures reported in the sequence
+
+// Starts a fresh sequence: empty message buffer, both counters 0.
+void start_sequence();
+
+}  // namespace vetro::crosscheck
+
+#endif

@@ -1,0 +1,104 @@
+// Each rule on worked layouts: the code of the first failure and its message.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/jobs.h"
+#include "vetro.h"
+
+namespace {
+
+using vetro_test::job;
+using vetro_test::with;
+
+struct rule_case {
+    const char *name;
+    job settings;
+    std::int32_t code;
+    const char *message;
+};
+
+std::ostream &operator<<(std::ostream &out, const rule_case &c) { return out << c.name; }
+
+class CrossCheckRule : public ::testing::TestWithParam<rule_case> {};
+
+TEST_P(CrossCheckRule, ReportsFirstFailure) {
+    const rule_case &c = GetParam();
+    const mpeg_all_settings record = c.settings.record();
+    EXPECT_EQ(vetroAllCrossCheck(&record), c.code);
+    EXPECT_STREQ(vetroGetLastErrString(), c.message);
+}
+
+constexpr char c000[] = "C000:Invalid multiplex type for MPEG2 video, must be MPEG2";
+constexpr char c002[] = "C002:Invalid multiplex type for VCD video, should be VCD";
+constexpr char c003[] = "C003:Invalid multiplex type for SVCD video, should be SVCD";
+constexpr char c005[] = "C005:Invalid multiplex type for DVD, should be DVD";
+
+const rule_case rule_cases[] = {
+    {"dvd_at_25200", vetro_test::dvd_job(), 0, ""},
+    {"dvd_at_required_21498", with(vetro_test::dvd_job(), [](job &j) { j.user_mux_rate = 21498; }), 0, ""},
+    {"dvd_one_below_required", with(vetro_test::dvd_job(), [](job &j) { j.user_mux_rate = 21497; }),
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (8000000) and audio (448000) bitrates are too high for the User mux rate (8598800)"},
+    {"vcd_at_3528", vetro_test::vcd_job(), 0, ""},
+    {"vcd_one_below_required", with(vetro_test::vcd_job(), [](job &j) { j.user_mux_rate = 3479; }),
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (1150000) and audio (224000) bitrates are too high for the User mux rate (1391600)"},
+    {"svcd_aligned_over_ceiling", vetro_test::svcd_job(), VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C004:Video (2424000) and audio (224000) bitrates are too high for the SVCD mux rate with "
+     "aligned sequence headers"},
+    {"svcd_not_aligned", with(vetro_test::svcd_job(), [](job &j) { j.align_sequence_headers = 0; }), 0, ""},
+    {"svcd_other_mux_rate", with(vetro_test::svcd_job(), [](job &j) { j.user_mux_rate = 7000; }), 0, ""},
+    {"svcd_ceiling_minus_one", with(vetro_test::svcd_job(), [](job &j) { j.video_rate = 2646855.0 - 224000; }),
+     0, ""},
+    {"svcd_ceiling", with(vetro_test::svcd_job(), [](job &j) { j.video_rate = 2646856.0 - 224000; }),
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C004:Video (2422856) and audio (224000) bitrates are too high for the SVCD mux rate with "
+     "aligned sequence headers"},
+    {"no_mux_rate_disables_c001_and_c004",
+     with(vetro_test::svcd_job(), [](job &j) { j.user_mux_rate = 0; j.video_rate = 9e6; }), 0, ""},
+    {"svcd_in_vcd_mux_is_c000_first", with(vetro_test::svcd_job(), [](job &j) { j.mux_type = 1; }),
+     VETRO_RESULT_MPEG2_MUX_REQUIRED, c000},
+    {"svcd_in_mpeg2_mux", with(vetro_test::svcd_job(), [](job &j) { j.mux_type = 2; }),
+     VETRO_RESULT_SVCD_MUX_REQUIRED, c003},
+    {"mpeg2_in_negative_mux", with(vetro_test::dvd_job(), [](job &j) { j.video_type = 2; j.mux_type = -1; }),
+     VETRO_RESULT_MPEG2_MUX_REQUIRED, c000},
+    {"mpeg2_in_mux_5", with(vetro_test::dvd_job(), [](job &j) { j.video_type = 2; j.mux_type = 5; }), 0, ""},
+    {"dvd_in_mpeg1_mux", with(vetro_test::dvd_job(), [](job &j) { j.mux_type = 0; }),
+     VETRO_RESULT_MPEG2_MUX_REQUIRED, c000},
+    {"dvd_in_svcd_mux", with(vetro_test::dvd_job(), [](job &j) { j.mux_type = 3; }),
+     VETRO_RESULT_DVD_MUX_REQUIRED, c005},
+    {"vcd_in_svcd_mux", with(vetro_test::vcd_job(), [](job &j) { j.mux_type = 3; }),
+     VETRO_RESULT_VCD_MUX_REQUIRED, c002},
+    {"vcd_in_mpeg1_mux", with(vetro_test::vcd_job(), [](job &j) { j.mux_type = 0; }),
+     VETRO_RESULT_VCD_MUX_REQUIRED, c002},
+    {"mpeg1_in_dvd_mux_passes", with(vetro_test::vcd_job(), [](job &j) { j.video_type = 0; j.mux_type = 4; }),
+     0, ""},
+    {"mux_type_7_switches_off",
+     with(vetro_test::vcd_job(), [](job &j) { j.mux_type = 7; j.packets_per_pack = 0; j.user_mux_rate = 1; }),
+     0, ""},
+    {"negative_mux_rate_prints_minus_400",
+     {0, 1000000.0, 0, 0, 0, 2048, 1, 0, 0, -1}, VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (1000000) and audio (0) bitrates are too high for the User mux rate (-400)"},
+    // 20 - 18 - 12 wraps: the payload is 4294967286 and 1 unit is required.
+    {"wrapped_pack_payload_needs_1", {0, 1000000.0, 0, 0, 0, 20, 1, 0, 0, 1}, 0, ""},
+    {"wrapped_pack_payload_negative_rate", {0, 1000000.0, 0, 0, 0, 20, 1, 0, 0, -1},
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (1000000) and audio (0) bitrates are too high for the User mux rate (-400)"},
+    {"payload_0_cannot_fail", {0, 1000000.0, 0, 0, 0, 30, 1, 0, 0, INT32_MIN}, 0, ""},
+    {"no_packets_per_pack_cannot_fail",
+     with(vetro_test::dvd_job(), [](job &j) { j.packets_per_pack = 0; j.user_mux_rate = INT32_MIN; }), 0, ""},
+    {"mux_rate_times_400_wraps", {0, 1000000.0, 0, 0, 0, 2048, 1, 0, 0, INT32_MIN},
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (1000000) and audio (0) bitrates are too high for the User mux rate (0)"},
+    // Unknown video type: the payload is the video rate, so 2048 / 1000000 x
+    // 125000 / 50 = 5.12 needs 6 units.
+    {"unknown_video_type_needs_6", {9, 1000000.0, 0, 0, 0, 2048, 1, 1, 0, 6}, 0, ""},
+    {"unknown_video_type_below", {9, 1000000.0, 0, 0, 0, 2048, 1, 1, 0, 5}, VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (1000000) and audio (0) bitrates are too high for the User mux rate (2000)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkedLayouts, CrossCheckRule, ::testing::ValuesIn(rule_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,69 @@
+// Loads a built library the way a host does: by path, entries by ordinal on
+// Windows and by name elsewhere. Also finds the built files and makes fresh
+// directories, so a test can start from a library that has just been loaded.
+#ifndef VETRO_TESTS_HOST_LIBRARY_H
+#define VETRO_TESTS_HOST_LIBRARY_H
+
+#include <filesystem>
+#include <string>
+
+namespace vetro_test {
+
+class host_library {
+public:
+    explicit host_library(const std::filesystem::path &path);
+    ~host_library();
+    host_library(const host_library &) = delete;
+    host_library &operator=(const host_library &) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+    const std::string &error() const { return error_; }
+
+    // The export with this ordinal (Windows) or this name (elsewhere).
+    void *entry(int ordinal, const char *name) const;
+    // The export with this name, on every platform.
+    void *entry_by_name(const char *name) const;
+
+    template <typename Fn>
+    Fn get(int ordinal, const char *name) const {
+        return reinterpret_cast<Fn>(entry(ordinal, name));
+    }
+
+private:
+    void *handle_ = nullptr;
+    std::string error_;
+};
+
+// The directory that holds the running test program.
+std::filesystem::path program_directory();
+
+// File name of the product library on this platform ("vetro.dll" or
+// "libvetro.so").
+const char *library_file_name();
+
+// A new, empty directory under the system's temporary directory.
+std::filesystem::path fresh_directory(const char *tag);
+
+// A fresh directory that is removed, with what it holds, at scope end.
+class scoped_directory {
+public:
+    explicit scoped_directory(const char *tag) : path_(fresh_directory(tag)) {}
+    ~scoped_directory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    scoped_directory(const scoped_directory &) = delete;
+    scoped_directory &operator=(const scoped_directory &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Copies the built library from beside the test program into `directory`
+// and returns the copy's path.
+std::filesystem::path copy_built_library(const std::filesystem::path &directory);
+
+}  // namespace vetro_test
+
+#endif

@@ -1,0 +1,26 @@
+#include <dlfcn.h>
+
+#include "host_library.h"
+
+namespace vetro_test {
+
+host_library::host_library(const std::filesystem::path &path) {
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle_ == nullptr) error_ = dlerror();
+}
+
+host_library::~host_library() {
+    if (handle_ != nullptr) dlclose(handle_);
+}
+
+void *host_library::entry(int, const char *name) const { return entry_by_name(name); }
+
+void *host_library::entry_by_name(const char *name) const { return dlsym(handle_, name); }
+
+std::filesystem::path program_directory() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+const char *library_file_name() { return "libvetro.so"; }
+
+}  // namespace vetro_test

@@ -1,0 +1,33 @@
+#include <windows.h>
+
+#include "host_library.h"
+
+namespace vetro_test {
+
+host_library::host_library(const std::filesystem::path &path) {
+    handle_ = reinterpret_cast<void *>(LoadLibraryA(path.string().c_str()));
+    if (handle_ == nullptr) error_ = "LoadLibraryA failed, error " + std::to_string(GetLastError());
+}
+
+host_library::~host_library() {
+    if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
+}
+
+void *host_library::entry(int ordinal, const char *) const {
+    return reinterpret_cast<void *>(
+        GetProcAddress(static_cast<HMODULE>(handle_), MAKEINTRESOURCEA(ordinal)));
+}
+
+void *host_library::entry_by_name(const char *name) const {
+    return reinterpret_cast<void *>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+}
+
+std::filesystem::path program_directory() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::filesystem::path(std::string(path, length)).parent_path();
+}
+
+const char *library_file_name() { return "vetro.dll"; }
+
+}  // namespace vetro_test
