@@ -177,6 +177,38 @@ VETRO_API int32_t vetroCrossCheck(const mpeg_v_settings *video,
                                   const mpeg_a_settings *audio,
                                   const mpeg_m_settings *mux);
 
+/* ---- Walking every failure ----------------------------------------------
+ * A host that wants every cross-check failure of a record calls
+ * vetroAllCrossCheckFirst once, then vetroAllCrossCheckNext with the same
+ * record until it returns 0:
+ *
+ *     for (r = vetroAllCrossCheckFirst(resolve, &job); r != 0;
+ *          r = vetroAllCrossCheckNext(&job))
+ *         ...each failure was just handed to the printer, once...
+ *
+ * One sequence exists per process and nothing is locked: the printer in use
+ * and the count of reported failures are process-wide, shared with
+ * vetroAllCrossCheck (which starts a sequence through the message buffer
+ * that vetroAllCrossCheckNext continues), and not thread-safe. A record
+ * yields at most four failures (SVCD: C000, C001, C003, C004); the tag at the
+ * start of each message tells C001 from C004, which share a code. */
+
+/* Ordinal 6. Asks `resolver` (may be NULL) once for "err_printf" and makes
+ * that the printer in use, or the message buffer when there is no resolver
+ * or it returns NULL. With a record: empties the message buffer, starts a
+ * fresh sequence and reports its first failure, returning its code, or 0.
+ * With a NULL record: hands "C006:Invalid mpeg_all_settings parameter" to the
+ * printer just chosen and returns 2; the sequence's count stays. */
+VETRO_API int32_t vetroAllCrossCheckFirst(printer_resolver resolver,
+                                          const mpeg_all_settings *settings);
+
+/* Ordinal 7. Reports the next failure of the running sequence through the
+ * printer in use (the message buffer if none was chosen since load) and
+ * returns its code; 0 when none is left, and for ever after on the same
+ * record, leaving the buffer as it was. Never empties the buffer and never
+ * calls the resolver. A NULL record: C006 through the printer in use, 2. */
+VETRO_API int32_t vetroAllCrossCheckNext(const mpeg_all_settings *settings);
+
 #ifdef __cplusplus
 }
 #endif
