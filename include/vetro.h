@@ -177,6 +177,35 @@ VETRO_API int32_t vetroCrossCheck(const mpeg_v_settings *video,
                                   const mpeg_a_settings *audio,
                                   const mpeg_m_settings *mux);
 
+/* ---- Full validation -----------------------------------------------------
+ * The library loads five encoder modules from its own directory when it is
+ * attached to a process and releases them when it is detached: on Windows
+ * norvpic.dll (video), norvweft.dll (multiplexer), norvtone.dll (MPEG audio),
+ * norvraw.dll (PCM), norvsurr.dll (AC-3); on Linux libnorvpic.so and so on.
+ * Each exports <Prefix>CheckSettings and <Prefix>GetLastErrString. A module
+ * that cannot be loaded releases every module loaded before it; missing
+ * modules never make the library's own load fail. When the library's own path
+ * cannot be had or is 260 characters or longer, no module is loaded. */
+
+/* Ordinal 2. Asks the video module, then the audio module that audio_type
+ * selects (1, 2 MPEG audio; 4 PCM; 5 AC-3; none for any other), then the
+ * multiplexer module. The first refusal ends the call with that module's own
+ * code and its text copied as it stands (cut at 1023 characters) into the
+ * message buffer; a module whose check entry is unavailable gives 2 with its
+ * text, or with the buffer unchanged when it has no text entry; a text entry
+ * that returns NULL leaves the buffer empty. Such a call leaves a running
+ * failure sequence alone. When every module accepts, the call goes on as
+ * vetroAllCrossCheck. The modules get pointers into `settings` itself.
+ * A NULL record gives 2 with "Invalid mpeg_all_settings structure". */
+VETRO_API int32_t vetroAllSettings(const mpeg_all_settings *settings);
+
+/* Ordinal 1. As vetroAllSettings on a combined record assembled from the
+ * three parts and `sample_rate` (Hz); the modules get pointers into that
+ * copy, never into the host's records. A null part gives 2 with "Invalid
+ * mpeg_v_settings structure" (or _a_, _m_; the first null one). */
+VETRO_API int32_t vetroSettings(const mpeg_v_settings *video, const mpeg_a_settings *audio,
+                                const mpeg_m_settings *mux, int32_t sample_rate);
+
 /* ---- Walking every failure ----------------------------------------------
  * A host that wants every cross-check failure of a record calls
  * vetroAllCrossCheckFirst once, then vetroAllCrossCheckNext with the same

@@ -41,6 +41,13 @@ std::filesystem::path program_directory();
 // "libvetro.so").
 const char *library_file_name();
 
+// File name of an encoder module on this platform, from its base name:
+// "norvpic" gives "norvpic.dll" or "libnorvpic.so".
+std::string module_file_name(const char *base);
+
+// Whether the library at this full path is loaded in the process now.
+bool is_loaded(const std::filesystem::path &path);
+
 // A new, empty directory under the system's temporary directory.
 std::filesystem::path fresh_directory(const char *tag);
 

@@ -23,4 +23,13 @@ std::filesystem::path program_directory() {
 
 const char *library_file_name() { return "libvetro.so"; }
 
+std::string module_file_name(const char *base) { return "lib" + std::string(base) + ".so"; }
+
+bool is_loaded(const std::filesystem::path &path) {
+    void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return false;
+    dlclose(handle);
+    return true;
+}
+
 }  // namespace vetro_test

@@ -30,4 +30,8 @@ std::filesystem::path program_directory() {
 
 const char *library_file_name() { return "vetro.dll"; }
 
+std::string module_file_name(const char *base) { return std::string(base) + ".dll"; }
+
+bool is_loaded(const std::filesystem::path &path) { return GetModuleHandleA(path.string().c_str()) != nullptr; }
+
 }  // namespace vetro_test

@@ -1,0 +1,15 @@
+#include "modules/module_table.h"
+
+namespace vetro::modules {
+
+constinit module_slot module_table[5] = {};
+
+const module_names module_entry_names[5] = {
+    {"norvPicCheckSettings", "norvPicGetLastErrString", false},
+    {"norvWeftCheckSettings", "norvWeftGetLastErrString", true},
+    {"norvToneCheckSettings", "norvToneGetLastErrString", false},
+    {"norvRawCheckSettings", "norvRawGetLastErrString", false},
+    {"norvSurrCheckSettings", "norvSurrGetLastErrString", false},
+};
+
+}  // namespace vetro::modules
