@@ -2,7 +2,7 @@
 // called through the entries it exports.
 #include <gtest/gtest.h>
 
-#include "support/host_library.h"
+#include "support/test_directories.h"
 #include "support/jobs.h"
 #include "support/recording_printer.h"
 #include "vetro.h"

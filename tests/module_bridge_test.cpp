@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fixture_module/fixture_api.h"
-#include "support/host_library.h"
+#include "support/test_directories.h"
 #include "support/jobs.h"
 #include "support/recording_printer.h"
 #include "vetro.h"

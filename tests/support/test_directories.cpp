@@ -1,7 +1,7 @@
 #include <atomic>
 #include <chrono>
 
-#include "host_library.h"
+#include "test_directories.h"
 
 namespace vetro_test {
 

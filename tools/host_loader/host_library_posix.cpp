@@ -2,7 +2,7 @@
 
 #include "host_library.h"
 
-namespace vetro_test {
+namespace vetro_host {
 
 host_library::host_library(const std::filesystem::path &path) {
     handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -32,4 +32,4 @@ bool is_loaded(const std::filesystem::path &path) {
     return true;
 }
 
-}  // namespace vetro_test
+}  // namespace vetro_host

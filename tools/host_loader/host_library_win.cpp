@@ -2,7 +2,7 @@
 
 #include "host_library.h"
 
-namespace vetro_test {
+namespace vetro_host {
 
 host_library::host_library(const std::filesystem::path &path) {
     handle_ = reinterpret_cast<void *>(LoadLibraryA(path.string().c_str()));
@@ -34,4 +34,4 @@ std::string module_file_name(const char *base) { return std::string(base) + ".dl
 
 bool is_loaded(const std::filesystem::path &path) { return GetModuleHandleA(path.string().c_str()) != nullptr; }
 
-}  // namespace vetro_test
+}  // namespace vetro_host

@@ -1,13 +1,12 @@
-// Loads a built library the way a host does: by path, entries by ordinal on
-// Windows and by name elsewhere. Also finds the built files and makes fresh
-// directories, so a test can start from a library that has just been loaded.
-#ifndef VETRO_TESTS_HOST_LIBRARY_H
-#define VETRO_TESTS_HOST_LIBRARY_H
+// Loads the library the way a host does: by path, entries by ordinal on
+// Windows and by name elsewhere.
+#ifndef VETRO_HOST_LOADER_HOST_LIBRARY_H
+#define VETRO_HOST_LOADER_HOST_LIBRARY_H
 
 #include <filesystem>
 #include <string>
 
-namespace vetro_test {
+namespace vetro_host {
 
 class host_library {
 public:
@@ -34,7 +33,7 @@ private:
     std::string error_;
 };
 
-// The directory that holds the running test program.
+// The directory that holds the running program.
 std::filesystem::path program_directory();
 
 // File name of the product library on this platform ("vetro.dll" or
@@ -48,29 +47,6 @@ std::string module_file_name(const char *base);
 // Whether the library at this full path is loaded in the process now.
 bool is_loaded(const std::filesystem::path &path);
 
-// A new, empty directory under the system's temporary directory.
-std::filesystem::path fresh_directory(const char *tag);
-
-// A fresh directory that is removed, with what it holds, at scope end.
-class scoped_directory {
-public:
-    explicit scoped_directory(const char *tag) : path_(fresh_directory(tag)) {}
-    ~scoped_directory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    scoped_directory(const scoped_directory &) = delete;
-    scoped_directory &operator=(const scoped_directory &) = delete;
-    const std::filesystem::path &path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-// Copies the built library from beside the test program into `directory`
-// and returns the copy's path.
-std::filesystem::path copy_built_library(const std::filesystem::path &directory);
-
-}  // namespace vetro_test
+}  // namespace vetro_host
 
 #endif

@@ -1,0 +1,32 @@
+// Turning vetro-check's command line into a settings record.
+#ifndef VETRO_CHECK_JOB_OPTIONS_H
+#define VETRO_CHECK_JOB_OPTIONS_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vetro.h"
+
+namespace vetro_check {
+
+enum class check_mode { walk, first, full };
+
+struct request {
+    mpeg_all_settings record;
+    check_mode mode = check_mode::walk;
+    bool json = false;
+    bool help = false;
+    std::optional<std::string> library;
+    std::optional<std::string> dump;
+};
+
+// Parses the arguments (argv[1..]). On a usage error returns nullopt and
+// sets `error` to a message naming what is wrong.
+std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error);
+
+const char *usage_text();
+
+}  // namespace vetro_check
+
+#endif
