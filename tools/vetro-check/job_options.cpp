@@ -128,21 +128,25 @@ bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &e
         return false;
     }
     if (kind == "ac3") {
-        if (!find_rate(ac3_bitrate_table, 19, 0, kbit, audio.ac3_rate_index)) {
+        std::int32_t index;
+        if (!find_rate(ac3_bitrate_table, 19, 0, kbit, index)) {
             error = "--audio: AC-3 has no " + std::to_string(kbit) + " kbit/s; valid: " + list_rates(ac3_bitrate_table, 19, 0);
             return false;
         }
         audio.audio_type = 5;
+        audio.ac3_rate_index = index;
         return true;
     }
     for (int layer = 1; layer <= 3; ++layer) {
         if (kind != "layer" + std::to_string(layer)) continue;
-        if (!find_rate(mpeg_audio_bitrate_table[layer - 1], 15, 1, kbit, audio.bitrate_index)) {
+        std::int32_t index;
+        if (!find_rate(mpeg_audio_bitrate_table[layer - 1], 15, 1, kbit, index)) {
             error = "--audio: Layer " + std::string(layer == 1 ? "I" : layer == 2 ? "II" : "III") + " has no " +
                     std::to_string(kbit) + " kbit/s; valid: " + list_rates(mpeg_audio_bitrate_table[layer - 1], 15, 1);
             return false;
         }
         audio.audio_type = layer;
+        audio.bitrate_index = index;
         return true;
     }
     error = "--audio: unknown audio '" + kind + "'";
@@ -260,12 +264,16 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
             return std::nullopt;
         }
         const std::string &value = args[++i];
+        // Parsed into locals: the record's fields are packed, so no
+        // reference may bind to them.
         bool ok = true;
         std::string what = "a whole number";
+        std::int32_t i32 = 0;
+        std::uint32_t u32 = 0;
         if (option == "--preset" || option == "--record") {
             // Applied above.
         } else if (option == "--video-type") {
-            ok = parse_code(value, stream_types, std::size(stream_types), r.video.video_type);
+            if ((ok = parse_code(value, stream_types, std::size(stream_types), i32))) r.video.video_type = i32;
             what = "a video type (a whole number, mpeg1, vcd, mpeg2, svcd or dvd)";
         } else if (option == "--video-rate") {
             double rate;
@@ -278,16 +286,16 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
         } else if (option == "--audio") {
             if (!parse_audio(value, r.audio, error)) return std::nullopt;
         } else if (option == "--sample-rate") {
-            ok = parse_i32(value, r.sample_rate);
+            if ((ok = parse_i32(value, i32))) r.sample_rate = i32;
         } else if (option == "--mux-type") {
-            ok = parse_code(value, mux_types, std::size(mux_types), r.mux.mux_type);
+            if ((ok = parse_code(value, mux_types, std::size(mux_types), i32))) r.mux.mux_type = i32;
             what = "a multiplex type (a whole number, mpeg1, vcd, mpeg2, svcd, dvd or off)";
         } else if (option == "--pack-size") {
-            ok = parse_u32(value, r.mux.pack_size);
+            if ((ok = parse_u32(value, u32))) r.mux.pack_size = u32;
         } else if (option == "--packets-per-pack") {
-            ok = parse_u32(value, r.mux.packets_per_pack);
+            if ((ok = parse_u32(value, u32))) r.mux.packets_per_pack = u32;
         } else if (option == "--mux-rate") {
-            ok = parse_mux_rate(value, r.mux.user_mux_rate);
+            if ((ok = parse_mux_rate(value, i32))) r.mux.user_mux_rate = i32;
             what = "a mux rate (units of 400 bit/s, or bit/s such as 10.08M)";
         } else if (option == "--dump") {
             req.dump = value;
