@@ -1,6 +1,7 @@
 # Compares a built library's exports with the .def file.
 #   MODE=pe:  the DLL exports exactly the .def's names at the .def's ordinals,
-#             and imports nothing but system DLLs.
+#             imports nothing but system DLLs, and has its version resource
+#             (checked with STRINGS_TOOL against VERSION).
 #   MODE=elf: the shared object's dynamic symbol table defines exactly the
 #             .def's names and nothing else of its own.
 cmake_minimum_required(VERSION 3.25)
@@ -46,6 +47,13 @@ if(MODE STREQUAL "pe")
     endif()
   endforeach()
   message(STATUS "imports: ${imports}")
+  # The version resource names the product and carries the library version.
+  if(STRINGS_TOOL)
+    execute_process(COMMAND "${STRINGS_TOOL}" -el "${LIBRARY}" OUTPUT_VARIABLE wide)
+    if(NOT wide MATCHES "ProductName\nvetro\n" OR NOT wide MATCHES "FileVersion\n${VERSION}\n")
+      message(FATAL_ERROR "no version resource with ProductName vetro and FileVersion ${VERSION}:\n${wide}")
+    endif()
+  endif()
 else()
   execute_process(COMMAND "${TOOL}" -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

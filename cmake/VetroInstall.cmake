@@ -1,0 +1,46 @@
+# The install tree: header, library (with import library and .def on
+# Windows), vetro-check, a CMake package and, on Linux, a pkg-config file.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+install(TARGETS vetro EXPORT vetroTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/vetro.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS vetro-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(vetro_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vetro)
+install(EXPORT vetroTargets NAMESPACE vetro:: DESTINATION ${vetro_cmake_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/vetroConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/vetroConfig.cmake INSTALL_DESTINATION ${vetro_cmake_dir})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/vetroConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vetroConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/vetroConfigVersion.cmake
+  DESTINATION ${vetro_cmake_dir})
+
+if(WIN32)
+  # MSVC users make an import library from it: lib /def:vetro.def /machine:x64
+  install(FILES ${PROJECT_SOURCE_DIR}/src/vetro.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+else()
+  # @ONLY at install time, so the prefix is the one installed to.
+  install(CODE "
+    set(CMAKE_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+    set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+    configure_file(\"${PROJECT_SOURCE_DIR}/cmake/vetro.pc.in\"
+                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/vetro.pc\" @ONLY)")
+endif()
+
+set(CPACK_PACKAGE_NAME vetro)
+set(CPACK_PACKAGE_VENDOR vetro)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Cross-checks MPEG encoder, audio and multiplexer settings")
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_SYSTEM_NAME win64)
+else()
+  set(CPACK_GENERATOR TGZ)
+endif()
+include(CPack)

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The main job: builds vetro.dll and vetro-check.exe, then checks two jobs
+# under Wine: the worked DVD job, which is accepted, and an SVCD job in a VCD
+# multiplex that is too fast, which fails four rules.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/ensure-packages.sh
+
+export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cmake --preset windows >/dev/null
+cmake --build --preset windows --target vetro-check >/dev/null
+
+check() {
+    echo "\$ vetro-check $*"
+    set +e
+    wine build/windows/bin/vetro-check.exe "$@" | tr -d '\r'
+    status=${PIPESTATUS[0]}
+    set -e
+    echo "(exit $status)"
+    echo
+}
+check --preset dvd
+check --preset svcd --mux-type vcd --video-rate 2700000
+check --json --preset dvd --mux-rate 21497
