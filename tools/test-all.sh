@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, then configures, builds and tests every target:
 # native (libvetro.so), sanitize (ASan + UBSan) and windows (vetro.dll under
-# Wine). Exits non-zero on the first failure.
+# Wine); then fuzzes the cross-check for a bounded time and runs the
+# benchmarks once, briefly, to show they work. Exits non-zero on a failure.
+#   VETRO_PRESETS     the test presets to run (default: native sanitize windows)
+#   VETRO_FUZZ_SECONDS  how long to fuzz (default 60; 0 skips it)
+#   VETRO_BENCH=0     skips the benchmark run
 set -euo pipefail
 cd "$(dirname "$0")/.."
+VETRO_EXTRA_PACKAGES="clang libclang-rt-14-dev pkgconf"
 source tools/ensure-packages.sh
 
 # Wine makes its prefix on first start; give it one under the build tree.
@@ -15,3 +20,28 @@ for preset in ${VETRO_PRESETS:-native sanitize windows}; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+
+fuzz_seconds=${VETRO_FUZZ_SECONDS:-60}
+if [ "$fuzz_seconds" -gt 0 ]; then
+    echo "== fuzz (${fuzz_seconds}s)"
+    cmake --preset fuzz
+    cmake --build --preset fuzz
+    # New inputs go to the build tree; the committed seeds stay as they are.
+    mkdir -p build/fuzz/corpus
+    status=0
+    build/fuzz/bin/vetro_cross_check_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+        build/fuzz/corpus fuzz/corpus > build/fuzz/fuzz.log 2>&1 || status=$?
+    if [ "$status" -ne 0 ]; then
+        tail -n 40 build/fuzz/fuzz.log
+        echo "fuzzing failed ($status); the input that broke it is in the working directory"
+        exit "$status"
+    fi
+    grep -E '^(Done|stat::)' build/fuzz/fuzz.log
+fi
+
+if [ "${VETRO_BENCH:-1}" != 0 ]; then
+    echo "== bench (a short run; timings on a shared machine are indicative)"
+    cmake --preset bench
+    cmake --build --preset bench
+    build/bench/bin/vetro_bench --benchmark_min_time=0.05 --benchmark_repetitions=1 --benchmark_color=false
+fi

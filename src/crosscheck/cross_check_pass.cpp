@@ -58,7 +58,8 @@ std::uint32_t packet_payload_of(std::uint32_t pack_size, std::uint32_t packets_p
     if (packets_per_pack == 0) return 0;
     const std::uint32_t stream_bytes =
         pack_size - overhead.per_packet * packets_per_pack - overhead.per_pack;
-    return stream_bytes / packets_per_pack;
+    // One packet per pack is the usual layout; skip the slow divide for it.
+    return packets_per_pack == 1 ? stream_bytes : stream_bytes / packets_per_pack;
 }
 
 // The mux rate, in units of 400 bit/s, that carrying byte_rate in this pack
@@ -71,9 +72,7 @@ std::int32_t required_mux_rate_of(std::uint32_t pack_size, std::uint32_t pack_pa
     return ceil_to_i32(ratio * static_cast<double>(byte_rate) / bytes_per_mux_rate_unit);
 }
 
-}  // namespace
-
-std::int32_t audio_rate_of(const mpeg_all_settings *settings) {
+inline std::int32_t audio_rate_in(const mpeg_all_settings *settings) {
     const std::int32_t audio_type = read_i32(settings, at::audio_type);
     switch (audio_type) {
         case 1:
@@ -93,17 +92,23 @@ std::int32_t audio_rate_of(const mpeg_all_settings *settings) {
     }
 }
 
-std::int32_t video_rate_of(const mpeg_all_settings *settings) {
+inline std::int32_t video_rate_in(const mpeg_all_settings *settings) {
     const bool use_bit_rate = read_i32(settings, at::rate_mode) == 1;
     return truncate_to_i32(read_f64(settings, use_bit_rate ? at::bit_rate : at::alt_bit_rate));
 }
+
+}  // namespace
+
+std::int32_t audio_rate_of(const mpeg_all_settings *settings) { return audio_rate_in(settings); }
+
+std::int32_t video_rate_of(const mpeg_all_settings *settings) { return video_rate_in(settings); }
 
 std::int32_t cross_check_pass(const mpeg_all_settings *settings) {
     const std::int32_t mux_type = read_i32(settings, at::mux_type);
     if (mux_type == mux_type_cross_check_off) return VETRO_RESULT_OK;
 
-    const std::int32_t audio_rate = audio_rate_of(settings);
-    const std::int32_t video_rate = video_rate_of(settings);
+    const std::int32_t audio_rate = audio_rate_in(settings);
+    const std::int32_t video_rate = video_rate_in(settings);
     // Arithmetic shift: whole bytes per second, rounding toward minus infinity.
     const std::int32_t byte_rate = wrap_add(video_rate, audio_rate) >> 3;
 
