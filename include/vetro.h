@@ -185,7 +185,9 @@ VETRO_API int32_t vetroCrossCheck(const mpeg_v_settings *video,
  * Each exports <Prefix>CheckSettings and <Prefix>GetLastErrString. A module
  * that cannot be loaded releases every module loaded before it; missing
  * modules never make the library's own load fail. When the library's own path
- * cannot be had or is 260 characters or longer, no module is loaded. */
+ * cannot be had or is 260 characters or longer, no module is loaded; a module
+ * whose full path would not fit in 260 characters counts as one that cannot
+ * be loaded. */
 
 /* Ordinal 2. Asks the video module, then the audio module that audio_type
  * selects (1, 2 MPEG audio; 4 PCM; 5 AC-3; none for any other), then the
