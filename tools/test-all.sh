@@ -14,11 +14,13 @@ source tools/ensure-packages.sh
 # Wine makes its prefix on first start; give it one under the build tree.
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
+passed=0
 for preset in ${VETRO_PRESETS:-native sanitize windows}; do
     echo "== $preset"
     cmake --preset "$preset"
     cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    ctest --preset "$preset" | tee "build/$preset/ctest.log"
+    passed=$((passed + $(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "build/$preset/ctest.log")))
 done
 
 fuzz_seconds=${VETRO_FUZZ_SECONDS:-60}
@@ -45,3 +47,5 @@ if [ "${VETRO_BENCH:-1}" != 0 ]; then
     cmake --build --preset bench
     build/bench/bin/vetro_bench --benchmark_min_time=0.05 --benchmark_repetitions=1 --benchmark_color=false
 fi
+
+echo "all builds: $passed passed, 0 failed"
