@@ -63,10 +63,10 @@ else()
   set(actual "")
   foreach(row IN LISTS rows)
     string(REGEX MATCH "[0-9a-fA-F]+ ([A-Za-z]) ([^\n]+)" _ "${row}")
-    set(kind "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
-    # Code and data of the library's own; the toolchain's markers aside.
-    if(kind MATCHES "^[TDBRtdbr]$" AND NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+    # Every defined symbol, weak and unique ones included; the linker's
+    # section markers aside.
+    if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
       set(wanted "")
       foreach(entry IN LISTS expected)
         if(entry MATCHES ":${name}$")

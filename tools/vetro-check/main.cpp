@@ -75,7 +75,7 @@ std::string json_string(const std::string &text) {
 }
 
 bool is_cross_check_message(const std::string &message) {
-    return message.size() >= 5 && message[0] == 'C' && message.compare(0, 3, "C00") == 0 && message[4] == ':';
+    return message.size() >= 5 && message.compare(0, 3, "C00") == 0 && message[4] == ':';
 }
 
 std::vector<failure> run(const vetro_check::request &req, const library_entries &lib, std::int32_t &result) {
@@ -103,6 +103,27 @@ std::vector<failure> run(const vetro_check::request &req, const library_entries 
         printed.clear();
     }
     return failures;
+}
+
+// By ordinal, as hosts bind; the name must agree, since any DLL has
+// something at ordinal 1.
+template <typename Fn>
+bool bind(const vetro_host::host_library &library, int ordinal, const char *name, Fn &entry, std::string &error) {
+    void *found = library.entry(ordinal, name);
+    if (found == nullptr || found != library.entry_by_name(name)) {
+        error = "has no export " + std::string(name) + " (ordinal " + std::to_string(ordinal) + ")";
+        return false;
+    }
+    entry = reinterpret_cast<Fn>(found);
+    return true;
+}
+
+bool bind_entries(const vetro_host::host_library &library, library_entries &lib, std::string &error) {
+    return bind(library, 1, "vetroSettings", lib.settings, error) &&
+           bind(library, 3, "vetroGetLastErrString", lib.last_err, error) &&
+           bind(library, 5, "vetroAllCrossCheck", lib.all_cross_check, error) &&
+           bind(library, 6, "vetroAllCrossCheckFirst", lib.first, error) &&
+           bind(library, 7, "vetroAllCrossCheckNext", lib.next, error);
 }
 
 int usage_error(const std::string &message) {
@@ -133,25 +154,7 @@ int main(int argc, char **argv) {
     vetro_host::host_library library(path);
     if (!library.loaded()) return usage_error("cannot load the library '" + path.string() + "': " + library.error());
     library_entries lib{};
-    const std::pair<int, const char *> exports[] = {{1, "vetroSettings"},
-                                                    {3, "vetroGetLastErrString"},
-                                                    {5, "vetroAllCrossCheck"},
-                                                    {6, "vetroAllCrossCheckFirst"},
-                                                    {7, "vetroAllCrossCheckNext"}};
-    void *found[5];
-    for (std::size_t i = 0; i < 5; ++i) {
-        // By ordinal, as hosts bind; the name must agree, since another DLL
-        // can have something at the same ordinal.
-        found[i] = library.entry(exports[i].first, exports[i].second);
-        if (found[i] == nullptr || found[i] != library.entry_by_name(exports[i].second))
-            return usage_error("the library '" + path.string() + "' has no export " + exports[i].second +
-                               " (ordinal " + std::to_string(exports[i].first) + ")");
-    }
-    lib.settings = reinterpret_cast<decltype(lib.settings)>(found[0]);
-    lib.last_err = reinterpret_cast<decltype(lib.last_err)>(found[1]);
-    lib.all_cross_check = reinterpret_cast<decltype(lib.all_cross_check)>(found[2]);
-    lib.first = reinterpret_cast<decltype(lib.first)>(found[3]);
-    lib.next = reinterpret_cast<decltype(lib.next)>(found[4]);
+    if (!bind_entries(library, lib, error)) return usage_error("the library '" + path.string() + "' " + error);
 
     std::int32_t result = 0;
     const std::vector<failure> failures = run(*req, lib, result);
