@@ -9,7 +9,9 @@ install(TARGETS vetro EXPORT vetroTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/vetro.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS vetro-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET vetro-check)
+  install(TARGETS vetro-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 set(vetro_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vetro)
 install(EXPORT vetroTargets NAMESPACE vetro:: DESTINATION ${vetro_cmake_dir})

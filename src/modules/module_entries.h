@@ -2,11 +2,15 @@
 #ifndef VETRO_MODULES_MODULE_ENTRIES_H
 #define VETRO_MODULES_MODULE_ENTRIES_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "vetro.h"
 
 namespace vetro::modules {
+
+// Video, multiplexer, MPEG audio, PCM audio, AC-3 audio.
+inline constexpr std::size_t module_count = 5;
 
 // An entry as the platform hands it back; cast to its real type to call it.
 using module_entry = void (*)();

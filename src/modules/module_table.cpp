@@ -2,9 +2,9 @@
 
 namespace vetro::modules {
 
-constinit module_slot module_table[5] = {};
+constinit module_slot module_table[module_count] = {};
 
-const module_names module_entry_names[5] = {
+const module_names module_entry_names[module_count] = {
     {"norvPicCheckSettings", "norvPicGetLastErrString", false},
     {"norvWeftCheckSettings", "norvWeftGetLastErrString", true},
     {"norvToneCheckSettings", "norvToneGetLastErrString", false},

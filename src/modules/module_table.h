@@ -17,7 +17,7 @@ struct module_slot {
 };
 
 // Written only by load_modules and unload_modules; all null at load.
-extern module_slot module_table[5];
+extern module_slot module_table[module_count];
 
 struct module_names {
     const char *check;
@@ -25,7 +25,7 @@ struct module_names {
     bool error_text_first;  // the multiplexer's text entry is resolved first
 };
 
-extern const module_names module_entry_names[5];
+extern const module_names module_entry_names[module_count];
 
 }  // namespace vetro::modules
 

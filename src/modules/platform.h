@@ -9,7 +9,6 @@
 
 namespace vetro::modules {
 
-inline constexpr std::size_t module_count = 5;
 inline constexpr std::size_t path_capacity = 260;  // MAX_PATH, terminator included
 
 struct platform {
