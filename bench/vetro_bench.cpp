@@ -17,6 +17,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include "support/jobs.h"
 #include "support/test_directories.h"
 #include "vetro.h"
@@ -186,6 +188,9 @@ private:
 
 int main(int argc, char **argv) {
     bool enforce = false, json = false, repetitions = false;
+    // The reporter is ours, so the library's own --benchmark_color handling
+    // never reaches it: honour the flag here ("auto" means a terminal).
+    bool color = isatty(fileno(stdout)) != 0;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--vetro-enforce") == 0) {
@@ -193,6 +198,11 @@ int main(int argc, char **argv) {
             continue;
         }
         if (std::strcmp(argv[i], "--benchmark_format=json") == 0) json = true;
+        if (std::strncmp(argv[i], "--benchmark_color=", 18) == 0) {
+            const std::string value = argv[i] + 18;
+            if (value == "false" || value == "no" || value == "0") color = false;
+            if (value == "true" || value == "yes" || value == "1") color = true;
+        }
         if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitions = true;
         args.push_back(argv[i]);
     }
@@ -209,7 +219,8 @@ int main(int argc, char **argv) {
     if (json)
         inner = std::make_unique<benchmark::JSONReporter>();
     else
-        inner = std::make_unique<benchmark::ConsoleReporter>();
+        inner = std::make_unique<benchmark::ConsoleReporter>(color ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                                   : benchmark::ConsoleReporter::OO_Tabular);
     ratio_reporter reporter(inner.get());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -26,15 +26,15 @@ if(WIN32)
   # MSVC users make an import library from it: lib /def:vetro.def /machine:x64
   install(FILES ${PROJECT_SOURCE_DIR}/src/vetro.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
 else()
-  # @ONLY at install time, so the prefix is the one installed to.
-  install(CODE "
-    set(CMAKE_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-    set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
-    set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
-    set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-    configure_file(\"${PROJECT_SOURCE_DIR}/cmake/vetro.pc.in\"
-                   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/vetro.pc\" @ONLY)")
+  # The prefix is found from the .pc file's own place, so the tree works
+  # wherever it is unpacked.
+  file(RELATIVE_PATH vetro_pc_to_prefix "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/vetro.pc.in ${CMAKE_CURRENT_BINARY_DIR}/vetro.pc @ONLY)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vetro.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME vetro)
 set(CPACK_PACKAGE_VENDOR vetro)

@@ -22,3 +22,11 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   set(CMAKE_CROSSCOMPILING_EMULATOR wine)
 endif()
+
+# Packages are looked for under the MinGW root only, so that no Linux build
+# of a library is taken for a Windows one; the prefixes a consumer names in
+# CMAKE_PREFIX_PATH (an installed or unpacked vetro, say) are searched too.
+if(CMAKE_PREFIX_PATH)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+  list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
+endif()

@@ -3,7 +3,8 @@
 #             imports nothing but system DLLs, and has its version resource
 #             (checked with STRINGS_TOOL against VERSION).
 #   MODE=elf: the shared object's dynamic symbol table defines exactly the
-#             .def's names and nothing else of its own.
+#             .def's names, each at the version node VERSION_NODE, and
+#             nothing else of its own; READELF shows the node defined.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS "${DEF}" def_lines REGEX "^[ \t]+vetro[A-Za-z]+[ \t]+@[0-9]+")
@@ -63,10 +64,16 @@ else()
   set(actual "")
   foreach(row IN LISTS rows)
     string(REGEX MATCH "[0-9a-fA-F]+ ([A-Za-z]) ([^\n]+)" _ "${row}")
+    set(type "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
+    # An export without its version node is no export of ours.
+    if(name MATCHES "^(vetro[A-Za-z]+)@@${VERSION_NODE}$")
+      set(name "${CMAKE_MATCH_1}")
+    endif()
     # Every defined symbol, weak and unique ones included; the linker's
-    # section markers aside.
-    if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$")
+    # section markers and the version node's own symbol aside.
+    if(NOT name MATCHES "^(_init|_fini|_edata|_end|__bss_start)$" AND
+       NOT (type STREQUAL "A" AND name STREQUAL "${VERSION_NODE}"))
       set(wanted "")
       foreach(entry IN LISTS expected)
         if(entry MATCHES ":${name}$")
@@ -81,6 +88,11 @@ else()
     endif()
   endforeach()
   list(SORT actual)
+  execute_process(COMMAND "${READELF}" -V "${LIBRARY}" OUTPUT_VARIABLE versions RESULT_VARIABLE rc)
+  string(REGEX MATCH "Version definition section[^\n]*\n([^\n]+\n)+" definitions "${versions}")
+  if(NOT rc EQUAL 0 OR NOT definitions MATCHES "Name: ${VERSION_NODE}\n")
+    message(FATAL_ERROR "no version node ${VERSION_NODE} defined:\n${versions}")
+  endif()
 endif()
 
 if(NOT actual STREQUAL expected)

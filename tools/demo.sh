@@ -2,8 +2,11 @@
 # The main job: builds vetro.dll and vetro-check.exe, then checks two jobs
 # under Wine: the worked DVD job, which is accepted, and an SVCD job in a VCD
 # multiplex that is too fast, which fails four rules.
+#   VETRO_SKIP_PACKAGES=1   install no packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Only what building and running the Windows programs needs.
+vetro_packages=(cmake make g++-mingw-w64-x86-64 wine wine64)
 source tools/ensure-packages.sh
 
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

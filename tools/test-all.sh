@@ -6,9 +6,11 @@
 #   VETRO_PRESETS     the test presets to run (default: native sanitize windows)
 #   VETRO_FUZZ_SECONDS  how long to fuzz (default 60; 0 skips it)
 #   VETRO_BENCH=0     skips the benchmark run
+#   VETRO_SKIP_PACKAGES=1   install no packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
-VETRO_EXTRA_PACKAGES="clang libclang-rt-14-dev pkgconf"
+vetro_packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev pkgconf
+                g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev)
 source tools/ensure-packages.sh
 
 # Wine makes its prefix on first start; give it one under the build tree.
@@ -28,14 +30,14 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     echo "== fuzz (${fuzz_seconds}s)"
     cmake --preset fuzz
     cmake --build --preset fuzz
-    # New inputs go to the build tree; the committed seeds stay as they are.
-    mkdir -p build/fuzz/corpus
+    # New inputs go to the build tree, and so does the input that breaks it.
+    mkdir -p build/fuzz/corpus build/fuzz/artifacts
     status=0
     build/fuzz/bin/vetro_cross_check_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-        build/fuzz/corpus fuzz/corpus > build/fuzz/fuzz.log 2>&1 || status=$?
+        -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus > build/fuzz/fuzz.log 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
         tail -n 40 build/fuzz/fuzz.log
-        echo "fuzzing failed ($status); the input that broke it is in the working directory"
+        echo "fuzzing failed ($status); the input that broke it is in build/fuzz/artifacts/"
         exit "$status"
     fi
     grep -E '^(Done|stat::)' build/fuzz/fuzz.log
