@@ -11,6 +11,7 @@ install(TARGETS vetro EXPORT vetroTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/vetro.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(TARGET vetro-check)
   install(TARGETS vetro-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/vetro-check/vetro-check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 
 set(vetro_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/vetro)

@@ -23,6 +23,14 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* ---- Version -------------------------------------------------------------
+ * The release this header belongs to; the DLL's version resource and the
+ * shared object's soname carry the same numbers. */
+#define VETRO_VERSION_MAJOR 1
+#define VETRO_VERSION_MINOR 0
+#define VETRO_VERSION_PATCH 0
+#define VETRO_VERSION_STRING "1.0.0"
+
 #if defined(VETRO_BUILDING) && defined(VETRO_STATIC)
 #error "Define VETRO_BUILDING (building the library) or VETRO_STATIC (linking its objects), not both."
 #endif
@@ -91,8 +99,8 @@ typedef struct mpeg_all_settings {
 
 #pragma pack(pop)
 
-/* ---- Layout checks, in C99 as well as C11 and C++ ----------------------- */
-#if defined(__cplusplus)
+/* ---- Layout checks, from C89 and C++98 on -------------------------------- */
+#if defined(__cplusplus) && __cplusplus >= 201103L
 #define VETRO_LAYOUT_ASSERT(name, cond) static_assert(cond, #name)
 #elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define VETRO_LAYOUT_ASSERT(name, cond) _Static_assert(cond, #name)
@@ -123,6 +131,60 @@ VETRO_LAYOUT_ASSERT(all_mux, offsetof(mpeg_all_settings, mux) == 913);
 VETRO_LAYOUT_ASSERT(all_reserved, offsetof(mpeg_all_settings, reserved_1021) == 1021);
 VETRO_LAYOUT_ASSERT(all_sample_rate, offsetof(mpeg_all_settings, sample_rate) == 1029);
 
+/* ---- Type codes ------------------------------------------------------------
+ * video_type: the kind of video, which also picks the multiplex layout the
+ * cross-check counts (MPEG-1 for 0 and 1, MPEG-2 for 2 to 4). */
+#define VETRO_VIDEO_MPEG1 0          /* MPEG-1 other than VCD */
+#define VETRO_VIDEO_VCD 1
+#define VETRO_VIDEO_MPEG2 2          /* MPEG-2 other than SVCD and DVD */
+#define VETRO_VIDEO_SVCD 3
+#define VETRO_VIDEO_DVD 4
+
+/* audio_type; any other value means no audio. */
+#define VETRO_AUDIO_NONE 0
+#define VETRO_AUDIO_MPEG_LAYER1 1    /* MPEG-1 audio Layer I, rate by bitrate_index */
+#define VETRO_AUDIO_MPEG_LAYER2 2    /* Layer II */
+#define VETRO_AUDIO_MPEG_LAYER3 3    /* Layer III (asks no encoder module) */
+#define VETRO_AUDIO_PCM 4            /* 16 or 32 bits per sample period (channel_flag) */
+#define VETRO_AUDIO_AC3 5            /* rate by ac3_rate_index */
+
+/* mux_type: the codes of video_type, and one that turns the cross-check off.
+ * Other values below 2 count as MPEG-1 multiplexes, 2 or more as MPEG-2. */
+#define VETRO_MUX_MPEG1 0
+#define VETRO_MUX_VCD 1
+#define VETRO_MUX_MPEG2 2
+#define VETRO_MUX_SVCD 3
+#define VETRO_MUX_DVD 4
+#define VETRO_MUX_CROSS_CHECK_OFF 7  /* the cross-check accepts the record at once */
+
+/* rate_mode 1 takes the video rate from bit_rate, any other from alt_bit_rate. */
+#define VETRO_RATE_MODE_BIT_RATE 1
+
+/* user_mux_rate counts units of this many bit/s (50 bytes/s). */
+#define VETRO_MUX_RATE_UNIT_BITS 400
+
+/* ---- Audio rate tables ---------------------------------------------------
+ * The rates the cross-check counts, in kbit/s by index, as initializer lists
+ * from which a host builds its own arrays:
+ *
+ *     static const int32_t layer_rates[3][VETRO_MPEG_AUDIO_RATE_COUNT] =
+ *         VETRO_MPEG_AUDIO_KBIT_RATES;
+ *
+ * MPEG-1 audio: ISO/IEC 11172-3 bitrate_index 0..14 for Layer I, II, III
+ * (rows 0, 1, 2); index 0, free format, counts as 0. AC-3: the ATSC A/52
+ * nominal rates by ac3_rate_index (frmsizecod / 2). An index outside its
+ * table counts as an audio rate of 0. */
+#define VETRO_MPEG_AUDIO_RATE_COUNT 15
+#define VETRO_MPEG_AUDIO_KBIT_RATES                                               \
+    {                                                                             \
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},   \
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},      \
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}        \
+    }
+#define VETRO_AC3_RATE_COUNT 19
+#define VETRO_AC3_KBIT_RATES                                                      \
+    {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640}
+
 /* ---- Result codes --------------------------------------------------------
  * An encoder module's own non-zero code is passed on unchanged and may equal
  * one of these; the message text then tells who refused. */
@@ -145,7 +207,31 @@ typedef int (*err_printer)(const char *format, ...);
  * for "err_printf" only. */
 typedef err_printer (*printer_resolver)(const char *name);
 
-/* ---- Exports ------------------------------------------------------------- */
+/* ---- Exports -------------------------------------------------------------
+ * Ordinals of the DLL's export table, for hosts that bind by ordinal. */
+#define VETRO_ORDINAL_SETTINGS 1
+#define VETRO_ORDINAL_ALL_SETTINGS 2
+#define VETRO_ORDINAL_GET_LAST_ERR_STRING 3
+#define VETRO_ORDINAL_CROSS_CHECK 4
+#define VETRO_ORDINAL_ALL_CROSS_CHECK 5
+#define VETRO_ORDINAL_ALL_CROSS_CHECK_FIRST 6
+#define VETRO_ORDINAL_ALL_CROSS_CHECK_NEXT 7
+
+/* The type of each export, for hosts that bind at run time
+ * (GetProcAddress, dlsym) instead of linking. */
+typedef int32_t (*vetro_settings_fn)(const struct mpeg_v_settings *video,
+                                     const struct mpeg_a_settings *audio,
+                                     const struct mpeg_m_settings *mux, int32_t sample_rate);
+typedef int32_t (*vetro_all_settings_fn)(const struct mpeg_all_settings *settings);
+typedef const char *(*vetro_get_last_err_string_fn)(void);
+typedef int32_t (*vetro_cross_check_fn)(const struct mpeg_v_settings *video,
+                                        const struct mpeg_a_settings *audio,
+                                        const struct mpeg_m_settings *mux);
+typedef int32_t (*vetro_all_cross_check_fn)(const struct mpeg_all_settings *settings);
+typedef int32_t (*vetro_all_cross_check_first_fn)(printer_resolver resolver,
+                                                  const struct mpeg_all_settings *settings);
+typedef int32_t (*vetro_all_cross_check_next_fn)(const struct mpeg_all_settings *settings);
+
 
 /* Ordinal 3. The library's message buffer: 1024 bytes, NUL-terminated, empty
  * at load. The address is the same for as long as the library is loaded; the

@@ -5,24 +5,48 @@
 #   RC               the exit status expected
 #   EXPECT           regular expressions the output must match, separated by @@
 #   REJECT           a regular expression the output must not match
-#   MODULES_FROM, LIBRARY, LIBRARY_NAME   copy these fixture modules, and the
-#                    library under that name, into ./full/ first
+#   INPUT            a file to give it as standard input
+#   STDOUT_BYTES     standard output must be exactly this many bytes (it is
+#                    then not matched against EXPECT, which sees stderr)
+#   ABSENT           a file that must not exist afterwards
+#   MODULES_FROM, LIBRARY, LIBRARY_NAME, SETUP_DIR   copy the library under
+#                    that name into ./SETUP_DIR/ first, and the modules of
+#                    MODULES_FROM beside it (none when it is "none")
 cmake_minimum_required(VERSION 3.25)
 
-if(MODULES_FROM)
-  file(REMOVE_RECURSE full)
-  file(MAKE_DIRECTORY full)
-  file(GLOB modules "${MODULES_FROM}/*")
-  file(COPY ${modules} DESTINATION full)
-  file(COPY_FILE "${LIBRARY}" "full/${LIBRARY_NAME}")
+if(SETUP_DIR)
+  file(REMOVE_RECURSE "${SETUP_DIR}")
+  file(MAKE_DIRECTORY "${SETUP_DIR}")
+  if(NOT MODULES_FROM MATCHES "/none$")
+    file(GLOB modules "${MODULES_FROM}/*")
+    file(COPY ${modules} DESTINATION "${SETUP_DIR}")
+  endif()
+  file(COPY_FILE "${LIBRARY}" "${SETUP_DIR}/${LIBRARY_NAME}")
+endif()
+if(ABSENT)
+  file(REMOVE "${ABSENT}")
 endif()
 
 string(REPLACE "|" ";" args "${ARGS}")
-execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args}
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+set(redirect "")
+if(INPUT)
+  list(APPEND redirect INPUT_FILE "${INPUT}")
+endif()
+if(STDOUT_BYTES)
+  list(APPEND redirect OUTPUT_FILE stdout.bin)
+else()
+  list(APPEND redirect OUTPUT_VARIABLE out)
+endif()
+execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args} ${redirect} ERROR_VARIABLE err RESULT_VARIABLE rc)
 message(STATUS "exit ${rc}\n${out}${err}")
 if(NOT rc STREQUAL RC)
   message(FATAL_ERROR "exit status ${rc}, expected ${RC}")
+endif()
+if(STDOUT_BYTES)
+  file(SIZE stdout.bin size)
+  if(NOT size EQUAL STDOUT_BYTES)
+    message(FATAL_ERROR "standard output has ${size} bytes, expected ${STDOUT_BYTES}")
+  endif()
 endif()
 string(REPLACE "@@" ";" patterns "${EXPECT}")
 foreach(pattern IN LISTS patterns)
@@ -32,4 +56,7 @@ foreach(pattern IN LISTS patterns)
 endforeach()
 if(REJECT AND "${out}${err}" MATCHES "${REJECT}")
   message(FATAL_ERROR "output matches '${REJECT}'")
+endif()
+if(ABSENT AND EXISTS "${ABSENT}")
+  message(FATAL_ERROR "'${ABSENT}' exists, and should not")
 endif()

@@ -23,5 +23,9 @@ check() {
     echo
 }
 check --preset dvd
-check --preset svcd --mux-type vcd --video-rate 2700000
-check --json --preset dvd --mux-rate 21497
+# A typical SVCD job, with aligned sequence headers, whose rates are over the
+# SVCD ceiling: C004.
+check --video-type svcd --video-rate 2424000 --audio mp2:224 --sample-rate 44.1k --mux-type svcd \
+      --pack-size 2324 --packets-per-pack 1 --mux-rate 2.7888M --align-sequence-headers
+check --preset svcd --mux-type vcd --video-rate 2.7M
+check --json --preset dvd --mux-units 21497

@@ -44,6 +44,11 @@ const char *library_file_name();
 // "norvpic" gives "norvpic.dll" or "libnorvpic.so".
 std::string module_file_name(const char *base);
 
+// The version of the library file at `path`, as its file says it: the
+// version resource of a DLL, the real file name behind a shared object's
+// link ("1.0.0 (libvetro.so.1.0.0)"). Empty when the file tells none.
+std::string library_version(const std::filesystem::path &path);
+
 // Whether the library at this full path is loaded in the process now.
 bool is_loaded(const std::filesystem::path &path);
 

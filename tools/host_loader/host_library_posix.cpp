@@ -25,6 +25,14 @@ const char *library_file_name() { return "libvetro.so"; }
 
 std::string module_file_name(const char *base) { return "lib" + std::string(base) + ".so"; }
 
+std::string library_version(const std::filesystem::path &path) {
+    std::error_code ec;
+    const std::string real = std::filesystem::canonical(path, ec).filename().string();
+    const auto so = real.find(".so.");
+    if (ec || so == std::string::npos) return "";
+    return real.substr(so + 4) + " (" + real + ")";
+}
+
 bool is_loaded(const std::filesystem::path &path) {
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle == nullptr) return false;

@@ -32,6 +32,21 @@ const char *library_file_name() { return "vetro.dll"; }
 
 std::string module_file_name(const char *base) { return std::string(base) + ".dll"; }
 
+std::string library_version(const std::filesystem::path &path) {
+    const std::string file = path.string();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(file.c_str(), &ignored);
+    if (size == 0) return "";
+    std::string data(size, '\0');
+    VS_FIXEDFILEINFO *info = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoA(file.c_str(), 0, size, data.data()) ||
+        !VerQueryValueA(data.data(), "\\", reinterpret_cast<void **>(&info), &length) || info == nullptr)
+        return "";
+    return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+           std::to_string(HIWORD(info->dwFileVersionLS));
+}
+
 bool is_loaded(const std::filesystem::path &path) { return GetModuleHandleA(path.string().c_str()) != nullptr; }
 
 }  // namespace vetro_host

@@ -1,15 +1,16 @@
 #include "job_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
-#include <limits>
+#include <vector>
 
-#include "crosscheck/bitrate_tables.h"
+#include "rates.h"
+#include "record_file.h"
 
 namespace vetro_check {
 namespace {
@@ -19,11 +20,17 @@ struct named_code {
     std::int32_t code;
 };
 
-constexpr named_code stream_types[] = {{"mpeg1", 0}, {"vcd", 1}, {"mpeg2", 2}, {"svcd", 3}, {"dvd", 4}};
+constexpr named_code video_types[] = {{"mpeg1", VETRO_VIDEO_MPEG1}, {"vcd", VETRO_VIDEO_VCD},
+                                      {"mpeg2", VETRO_VIDEO_MPEG2}, {"svcd", VETRO_VIDEO_SVCD},
+                                      {"dvd", VETRO_VIDEO_DVD}};
+constexpr named_code mux_types[] = {{"mpeg1", VETRO_MUX_MPEG1}, {"vcd", VETRO_MUX_VCD},
+                                    {"mpeg2", VETRO_MUX_MPEG2}, {"svcd", VETRO_MUX_SVCD},
+                                    {"dvd", VETRO_MUX_DVD},     {"off", VETRO_MUX_CROSS_CHECK_OFF}};
 
-using vetro::crosscheck::ac3_bitrate_table;
-using vetro::crosscheck::mpeg_audio_bitrate_table;
+constexpr std::int32_t mpeg_audio_kbit[3][VETRO_MPEG_AUDIO_RATE_COUNT] = VETRO_MPEG_AUDIO_KBIT_RATES;
+constexpr std::int32_t ac3_kbit[VETRO_AC3_RATE_COUNT] = VETRO_AC3_KBIT_RATES;
 
+// A typical job of each format, one the library accepts.
 struct preset {
     const char *name;
     std::int32_t video_type;
@@ -34,15 +41,69 @@ struct preset {
 };
 
 constexpr preset presets[] = {
-    {"vcd", 1, 1150000.0, 2, 11, 0, 44100, 2324, 1, 1, 0, 3528},
-    {"svcd", 3, 2424000.0, 2, 11, 0, 44100, 2324, 1, 3, 1, 6972},
-    {"dvd", 4, 8000000.0, 5, 0, 15, 48000, 2048, 1, 4, 0, 25200},
-    {"mpeg1", 0, 1500000.0, 2, 10, 0, 44100, 2048, 1, 0, 0, 4500},
-    {"mpeg2", 2, 6000000.0, 2, 14, 0, 48000, 2048, 1, 2, 0, 20000},
+    {"vcd", VETRO_VIDEO_VCD, 1150000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, 2324, 1, VETRO_MUX_VCD, 0, 3528},
+    {"svcd", VETRO_VIDEO_SVCD, 2400000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, 2324, 1, VETRO_MUX_SVCD, 1, 6972},
+    {"dvd", VETRO_VIDEO_DVD, 8000000.0, VETRO_AUDIO_AC3, 0, 15, 48000, 2048, 1, VETRO_MUX_DVD, 0, 25200},
+    {"mpeg1", VETRO_VIDEO_MPEG1, 1500000.0, VETRO_AUDIO_MPEG_LAYER2, 10, 0, 44100, 2048, 1, VETRO_MUX_MPEG1, 0, 4500},
+    {"mpeg2", VETRO_VIDEO_MPEG2, 6000000.0, VETRO_AUDIO_MPEG_LAYER2, 14, 0, 48000, 2048, 1, VETRO_MUX_MPEG2, 0, 20000},
 };
 
-bool parse_i64(const std::string &text, std::int64_t low, std::int64_t high, std::int64_t &out) {
-    if (text.empty()) return false;
+enum class takes { nothing, value };
+
+struct option_spec {
+    const char *name;
+    takes arg;
+};
+
+constexpr option_spec options[] = {
+    {"--preset", takes::value},        {"--record", takes::value},       {"--video-type", takes::value},
+    {"--video-rate", takes::value},    {"--audio", takes::value},        {"--sample-rate", takes::value},
+    {"--mux-type", takes::value},      {"--pack-size", takes::value},    {"--packets-per-pack", takes::value},
+    {"--mux-rate", takes::value},      {"--mux-units", takes::value},    {"--align-sequence-headers", takes::nothing},
+    {"--no-align-sequence-headers", takes::nothing},                     {"--first", takes::nothing},
+    {"--full", takes::nothing},        {"--fit", takes::nothing},        {"--json", takes::nothing},
+    {"--show", takes::nothing},        {"--dump", takes::value},         {"--library", takes::value},
+    {"--help", takes::nothing},        {"--version", takes::nothing},
+};
+
+std::string lower(std::string text) {
+    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::size_t edit_distance(const std::string &a, const std::string &b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The closest of `candidates` to `word`, when it is close enough to be a typo.
+std::string closest(const std::string &word, const std::vector<std::string> &candidates) {
+    std::string best;
+    std::size_t best_distance = 3;
+    for (const std::string &c : candidates) {
+        const std::size_t d = edit_distance(word, c);
+        if (d < best_distance) best_distance = d, best = c;
+    }
+    return best;
+}
+
+std::string did_you_mean(const std::string &word, const std::vector<std::string> &candidates) {
+    const std::string best = closest(word, candidates);
+    return best.empty() ? "" : "; did you mean " + best + "?";
+}
+
+bool parse_integer(const std::string &text, std::int64_t low, std::int64_t high, std::int64_t &out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
     errno = 0;
     char *end = nullptr;
     const long long value = std::strtoll(text.c_str(), &end, 10);
@@ -51,51 +112,24 @@ bool parse_i64(const std::string &text, std::int64_t low, std::int64_t high, std
     return true;
 }
 
-bool parse_i32(const std::string &text, std::int32_t &out) {
+// A code by name (any case), or any 32-bit integer.
+bool parse_code(const std::string &text, const named_code *names, std::size_t count, std::int32_t &out) {
+    const std::string word = lower(text);
+    for (std::size_t i = 0; i < count; ++i)
+        if (word == names[i].name) {
+            out = names[i].code;
+            return true;
+        }
     std::int64_t v;
-    if (!parse_i64(text, INT32_MIN, INT32_MAX, v)) return false;
+    if (!parse_integer(text, INT32_MIN, INT32_MAX, v)) return false;
     out = static_cast<std::int32_t>(v);
     return true;
 }
 
-bool parse_u32(const std::string &text, std::uint32_t &out) {
-    std::int64_t v;
-    if (!parse_i64(text, 0, UINT32_MAX, v)) return false;
-    out = static_cast<std::uint32_t>(v);
-    return true;
-}
-
-bool parse_double(const std::string &text, double &out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char *end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return errno == 0 && *end == '\0';
-}
-
-// A code by name, or any integer.
-bool parse_code(const std::string &text, const named_code *names, std::size_t count, std::int32_t &out) {
-    for (std::size_t i = 0; i < count; ++i)
-        if (text == names[i].name) {
-            out = names[i].code;
-            return true;
-        }
-    return parse_i32(text, out);
-}
-
-// Units of 400 bit/s, or bit/s with a k or M suffix ("10.08M"), rounded up
-// to whole units.
-bool parse_mux_rate(const std::string &text, std::int32_t &out) {
-    if (parse_i32(text, out)) return true;
-    if (text.size() < 2) return false;
-    const char suffix = text.back();
-    const double scale = suffix == 'M' ? 1e6 : (suffix == 'k' || suffix == 'K') ? 1e3 : 0.0;
-    double value;
-    if (scale == 0.0 || !parse_double(text.substr(0, text.size() - 1), value)) return false;
-    const double units = std::ceil(value * scale / 400.0 - 1e-9);
-    if (!(units >= INT32_MIN && units <= INT32_MAX)) return false;
-    out = static_cast<std::int32_t>(units);
-    return true;
+std::string code_names(const named_code *names, std::size_t count) {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) list += std::string(i ? ", " : "") + names[i].name;
+    return list;
 }
 
 std::string list_rates(const std::int32_t *rates, std::size_t count, std::size_t from) {
@@ -113,49 +147,67 @@ bool find_rate(const std::int32_t *rates, std::size_t count, std::size_t from, s
     return false;
 }
 
+constexpr const char *audio_forms = "none, layer1:KBIT (mp1), layer2:KBIT (mp2), layer3:KBIT (mp3), pcm (lpcm), "
+                                    "pcm32 (lpcm32) or ac3:KBIT";
+
 bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &error) {
-    if (text == "none") { audio.audio_type = 0; return true; }
-    if (text == "pcm" || text == "pcm32") {
-        audio.audio_type = 4;
-        audio.channel_flag = text == "pcm32" ? 1 : 0;
+    const std::string word = lower(text);
+    if (word == "none") {
+        audio.audio_type = VETRO_AUDIO_NONE;
         return true;
     }
-    const auto colon = text.find(':');
-    const std::string kind = text.substr(0, colon);
-    std::int32_t kbit = 0;
-    if (colon == std::string::npos || !parse_i32(text.substr(colon + 1), kbit)) {
-        error = "--audio: '" + text + "' is not none, layer1:KBIT, layer2:KBIT, layer3:KBIT, pcm, pcm32 or ac3:KBIT";
+    if (word == "pcm" || word == "lpcm" || word == "pcm32" || word == "lpcm32") {
+        audio.audio_type = VETRO_AUDIO_PCM;
+        audio.channel_flag = word.find("32") != std::string::npos ? 1 : 0;
+        return true;
+    }
+    const auto colon = word.find(':');
+    const std::string kind = word.substr(0, colon);
+    int layer = 0;
+    if (kind == "layer1" || kind == "mp1") layer = 1;
+    if (kind == "layer2" || kind == "mp2") layer = 2;
+    if (kind == "layer3" || kind == "mp3") layer = 3;
+    if (layer == 0 && kind != "ac3") {
+        error = "--audio: unknown audio '" + text.substr(0, colon) + "' (" + audio_forms + ")";
         return false;
     }
-    if (kind == "ac3") {
-        std::int32_t index;
-        if (!find_rate(ac3_bitrate_table, 19, 0, kbit, index)) {
-            error = "--audio: AC-3 has no " + std::to_string(kbit) + " kbit/s; valid: " + list_rates(ac3_bitrate_table, 19, 0);
+    if (colon == std::string::npos) {
+        error = "--audio: '" + text + "' needs its rate, as " + kind + ":KBIT (kbit/s, such as " + kind +
+                (layer ? ":224" : ":448") + ")";
+        return false;
+    }
+    std::string why;
+    const auto kbit = parse_kbit(text.substr(colon + 1), why);
+    if (!kbit) {
+        error = "--audio: " + why;
+        return false;
+    }
+    std::int32_t index;
+    if (layer == 0) {
+        if (!find_rate(ac3_kbit, VETRO_AC3_RATE_COUNT, 0, *kbit, index)) {
+            error = "--audio: AC-3 has no " + std::to_string(*kbit) +
+                    " kbit/s; valid: " + list_rates(ac3_kbit, VETRO_AC3_RATE_COUNT, 0);
             return false;
         }
-        audio.audio_type = 5;
+        audio.audio_type = VETRO_AUDIO_AC3;
         audio.ac3_rate_index = index;
         return true;
     }
-    for (int layer = 1; layer <= 3; ++layer) {
-        if (kind != "layer" + std::to_string(layer)) continue;
-        std::int32_t index;
-        if (!find_rate(mpeg_audio_bitrate_table[layer - 1], 15, 1, kbit, index)) {
-            error = "--audio: Layer " + std::string(layer == 1 ? "I" : layer == 2 ? "II" : "III") + " has no " +
-                    std::to_string(kbit) + " kbit/s; valid: " + list_rates(mpeg_audio_bitrate_table[layer - 1], 15, 1);
-            return false;
-        }
-        audio.audio_type = layer;
-        audio.bitrate_index = index;
-        return true;
+    const std::int32_t *row = mpeg_audio_kbit[layer - 1];
+    if (!find_rate(row, VETRO_MPEG_AUDIO_RATE_COUNT, 1, *kbit, index)) {
+        error = "--audio: Layer " + std::string(layer == 1 ? "I" : layer == 2 ? "II" : "III") + " has no " +
+                std::to_string(*kbit) + " kbit/s; valid: " + list_rates(row, VETRO_MPEG_AUDIO_RATE_COUNT, 1);
+        return false;
     }
-    error = "--audio: unknown audio '" + kind + "'";
-    return false;
+    audio.audio_type = layer;
+    audio.bitrate_index = index;
+    return true;
 }
 
 void apply_preset(const preset &p, mpeg_all_settings &r) {
+    std::memset(&r, 0, sizeof r);
     r.video.video_type = p.video_type;
-    r.video.rate_mode = 1;
+    r.video.rate_mode = VETRO_RATE_MODE_BIT_RATE;
     r.video.bit_rate = p.video_rate;
     r.audio.audio_type = p.audio_type;
     r.audio.bitrate_index = p.bitrate_index;
@@ -168,144 +220,194 @@ void apply_preset(const preset &p, mpeg_all_settings &r) {
     r.mux.user_mux_rate = p.mux_rate;
 }
 
-bool read_record(const std::string &file, mpeg_all_settings &record, std::string &error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "--record: cannot open '" + file + "'";
+std::vector<std::string> option_names() {
+    std::vector<std::string> names;
+    for (const option_spec &o : options) names.emplace_back(o.name);
+    return names;
+}
+
+const option_spec *find_option(const std::string &name) {
+    for (const option_spec &o : options)
+        if (name == o.name) return &o;
+    return nullptr;
+}
+
+// Applies one option with its value (empty for a flag).
+bool apply(const std::string &option, const std::string &value, request &req, std::string &error) {
+    mpeg_all_settings &r = req.record;
+    // Parsed into locals: the record's fields are packed, so no reference
+    // may bind to them.
+    std::string why;
+    if (option == "--help") req.help = true;
+    else if (option == "--version") req.version = true;
+    else if (option == "--first") req.mode = check_mode::first;
+    else if (option == "--full") req.mode = check_mode::full;
+    else if (option == "--fit") req.fit = true;
+    else if (option == "--json") req.json = true;
+    else if (option == "--show") req.show = true;
+    else if (option == "--align-sequence-headers") r.mux.align_sequence_headers = 1;
+    else if (option == "--no-align-sequence-headers") r.mux.align_sequence_headers = 0;
+    else if (option == "--dump") req.dump = value;
+    else if (option == "--library") req.library = value;
+    else if (option == "--record") return read_record(value, r, error);
+    else if (option == "--preset") {
+        const std::string word = lower(value);
+        for (const preset &p : presets)
+            if (word == p.name) {
+                apply_preset(p, r);
+                return true;
+            }
+        error = "--preset: unknown preset '" + value + "' (vcd, svcd, dvd, mpeg1, mpeg2)" +
+                did_you_mean(word, preset_names());
         return false;
+    } else if (option == "--video-type") {
+        std::int32_t code;
+        if (!parse_code(value, video_types, std::size(video_types), code)) {
+            error = "--video-type: '" + value + "' is not a video type (" +
+                    code_names(video_types, std::size(video_types)) + ", or a code)";
+            return false;
+        }
+        r.video.video_type = code;
+    } else if (option == "--mux-type") {
+        std::int32_t code;
+        if (!parse_code(value, mux_types, std::size(mux_types), code)) {
+            error = "--mux-type: '" + value + "' is not a multiplex type (" +
+                    code_names(mux_types, std::size(mux_types)) + ", or a code)";
+            return false;
+        }
+        r.mux.mux_type = code;
+    } else if (option == "--video-rate") {
+        const auto rate = parse_rate(value, why);
+        if (!rate) {
+            error = "--video-rate: " + why;
+            return false;
+        }
+        r.video.rate_mode = VETRO_RATE_MODE_BIT_RATE;
+        r.video.bit_rate = rate->to_double();
+    } else if (option == "--sample-rate") {
+        const auto rate = parse_rate(value, why);
+        if (!rate || !rate->whole()) {
+            error = "--sample-rate: " + (rate ? "'" + value + "' is not a whole number of Hz" : why);
+            return false;
+        }
+        r.sample_rate = static_cast<std::int32_t>(rate->units);
+    } else if (option == "--mux-rate") {
+        const auto rate = parse_rate(value, why);
+        if (!rate) {
+            error = "--mux-rate: " + why;
+            return false;
+        }
+        bool rounded = false;
+        const std::int32_t units = mux_units_of(*rate, rounded);
+        r.mux.user_mux_rate = units;
+        if (rounded)
+            req.notes.push_back("--mux-rate " + value + ": rounded up to " + std::to_string(units) +
+                                " units of 400 bit/s (" + std::to_string(std::int64_t{units} * 400) + " bit/s)");
+    } else if (option == "--mux-units") {
+        std::int64_t v;
+        if (!parse_integer(value, INT32_MIN, INT32_MAX, v)) {
+            error = "--mux-units: '" + value + "' is not a 32-bit whole number (units of 400 bit/s, as stored)";
+            return false;
+        }
+        r.mux.user_mux_rate = static_cast<std::int32_t>(v);
+    } else if (option == "--pack-size" || option == "--packets-per-pack") {
+        std::int64_t v;
+        if (!parse_integer(value, 0, UINT32_MAX, v)) {
+            error = option + ": '" + value + "' is not a whole number from 0 to 4294967295";
+            return false;
+        }
+        if (option == "--pack-size") r.mux.pack_size = static_cast<std::uint32_t>(v);
+        else r.mux.packets_per_pack = static_cast<std::uint32_t>(v);
+    } else if (option == "--audio") {
+        return parse_audio(value, r.audio, error);
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != sizeof record) {
-        error = "--record: '" + file + "' holds " + std::to_string(bytes.size()) + " bytes, not " +
-                std::to_string(sizeof record);
-        return false;
-    }
-    std::memcpy(&record, bytes.data(), sizeof record);
     return true;
 }
 
 }  // namespace
 
+std::vector<std::string> preset_names() {
+    std::vector<std::string> names;
+    for (const preset &p : presets) names.emplace_back(p.name);
+    return names;
+}
+
 const char *usage_text() {
-    return "usage: vetro-check [options]\n"
-           "Cross-checks one MPEG encoding job with the vetro library and lists every failure.\n"
+    // Kept within 80 columns.
+    return "usage: vetro-check [OPTION]...\n"
+           "Checks one MPEG encoding job with the vetro library and lists every failure.\n"
+           "Options apply in the order given; --preset and --record replace the job.\n"
            "\n"
-           "Job (a preset first, then the options override it):\n"
-           "  --preset vcd|svcd|dvd|mpeg1|mpeg2   a typical job of that kind\n"
-           "  --record FILE                 start from a raw 1033-byte combined record\n"
-           "  --video-type N|mpeg1|vcd|mpeg2|svcd|dvd\n"
-           "  --video-rate BIT/S            video bit rate, bit/s\n"
-           "  --audio none|layer1:KBIT|layer2:KBIT|layer3:KBIT|pcm|pcm32|ac3:KBIT\n"
-           "                                audio and its bit rate, kbit/s\n"
-           "  --sample-rate HZ              audio sample rate, Hz\n"
-           "  --mux-type N|mpeg1|vcd|mpeg2|svcd|dvd|off\n"
-           "  --pack-size BYTES             bytes per pack\n"
-           "  --packets-per-pack N\n"
-           "  --mux-rate UNITS|BIT/Sk|BIT/SM   units of 400 bit/s, or bit/s with a k or M suffix\n"
-           "  --align-sequence-headers\n"
+           "Job:\n"
+           "  --preset NAME          a typical job: vcd, svcd, dvd, mpeg1 or mpeg2\n"
+           "  --record FILE          a saved 1033-byte combined record (- for stdin)\n"
+           "  --video-type TYPE      mpeg1, vcd, mpeg2, svcd, dvd, or a code\n"
+           "  --video-rate RATE      video bit rate, bit/s (9.8M, 2500k, 1150000)\n"
+           "  --audio AUDIO          none, layer1:KBIT, layer2:KBIT, layer3:KBIT,\n"
+           "                         pcm, pcm32 or ac3:KBIT (mp1, mp2, mp3, lpcm;\n"
+           "                         KBIT in kbit/s, such as ac3:448 or mp2:224k)\n"
+           "  --sample-rate RATE     audio sample rate, Hz (48000, 44.1k)\n"
+           "  --mux-type TYPE        mpeg1, vcd, mpeg2, svcd, dvd, off, or a code\n"
+           "  --mux-rate RATE        mux rate, bit/s (10.08M), rounded up to\n"
+           "                         whole units of 400 bit/s\n"
+           "  --mux-units N          mux rate as stored, in units of 400 bit/s\n"
+           "  --pack-size BYTES      bytes per pack\n"
+           "  --packets-per-pack N   packets per pack\n"
+           "  --align-sequence-headers, --no-align-sequence-headers\n"
            "\n"
            "Check:\n"
-           "  (default)                     every cross-check failure, one per line\n"
-           "  --first                       only the first failure\n"
-           "  --full                        encoder modules first, then the remaining failures\n"
+           "  (default)              every cross-check failure, one per line\n"
+           "  --first                only the first failure\n"
+           "  --full                 encoder modules first, then the cross-check\n"
+           "  --fit                  also say what would fit: the mux rate needed,\n"
+           "                         the most video, the audio rates that fit\n"
            "\n"
            "Output:\n"
-           "  --json                        machine-readable\n"
-           "  --dump FILE                   write the record that was checked\n"
-           "  --library PATH                the vetro library (default: beside this program)\n"
-           "  --help\n"
+           "  --show                 print the job's fields, decoded\n"
+           "  --json                 machine-readable output\n"
+           "  --dump FILE            save the job as a record (- for stdout)\n"
+           "  --library PATH         the vetro library (default: beside this program)\n"
+           "  -h, --help             this text\n"
+           "  --version              versions of this program and of the library\n"
            "\n"
-           "Exit status: 0 accepted, 1 refused, 2 usage or loading error.\n";
+           "Every option takes its value as --opt VALUE or --opt=VALUE.\n"
+           "Exit status: 0 accepted, 1 refused, 2 usage or set-up error.\n";
 }
 
 std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error) {
     request req;
     std::memset(&req.record, 0, sizeof req.record);
-    mpeg_all_settings &r = req.record;
-
-    // The job's base (a record file or a preset) comes first, whatever the order.
-    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == "--record" && !read_record(args[i + 1], r, error)) return std::nullopt;
-    }
-    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] != "--preset") continue;
-        bool found = false;
-        for (const preset &p : presets)
-            if (args[i + 1] == p.name) {
-                apply_preset(p, r);
-                found = true;
-            }
-        if (!found) {
-            error = "--preset: unknown preset '" + args[i + 1] + "' (vcd, svcd, dvd, mpeg1, mpeg2)";
-            return std::nullopt;
-        }
-    }
-
-    constexpr named_code mux_types[] = {{"mpeg1", 0}, {"vcd", 1}, {"mpeg2", 2}, {"svcd", 3}, {"dvd", 4}, {"off", 7}};
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string &option = args[i];
-        if (option == "--help") { req.help = true; continue; }
-        if (option == "--first") { req.mode = check_mode::first; continue; }
-        if (option == "--full") { req.mode = check_mode::full; continue; }
-        if (option == "--json") { req.json = true; continue; }
-        if (option == "--align-sequence-headers") { r.mux.align_sequence_headers = 1; continue; }
-
-        const bool takes_value = option == "--preset" || option == "--record" || option == "--video-type" ||
-                                 option == "--video-rate" || option == "--audio" || option == "--sample-rate" ||
-                                 option == "--mux-type" || option == "--pack-size" ||
-                                 option == "--packets-per-pack" || option == "--mux-rate" || option == "--dump" ||
-                                 option == "--library";
-        if (!takes_value) {
-            error = "unknown option '" + option + "' (see --help)";
-            return std::nullopt;
-        }
-        if (i + 1 >= args.size()) {
-            error = option + " needs a value";
-            return std::nullopt;
-        }
-        const std::string &value = args[++i];
-        // Parsed into locals: the record's fields are packed, so no
-        // reference may bind to them.
-        bool ok = true;
-        std::string what = "a whole number";
-        std::int32_t i32 = 0;
-        std::uint32_t u32 = 0;
-        if (option == "--preset" || option == "--record") {
-            // Applied above.
-        } else if (option == "--video-type") {
-            if ((ok = parse_code(value, stream_types, std::size(stream_types), i32))) r.video.video_type = i32;
-            what = "a video type (a whole number, mpeg1, vcd, mpeg2, svcd or dvd)";
-        } else if (option == "--video-rate") {
-            double rate;
-            ok = parse_double(value, rate);
-            what = "a bit rate in bit/s";
-            if (ok) {
-                r.video.rate_mode = 1;
-                r.video.bit_rate = rate;
+        std::string option = args[i];
+        std::optional<std::string> inline_value;
+        if (option == "-h") option = "--help";
+        if (option.rfind("--", 0) == 0) {
+            const auto equals = option.find('=');
+            if (equals != std::string::npos) {
+                inline_value = option.substr(equals + 1);
+                option.resize(equals);
             }
-        } else if (option == "--audio") {
-            if (!parse_audio(value, r.audio, error)) return std::nullopt;
-        } else if (option == "--sample-rate") {
-            if ((ok = parse_i32(value, i32))) r.sample_rate = i32;
-        } else if (option == "--mux-type") {
-            if ((ok = parse_code(value, mux_types, std::size(mux_types), i32))) r.mux.mux_type = i32;
-            what = "a multiplex type (a whole number, mpeg1, vcd, mpeg2, svcd, dvd or off)";
-        } else if (option == "--pack-size") {
-            if ((ok = parse_u32(value, u32))) r.mux.pack_size = u32;
-        } else if (option == "--packets-per-pack") {
-            if ((ok = parse_u32(value, u32))) r.mux.packets_per_pack = u32;
-        } else if (option == "--mux-rate") {
-            if ((ok = parse_mux_rate(value, i32))) r.mux.user_mux_rate = i32;
-            what = "a mux rate (units of 400 bit/s, or bit/s such as 10.08M)";
-        } else if (option == "--dump") {
-            req.dump = value;
-        } else if (option == "--library") {
-            req.library = value;
         }
-        if (!ok) {
-            error = option + ": '" + value + "' is not " + what;
+        const option_spec *spec = find_option(option);
+        if (spec == nullptr) {
+            error = "unknown option '" + option + "'" + did_you_mean(option, option_names()) + " (see --help)";
             return std::nullopt;
         }
+        std::string value;
+        if (spec->arg == takes::value) {
+            if (inline_value) {
+                value = *inline_value;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                error = option + " needs a value";
+                return std::nullopt;
+            }
+        } else if (inline_value) {
+            error = option + " takes no value";
+            return std::nullopt;
+        }
+        if (!apply(option, value, req, error)) return std::nullopt;
     }
     return req;
 }

@@ -1,4 +1,4 @@
-// Turning vetro-check's command line into a settings record.
+// Turning vetro-check's command line into a settings record and a request.
 #ifndef VETRO_CHECK_JOB_OPTIONS_H
 #define VETRO_CHECK_JOB_OPTIONS_H
 
@@ -17,15 +17,24 @@ struct request {
     check_mode mode = check_mode::walk;
     bool json = false;
     bool help = false;
+    bool version = false;
+    bool show = false;
+    bool fit = false;
     std::optional<std::string> library;
     std::optional<std::string> dump;
+    std::vector<std::string> notes;  // said on stderr: what an option rounded
 };
 
-// Parses the arguments (argv[1..]). On a usage error returns nullopt and
-// sets `error` to a message naming what is wrong.
+// Parses the arguments (argv[1..]) strictly in order: --record and --preset
+// replace the whole job where they stand, every other option changes its
+// field. On a usage error returns nullopt and sets `error` to a message
+// naming what is wrong.
 std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error);
 
 const char *usage_text();
+
+// The names of the presets, in the order --help lists them.
+std::vector<std::string> preset_names();
 
 }  // namespace vetro_check
 

@@ -3,22 +3,37 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "host_library.h"
 #include "job_options.h"
+#include "job_report.h"
+#include "library_entries.h"
+#include "record_file.h"
 #include "vetro.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using vetro_check::check_mode;
+using vetro_check::library_entries;
+using vetro_check::max_failures;
+
+constexpr int exit_accepted = 0, exit_refused = 1, exit_error = 2;
 
 struct failure {
     std::int32_t code;
     std::string message;
+};
+
+struct outcome {
+    std::int32_t result = 0;
+    std::vector<failure> failures;
+    std::string error;  // the library misbehaved
 };
 
 // Filled by the printer the library is handed; the code follows from the
@@ -37,72 +52,61 @@ int collect_printer(const char *format, ...) {
 
 err_printer resolve(const char *name) { return std::strcmp(name, "err_printf") == 0 ? collect_printer : nullptr; }
 
-struct library_entries {
-    decltype(&vetroSettings) settings;
-    decltype(&vetroGetLastErrString) last_err;
-    decltype(&vetroAllCrossCheck) all_cross_check;
-    decltype(&vetroAllCrossCheckFirst) first;
-    decltype(&vetroAllCrossCheckNext) next;
-};
-
-std::filesystem::path default_library() {
+fs::path default_library() {
     const auto beside = vetro_host::program_directory() / vetro_host::library_file_name();
-    if (std::filesystem::exists(beside)) return beside;
+    std::error_code ec;
+    if (fs::exists(beside, ec)) return beside;
     // An installed tree on Linux keeps the library in lib/ beside bin/.
     const auto installed = vetro_host::program_directory().parent_path() / "lib" / vetro_host::library_file_name();
-    return std::filesystem::exists(installed) ? installed : beside;
-}
-
-std::string json_string(const std::string &text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
+    return fs::exists(installed, ec) ? installed : beside;
 }
 
 bool is_cross_check_message(const std::string &message) {
     return message.size() >= 5 && message.compare(0, 3, "C00") == 0 && message[4] == ':';
 }
 
-std::vector<failure> run(const vetro_check::request &req, const library_entries &lib, std::int32_t &result) {
-    std::vector<failure> failures;
-    const mpeg_all_settings *record = &req.record;
-    if (req.mode == check_mode::first) {
-        result = lib.all_cross_check(record);
-        if (result != 0) failures.push_back({result, lib.last_err()});
-        return failures;
-    }
-    if (req.mode == check_mode::full) {
-        result = lib.settings(&record->video, &record->audio, &record->mux, record->sample_rate);
-        if (result == 0) return failures;
-        failures.push_back({result, lib.last_err()});
-        // A module's refusal ends the check; a cross-check failure has the
-        // sequence started through the message buffer, so walk on there.
-        if (!is_cross_check_message(failures.back().message)) return failures;
-        for (std::int32_t r = lib.next(record); r != 0; r = lib.next(record)) failures.push_back({r, lib.last_err()});
-        return failures;
-    }
-    printed.clear();
-    result = lib.first(resolve, record);
-    for (std::int32_t r = result; r != 0; r = lib.next(record)) {
-        failures.push_back({r, printed.empty() ? std::string() : printed.back()});
+const char *too_many = "the library reported more than four failures";
+
+// Next until it answers 0, into `out`; at most four failures in all.
+void walk_on(const library_entries &lib, const mpeg_all_settings *record, bool host_printer, outcome &out) {
+    for (;;) {
         printed.clear();
+        const std::int32_t r = lib.next(record);
+        if (r == 0) return;
+        if (out.failures.size() >= static_cast<std::size_t>(max_failures)) {
+            out.error = too_many;
+            return;
+        }
+        out.failures.push_back({r, host_printer ? (printed.empty() ? std::string() : printed.back()) : lib.last_err()});
     }
-    return failures;
+}
+
+outcome run(const vetro_check::request &req, const library_entries &lib) {
+    outcome out;
+    const mpeg_all_settings *record = &req.record;
+    switch (req.mode) {
+        case check_mode::first:
+            out.result = lib.all_cross_check(record);
+            if (out.result != 0) out.failures.push_back({out.result, lib.last_err()});
+            return out;
+        case check_mode::full:
+            out.result = lib.settings(&record->video, &record->audio, &record->mux, record->sample_rate);
+            if (out.result == 0) return out;
+            out.failures.push_back({out.result, lib.last_err()});
+            // A module's refusal ends the check; a cross-check failure has the
+            // sequence started through the message buffer, so walk on there.
+            if (is_cross_check_message(out.failures.back().message)) walk_on(lib, record, false, out);
+            return out;
+        case check_mode::walk:
+            printed.clear();
+            out.result = lib.first(resolve, record);
+            if (out.result != 0) {
+                out.failures.push_back({out.result, printed.empty() ? std::string() : printed.back()});
+                walk_on(lib, record, true, out);
+            }
+            return out;
+    }
+    return out;
 }
 
 // By ordinal, as hosts bind; the name must agree, since any DLL has
@@ -119,60 +123,128 @@ bool bind(const vetro_host::host_library &library, int ordinal, const char *name
 }
 
 bool bind_entries(const vetro_host::host_library &library, library_entries &lib, std::string &error) {
-    return bind(library, 1, "vetroSettings", lib.settings, error) &&
-           bind(library, 3, "vetroGetLastErrString", lib.last_err, error) &&
-           bind(library, 5, "vetroAllCrossCheck", lib.all_cross_check, error) &&
-           bind(library, 6, "vetroAllCrossCheckFirst", lib.first, error) &&
-           bind(library, 7, "vetroAllCrossCheckNext", lib.next, error);
+    return bind(library, VETRO_ORDINAL_SETTINGS, "vetroSettings", lib.settings, error) &&
+           bind(library, VETRO_ORDINAL_GET_LAST_ERR_STRING, "vetroGetLastErrString", lib.last_err, error) &&
+           bind(library, VETRO_ORDINAL_ALL_CROSS_CHECK, "vetroAllCrossCheck", lib.all_cross_check, error) &&
+           bind(library, VETRO_ORDINAL_ALL_CROSS_CHECK_FIRST, "vetroAllCrossCheckFirst", lib.first, error) &&
+           bind(library, VETRO_ORDINAL_ALL_CROSS_CHECK_NEXT, "vetroAllCrossCheckNext", lib.next, error);
 }
 
-int usage_error(const std::string &message) {
+int fail(const std::string &message) {
     std::fprintf(stderr, "vetro-check: %s\n", message.c_str());
-    return 2;
+    return exit_error;
+}
+
+// The encoder module files that are not beside the library.
+std::vector<std::string> missing_modules(const fs::path &library) {
+    std::vector<std::string> missing;
+    for (const char *base : {"norvpic", "norvweft", "norvtone", "norvraw", "norvsurr"}) {
+        const std::string file = vetro_host::module_file_name(base);
+        std::error_code ec;
+        if (!fs::exists(library.parent_path() / file, ec)) missing.push_back(file);
+    }
+    return missing;
+}
+
+// The library named by --library, or the default; an empty path or a
+// directory is an error.
+bool library_path(const vetro_check::request &req, fs::path &path, std::string &error) {
+    if (!req.library) {
+        path = default_library();
+        return true;
+    }
+    if (req.library->empty()) {
+        error = "--library: an empty path";
+        return false;
+    }
+    std::error_code ec;
+    // An absolute path, so the library finds its encoder modules beside itself.
+    path = fs::absolute(fs::path(*req.library), ec);
+    if (ec) {
+        error = "--library '" + *req.library + "': " + ec.message();
+        return false;
+    }
+    if (fs::is_directory(path, ec)) {
+        error = "--library '" + *req.library + "': is a directory, not a library";
+        return false;
+    }
+    return true;
+}
+
+void print_report(std::FILE *out, const vetro_check::request &req, const outcome &o) {
+    if (req.json) {
+        std::fprintf(out, "{\"accepted\": %s, \"result\": %d, \"failures\": [", o.result == 0 ? "true" : "false",
+                     o.result);
+        for (std::size_t i = 0; i < o.failures.size(); ++i)
+            std::fprintf(out, "%s{\"code\": %d, \"message\": %s}", i ? ", " : "", o.failures[i].code,
+                         vetro_check::json_string(o.failures[i].message).c_str());
+        std::fprintf(out, "], \"job\": %s}\n", vetro_check::job_json(req.record).c_str());
+        return;
+    }
+    if (req.show) std::fputs(vetro_check::job_text(req.record).c_str(), out);
+    for (const failure &f : o.failures)
+        std::fprintf(out, "%s [0x%X]\n", f.message.empty() ? "(no message)" : f.message.c_str(),
+                     static_cast<unsigned>(f.code));
+    if (o.result == 0)
+        std::fprintf(out, "accepted\n");
+    else
+        std::fprintf(out, "refused: %zu failure%s\n", o.failures.size(), o.failures.size() == 1 ? "" : "s");
+}
+
+int run_main(const std::vector<std::string> &args) {
+    std::string error;
+    const auto req = vetro_check::parse_arguments(args, error);
+    if (!req) return fail(error);
+    if (req->help) {
+        std::fputs(vetro_check::usage_text(), stdout);
+        return exit_accepted;
+    }
+    for (const std::string &note : req->notes) std::fprintf(stderr, "vetro-check: %s\n", note.c_str());
+
+    // The job as given is saved whatever happens to the library.
+    if (req->dump && !vetro_check::write_record(*req->dump, req->record, error)) return fail(error);
+
+    fs::path path;
+    if (!library_path(*req, path, error)) return fail(error);
+    if (req->version) {
+        const std::string version = vetro_host::library_version(path);
+        std::printf("vetro-check %s\nlibrary: %s\nlibrary version: %s\n", VETRO_VERSION_STRING, path.string().c_str(),
+                    version.empty() ? "unknown (no such file, or it names none)" : version.c_str());
+        return exit_accepted;
+    }
+
+    vetro_host::host_library library(path);
+    if (!library.loaded()) return fail("cannot load the library '" + path.string() + "': " + library.error());
+    library_entries lib{};
+    if (!bind_entries(library, lib, error)) return fail("the library '" + path.string() + "' " + error);
+
+    for (const std::string &warning : vetro_check::job_warnings(req->record))
+        std::fprintf(stderr, "vetro-check: warning: %s\n", warning.c_str());
+    const outcome o = run(*req, lib);
+    if (!o.error.empty()) return fail(o.error);
+    if (req->mode == check_mode::full && o.result == VETRO_RESULT_INVALID) {
+        const auto missing = missing_modules(path);
+        if (!missing.empty()) {
+            std::string list;
+            for (const std::string &m : missing) list += (list.empty() ? "" : ", ") + m;
+            return fail("--full needs the five encoder modules beside the library; missing from '" +
+                        path.parent_path().string() + "': " + list);
+        }
+    }
+
+    // With the record on standard output, the report goes beside it.
+    print_report(req->dump && *req->dump == "-" ? stderr : stdout, *req, o);
+    return o.result == 0 ? exit_accepted : exit_refused;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    std::string error;
-    const auto req = vetro_check::parse_arguments(std::vector<std::string>(argv + 1, argv + argc), error);
-    if (!req) return usage_error(error);
-    if (req->help) {
-        std::fputs(vetro_check::usage_text(), stdout);
-        return 0;
+    try {
+        return run_main(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception &e) {
+        return fail(std::string("unexpected error: ") + e.what());
+    } catch (...) {
+        return fail("unexpected error");
     }
-
-    if (req->dump) {
-        std::ofstream out(*req->dump, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(&req->record), sizeof req->record);
-        if (!out) return usage_error("--dump: cannot write '" + *req->dump + "'");
-    }
-
-    // An absolute path, so the library finds its encoder modules beside itself.
-    const std::filesystem::path path =
-        req->library ? std::filesystem::absolute(std::filesystem::path(*req->library)) : default_library();
-    vetro_host::host_library library(path);
-    if (!library.loaded()) return usage_error("cannot load the library '" + path.string() + "': " + library.error());
-    library_entries lib{};
-    if (!bind_entries(library, lib, error)) return usage_error("the library '" + path.string() + "' " + error);
-
-    std::int32_t result = 0;
-    const std::vector<failure> failures = run(*req, lib, result);
-
-    if (req->json) {
-        std::printf("{\"accepted\": %s, \"result\": %d, \"failures\": [", result == 0 ? "true" : "false", result);
-        for (std::size_t i = 0; i < failures.size(); ++i)
-            std::printf("%s{\"code\": %d, \"message\": %s}", i ? ", " : "", failures[i].code,
-                        json_string(failures[i].message).c_str());
-        std::printf("]}\n");
-    } else {
-        for (const failure &f : failures)
-            std::printf("%s [0x%X]\n", f.message.empty() ? "(no message)" : f.message.c_str(),
-                        static_cast<unsigned>(f.code));
-        if (result == 0)
-            std::printf("accepted\n");
-        else
-            std::printf("refused: %zu failure%s\n", failures.size(), failures.size() == 1 ? "" : "s");
-    }
-    return result == 0 ? 0 : 1;
 }

@@ -1,0 +1,288 @@
+// vetro-check's command line: the units rates are typed in, how options set
+// the record and in what order, the bad inputs and what they say, saved
+// records, and the warnings for values no real job has.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "job_options.h"
+#include "job_report.h"
+#include "rates.h"
+#include "record_file.h"
+#include "support/test_directories.h"
+#include "vetro.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vetro_check::parse_arguments;
+using vetro_check::request;
+
+struct rate_case {
+    const char *text;
+    double expected;     // the value, when it parses
+    const char *error;   // part of the reason, when it does not
+};
+
+std::ostream &operator<<(std::ostream &out, const rate_case &c) { return out << "'" << c.text << "'"; }
+
+class TypedRate : public ::testing::TestWithParam<rate_case> {};
+
+TEST_P(TypedRate, ParsesExactlyOrSaysWhy) {
+    const rate_case &c = GetParam();
+    std::string error;
+    const auto rate = vetro_check::parse_rate(c.text, error);
+    if (c.error == nullptr) {
+        ASSERT_TRUE(rate) << error;
+        EXPECT_EQ(rate->to_double(), c.expected);
+    } else {
+        EXPECT_FALSE(rate);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, TypedRate,
+    ::testing::Values(rate_case{"9.8M", 9800000.0, nullptr}, rate_case{"448k", 448000.0, nullptr},
+                      rate_case{"10.08m", 10080000.0, nullptr}, rate_case{"2500K", 2500000.0, nullptr},
+                      // Exactly in decimal, never through a binary fraction.
+                      rate_case{"1.005M", 1005000.0, nullptr}, rate_case{"44.1k", 44100.0, nullptr},
+                      rate_case{"0.000001M", 1.0, nullptr}, rate_case{"1150000.9", 1150000.9, nullptr},
+                      rate_case{".5k", 500.0, nullptr}, rate_case{"+7", 7.0, nullptr}, rate_case{"0", 0.0, nullptr},
+                      rate_case{"2147483647", 2147483647.0, nullptr},
+                      rate_case{"2147.483647M", 2147483647.0, nullptr},
+                      rate_case{"2147483648", 0, "2^31"}, rate_case{"2147.483648M", 0, "2^31"},
+                      rate_case{"99999999999999999999999", 0, "2^31"}, rate_case{"-5", 0, "negative"},
+                      rate_case{"-0.5k", 0, "negative"}, rate_case{"nan", 0, "not a number"},
+                      rate_case{"NaN", 0, "not a number"}, rate_case{"inf", 0, "infinite"},
+                      rate_case{"-Infinity", 0, "infinite"}, rate_case{"1e6", 0, "not a rate"},
+                      rate_case{"", 0, "empty"}, rate_case{"12x", 0, "not a rate"}, rate_case{"k", 0, "not a rate"},
+                      rate_case{"1.2.3", 0, "not a rate"}, rate_case{"0x10", 0, "not a rate"},
+                      rate_case{" 5", 0, "not a rate"}));
+
+// One option's effect on the record.
+struct field_case {
+    const char *name;
+    std::vector<std::string> args;
+    std::function<bool(const mpeg_all_settings &)> holds;
+};
+
+std::ostream &operator<<(std::ostream &out, const field_case &c) { return out << c.name; }
+
+class OptionSetsField : public ::testing::TestWithParam<field_case> {};
+
+TEST_P(OptionSetsField, AsTyped) {
+    std::string error;
+    const auto req = parse_arguments(GetParam().args, error);
+    ASSERT_TRUE(req) << error;
+    EXPECT_TRUE(GetParam().holds(req->record));
+}
+
+const field_case field_cases[] = {
+    {"video_rate_mega", {"--video-rate", "9.8M"},
+     [](const mpeg_all_settings &r) { return r.video.bit_rate == 9800000.0 && r.video.rate_mode == 1; }},
+    {"video_rate_fraction", {"--video-rate=1150000.9"}, [](const mpeg_all_settings &r) { return r.video.bit_rate == 1150000.9; }},
+    {"sample_rate_kilo", {"--sample-rate", "48k"}, [](const mpeg_all_settings &r) { return r.sample_rate == 48000; }},
+    {"sample_rate_fraction", {"--sample-rate", "44.1k"}, [](const mpeg_all_settings &r) { return r.sample_rate == 44100; }},
+    {"mux_rate_exact", {"--mux-rate", "10.08M"}, [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 25200; }},
+    {"mux_rate_rounds_up", {"--mux-rate", "10.0799M"}, [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 25200; }},
+    {"mux_rate_one_bit", {"--mux-rate", "1"}, [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 1; }},
+    {"mux_rate_bare_is_bit_s", {"--mux-rate", "10080000"}, [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 25200; }},
+    {"mux_units_as_stored", {"--mux-units", "-2147483648"},
+     [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == INT32_MIN; }},
+    {"ac3_any_case_with_k", {"--audio", "AC3:448k"},
+     [](const mpeg_all_settings &r) { return r.audio.audio_type == 5 && r.audio.ac3_rate_index == 15; }},
+    {"ac3_in_mbit", {"--audio", "ac3:0.448M"}, [](const mpeg_all_settings &r) { return r.audio.ac3_rate_index == 15; }},
+    {"mp2_alias", {"--audio", "mp2:224"},
+     [](const mpeg_all_settings &r) { return r.audio.audio_type == 2 && r.audio.bitrate_index == 11; }},
+    {"mp1_alias", {"--audio", "MP1:448"},
+     [](const mpeg_all_settings &r) { return r.audio.audio_type == 1 && r.audio.bitrate_index == 14; }},
+    {"mp3_alias", {"--audio", "mp3:320k"},
+     [](const mpeg_all_settings &r) { return r.audio.audio_type == 3 && r.audio.bitrate_index == 14; }},
+    {"lpcm_alias", {"--audio", "LPCM"},
+     [](const mpeg_all_settings &r) { return r.audio.audio_type == 4 && r.audio.channel_flag == 0; }},
+    {"pcm32", {"--audio", "pcm32"}, [](const mpeg_all_settings &r) { return r.audio.channel_flag == 1; }},
+    {"types_by_name_any_case", {"--video-type", "DVD", "--mux-type", "Off"},
+     [](const mpeg_all_settings &r) { return r.video.video_type == 4 && r.mux.mux_type == 7; }},
+    {"types_by_code", {"--video-type", "9", "--mux-type", "-1"},
+     [](const mpeg_all_settings &r) { return r.video.video_type == 9 && r.mux.mux_type == -1; }},
+    {"pack_layout", {"--pack-size", "4294967295", "--packets-per-pack", "2"},
+     [](const mpeg_all_settings &r) { return r.mux.pack_size == 4294967295u && r.mux.packets_per_pack == 2; }},
+    {"alignment_on_then_off", {"--preset", "svcd", "--no-align-sequence-headers"},
+     [](const mpeg_all_settings &r) { return r.mux.align_sequence_headers == 0; }},
+    // Options apply in order; a preset replaces the whole job where it stands.
+    {"preset_then_option", {"--preset", "dvd", "--mux-units", "1"},
+     [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 1; }},
+    {"option_then_preset", {"--mux-units", "1", "--preset", "dvd"},
+     [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 25200; }},
+    {"preset_any_case", {"--preset=DVD"}, [](const mpeg_all_settings &r) { return r.video.video_type == 4; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, OptionSetsField, ::testing::ValuesIn(field_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct usage_case {
+    const char *name;
+    std::vector<std::string> args;
+    const char *error;
+};
+
+std::ostream &operator<<(std::ostream &out, const usage_case &c) { return out << c.name; }
+
+class UsageError : public ::testing::TestWithParam<usage_case> {};
+
+TEST_P(UsageError, NamesTheReason) {
+    std::string error;
+    EXPECT_FALSE(parse_arguments(GetParam().args, error));
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, UsageError,
+    ::testing::Values(
+        usage_case{"nan_video", {"--video-rate", "nan"}, "--video-rate: 'nan' is not a number"},
+        usage_case{"infinite_mux", {"--mux-rate", "inf"}, "--mux-rate: 'inf' is infinite"},
+        usage_case{"negative_video", {"--video-rate", "-5"}, "--video-rate: '-5' is negative"},
+        usage_case{"too_fast_video", {"--video-rate", "2147483648"}, "--video-rate: '2147483648' is 2^31"},
+        usage_case{"too_fast_mux", {"--mux-rate", "3G"}, "--mux-rate: '3G' is not a rate"},
+        usage_case{"sample_rate_fraction", {"--sample-rate", "44.1005k"}, "not a whole number of Hz"},
+        usage_case{"mux_units_range", {"--mux-units", "2147483648"}, "--mux-units: '2147483648' is not a 32-bit"},
+        usage_case{"ac3_rate", {"--audio", "ac3:450"}, "AC-3 has no 450 kbit/s; valid: 32, 40"},
+        usage_case{"ac3_fraction", {"--audio", "ac3:447.5"}, "not a whole number of kbit/s"},
+        usage_case{"audio_needs_rate", {"--audio", "mp2"}, "needs its rate, as mp2:KBIT"},
+        usage_case{"audio_unknown", {"--audio", "opus:128"}, "unknown audio 'opus'"},
+        usage_case{"video_type_name", {"--video-type", "bluray"}, "'bluray' is not a video type"},
+        usage_case{"preset_typo", {"--preset", "dvdd"}, "unknown preset 'dvdd' (vcd, svcd, dvd, mpeg1, mpeg2); did you mean dvd?"},
+        usage_case{"option_typo", {"--vidoe-rate", "5"}, "unknown option '--vidoe-rate'; did you mean --video-rate?"},
+        usage_case{"no_guess_when_far", {"--colour"}, "unknown option '--colour' (see --help)"},
+        usage_case{"flag_with_value", {"--json=yes"}, "--json takes no value"},
+        usage_case{"needs_value", {"--preset"}, "--preset needs a value"},
+        usage_case{"pack_size_range", {"--pack-size", "-1"}, "--pack-size: '-1' is not a whole number"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Presets, EveryPresetIsAJobTheLibraryAccepts) {
+    for (const std::string &name : vetro_check::preset_names()) {
+        std::string error;
+        const auto req = parse_arguments({"--preset", name}, error);
+        ASSERT_TRUE(req) << error;
+        EXPECT_EQ(vetroAllCrossCheck(&req->record), 0) << name << ": " << vetroGetLastErrString();
+        EXPECT_TRUE(vetro_check::job_warnings(req->record).empty()) << name;
+    }
+}
+
+TEST(Notes, RoundingIsSaidAndExactRatesAreNot) {
+    std::string error;
+    EXPECT_TRUE(parse_arguments({"--mux-rate", "10.08M"}, error)->notes.empty());
+    const auto rounded = parse_arguments({"--mux-rate", "1k"}, error);
+    ASSERT_EQ(rounded->notes.size(), 1u);
+    EXPECT_EQ(rounded->notes[0], "--mux-rate 1k: rounded up to 3 units of 400 bit/s (1200 bit/s)");
+}
+
+TEST(Usage, HelpFitsEightyColumns) {
+    std::string text = vetro_check::usage_text();
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+}
+
+struct warning_case {
+    const char *name;
+    std::vector<std::string> args;
+    const char *warning;  // nullptr: none
+};
+
+std::ostream &operator<<(std::ostream &out, const warning_case &c) { return out << c.name; }
+
+class JobWarning : public ::testing::TestWithParam<warning_case> {};
+
+TEST_P(JobWarning, SaysWhatTheLibraryDoes) {
+    std::string error;
+    const auto req = parse_arguments(GetParam().args, error);
+    ASSERT_TRUE(req) << error;
+    const auto warnings = vetro_check::job_warnings(req->record);
+    if (GetParam().warning == nullptr) {
+        EXPECT_TRUE(warnings.empty());
+        return;
+    }
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(GetParam().warning), std::string::npos) << warnings[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, JobWarning,
+    ::testing::Values(
+        warning_case{"no_packets", {"--preset", "dvd", "--packets-per-pack", "0"}, "0 packets per pack"},
+        warning_case{"tiny_pack", {"--preset", "vcd", "--pack-size", "30"}, "a pack of 30 bytes is no larger than its own overhead (30 bytes"},
+        warning_case{"tiny_mpeg2_pack", {"--preset", "dvd", "--packets-per-pack", "2", "--pack-size", "58"}, "(58 bytes with 2 packets)"},
+        warning_case{"pack_just_large_enough", {"--preset", "vcd", "--pack-size", "31"}, nullptr},
+        warning_case{"unknown_video", {"--preset", "dvd", "--video-type", "9"}, "video type 9 is none the library knows"},
+        warning_case{"unnamed_mux", {"--preset", "mpeg2", "--mux-type", "5"}, "counts it as an MPEG-2 multiplex"},
+        warning_case{"negative_mux", {"--preset", "mpeg1", "--mux-type", "-3"}, "counts it as an MPEG-1 multiplex"},
+        warning_case{"cross_check_off", {"--preset", "vcd", "--mux-type", "off", "--packets-per-pack", "0"}, nullptr}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class RecordFile : public ::testing::Test {
+protected:
+    vetro_test::scoped_directory dir{"records"};
+    fs::path file(const char *name) const { return dir.path() / name; }
+    void write_bytes(const fs::path &path, std::size_t count, char fill) const {
+        std::ofstream(path, std::ios::binary) << std::string(count, fill);
+    }
+};
+
+TEST_F(RecordFile, ReadsExactlyARecord) {
+    write_bytes(file("job.rec"), 1033, '\x01');
+    mpeg_all_settings r;
+    std::string error;
+    ASSERT_TRUE(vetro_check::read_record(file("job.rec").string(), r, error)) << error;
+    EXPECT_EQ(r.sample_rate, 0x01010101);
+}
+
+TEST_F(RecordFile, RefusesWhatIsNotARecord) {
+    write_bytes(file("short.rec"), 1032, 0);
+    write_bytes(file("long.rec"), 1034, 0);
+    const std::pair<fs::path, const char *> cases[] = {
+        {file("short.rec"), "holds 1032 bytes, not 1033"},
+        {file("long.rec"), "holds more than 1033 bytes"},
+        {dir.path(), "is a directory"},
+        {file("none.rec"), "'"},
+    };
+    for (const auto &[path, reason] : cases) {
+        mpeg_all_settings r;
+        std::string error;
+        EXPECT_FALSE(vetro_check::read_record(path.string(), r, error)) << path;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("--record '" + path.string() + "': ", 0), 0u) << error;
+    }
+}
+
+TEST_F(RecordFile, WriteReplacesTheWholeFileAndLeavesNoTemporary) {
+    write_bytes(file("job.rec"), 5000, 'x');
+    mpeg_all_settings r;
+    std::memset(&r, 0x7E, sizeof r);
+    std::string error;
+    ASSERT_TRUE(vetro_check::write_record(file("job.rec").string(), r, error)) << error;
+    EXPECT_EQ(fs::file_size(file("job.rec")), 1033u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(RecordFile, FailedWriteLeavesTheOldFile) {
+    write_bytes(file("old.rec"), 10, 'o');
+    fs::create_directory(file("a-directory"));
+    mpeg_all_settings r{};
+    std::string error;
+    EXPECT_FALSE(vetro_check::write_record(file("a-directory").string(), r, error));
+    EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+    EXPECT_FALSE(vetro_check::write_record((dir.path() / "missing" / "job.rec").string(), r, error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    EXPECT_EQ(fs::file_size(file("old.rec")), 10u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "record_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#define vetro_getpid _getpid
+#else
+#include <unistd.h>
+#define vetro_getpid getpid
+#endif
+
+namespace vetro_check {
+namespace {
+
+namespace fs = std::filesystem;
+
+void binary_mode([[maybe_unused]] std::FILE *stream) {
+#if defined(_WIN32)
+    _setmode(_fileno(stream), _O_BINARY);
+#endif
+}
+
+std::string reason(int error_number) { return std::strerror(error_number); }
+
+// Up to sizeof record + 1 bytes; the count read.
+std::size_t read_bounded(std::FILE *in, unsigned char *buffer, std::size_t capacity) {
+    std::size_t total = 0;
+    while (total < capacity) {
+        const std::size_t got = std::fread(buffer + total, 1, capacity - total, in);
+        if (got == 0) break;
+        total += got;
+    }
+    return total;
+}
+
+}  // namespace
+
+bool read_record(const std::string &path, mpeg_all_settings &record, std::string &error) {
+    const std::string what = "--record '" + path + "': ";
+    std::FILE *in = nullptr;
+    bool from_stdin = path == "-";
+    if (from_stdin) {
+        in = stdin;
+        binary_mode(stdin);
+    } else {
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (ec || !fs::exists(status)) {
+            error = what + (ec ? ec.message() : "no such file");
+            return false;
+        }
+        if (fs::is_directory(status)) {
+            error = what + "is a directory, not a record file";
+            return false;
+        }
+        if (!fs::is_regular_file(status)) {
+            error = what + "is not a regular file (a record is a file of " +
+                    std::to_string(sizeof record) + " bytes)";
+            return false;
+        }
+        errno = 0;
+        in = std::fopen(path.c_str(), "rb");
+        if (in == nullptr) {
+            error = what + "cannot be opened: " + reason(errno);
+            return false;
+        }
+    }
+    unsigned char bytes[sizeof record + 1];
+    const std::size_t got = read_bounded(in, bytes, sizeof bytes);
+    const bool failed = std::ferror(in) != 0;
+    if (!from_stdin) std::fclose(in);
+    if (failed) {
+        error = what + "cannot be read";
+        return false;
+    }
+    if (got != sizeof record) {
+        error = what + (got > sizeof record ? "holds more than " : "holds " + std::to_string(got) + " bytes, not ") +
+                std::to_string(sizeof record) + (got > sizeof record ? " bytes" : "");
+        return false;
+    }
+    std::memcpy(&record, bytes, sizeof record);
+    return true;
+}
+
+bool write_record(const std::string &path, const mpeg_all_settings &record, std::string &error) {
+    if (path == "-") {
+        binary_mode(stdout);
+        if (std::fwrite(&record, 1, sizeof record, stdout) != sizeof record || std::fflush(stdout) != 0) {
+            error = "--dump: cannot write the record to standard output";
+            return false;
+        }
+        return true;
+    }
+    const std::string what = "--dump '" + path + "': ";
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        error = what + "is a directory";
+        return false;
+    }
+    const fs::path target(path);
+    const fs::path temporary =
+        target.parent_path() / (target.filename().string() + ".tmp-" + std::to_string(vetro_getpid()));
+    errno = 0;
+    std::FILE *out = std::fopen(temporary.string().c_str(), "wb");
+    if (out == nullptr) {
+        error = what + "cannot create '" + temporary.string() + "': " + reason(errno);
+        return false;
+    }
+    const bool written = std::fwrite(&record, 1, sizeof record, out) == sizeof record;
+    const bool flushed = std::fflush(out) == 0;
+    const bool closed = std::fclose(out) == 0;
+    if (!(written && flushed && closed)) {
+        fs::remove(temporary, ec);
+        error = what + "cannot write the record (disk full?); the file is unchanged";
+        return false;
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        error = what + "cannot replace it: " + ec.message() + "; the file is unchanged";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vetro_check

@@ -1,0 +1,25 @@
+// Saved combined records: a bounded read, and a write that never leaves a
+// partial file behind.
+#ifndef VETRO_CHECK_RECORD_FILE_H
+#define VETRO_CHECK_RECORD_FILE_H
+
+#include <string>
+
+#include "vetro.h"
+
+namespace vetro_check {
+
+// Reads a 1033-byte record from a regular file, or from standard input for
+// "-". Reads at most one byte more than a record, so a device or a huge file
+// costs nothing. False, with `error` naming the file and the reason, for
+// anything else.
+bool read_record(const std::string &path, mpeg_all_settings &record, std::string &error);
+
+// Writes the record to standard output for "-"; otherwise to a temporary
+// file beside `path` that then replaces it, so `path` is always either as it
+// was or the complete new record.
+bool write_record(const std::string &path, const mpeg_all_settings &record, std::string &error);
+
+}  // namespace vetro_check
+
+#endif
