@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The main job: builds vetro.dll and vetro-check.exe, then checks two jobs
-# under Wine: the worked DVD job, which is accepted, and an SVCD job in a VCD
-# multiplex that is too fast, which fails four rules.
+# The main job: builds vetro.dll, vetro-check.exe and the conformance
+# modules, then checks jobs under Wine: the worked DVD job, which is
+# accepted; an SVCD job over the SVCD ceiling; an SVCD job in a VCD
+# multiplex that fails four rules; and full validation of a DVD job.
 #   VETRO_SKIP_PACKAGES=1   install no packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,8 @@ source tools/ensure-packages.sh
 
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cmake --preset windows >/dev/null
-cmake --build --preset windows --target vetro-check >/dev/null
+cmake --build --preset windows --target vetro-check conformance_norvpic conformance_norvweft conformance_norvtone \
+    conformance_norvraw conformance_norvsurr >/dev/null
 
 check() {
     echo "\$ vetro-check $*"
@@ -29,3 +31,7 @@ check --video-type svcd --video-rate 2424000 --audio mp2:224 --sample-rate 44.1k
       --pack-size 2324 --packets-per-pack 1 --mux-rate 2.7888M --align-sequence-headers
 check --preset svcd --mux-type vcd --video-rate 2.7M
 check --json --preset dvd --mux-units 21497
+# Full validation with the conformance modules beside vetro.dll: the standard
+# DVD job, then the same job with 44.1 kHz audio, which the AC-3 module refuses.
+check --preset dvd --full
+check --preset dvd --full --sample-rate 44.1k
