@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -284,5 +285,86 @@ TEST_F(RecordFile, FailedWriteLeavesTheOldFile) {
     EXPECT_EQ(fs::file_size(file("old.rec")), 10u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
+
+}  // namespace
+
+// --fit, asked of the library's own exports (here the core, linked in).
+#include "fit.h"
+
+namespace {
+
+struct fit_case {
+    const char *name;
+    std::vector<std::string> args;
+    std::int32_t needed, recommended;
+    std::optional<std::int32_t> max_video;
+    std::vector<std::int32_t> audio_rates;  // empty: not checked
+    bool type_rules_fail;
+};
+
+std::ostream &operator<<(std::ostream &out, const fit_case &c) { return out << c.name; }
+
+class Fit : public ::testing::TestWithParam<fit_case> {};
+
+TEST_P(Fit, AnswersFromTheLibrary) {
+    const fit_case &c = GetParam();
+    std::string error;
+    const auto req = parse_arguments(c.args, error);
+    ASSERT_TRUE(req) << error;
+    const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
+                                           vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
+    vetro_check::fit_answer answer;
+    ASSERT_TRUE(vetro_check::compute_fit(lib, req->record, answer, error)) << error;
+    EXPECT_EQ(answer.needed_mux_rate, c.needed);
+    EXPECT_EQ(answer.recommended_mux_rate, c.recommended);
+    EXPECT_EQ(answer.max_video_rate, c.max_video);
+    if (!c.audio_rates.empty()) {
+        EXPECT_EQ(answer.audio_rates_that_fit, c.audio_rates);
+    }
+    EXPECT_EQ(answer.type_rules_fail, c.type_rules_fail);
+
+    // Each answer is a boundary of the verdict: at it the rate rules pass,
+    // one step further they fail.
+    mpeg_all_settings r = req->record;
+    r.mux.user_mux_rate = answer.needed_mux_rate;
+    const auto rate_rules_fail = [](const mpeg_all_settings &rec) {
+        for (std::int32_t code = vetroAllCrossCheckFirst(nullptr, &rec), n = 0; code != 0 && n < 4;
+             code = vetroAllCrossCheckNext(&rec), ++n)
+            if (std::strncmp(vetroGetLastErrString(), "C001", 4) == 0 ||
+                std::strncmp(vetroGetLastErrString(), "C004", 4) == 0)
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(rate_rules_fail(r));
+    if (answer.needed_mux_rate > 1) {
+        r.mux.user_mux_rate = answer.needed_mux_rate - 1;
+        EXPECT_TRUE(rate_rules_fail(r));
+    }
+}
+
+std::vector<std::int32_t> ac3_up_to(std::int32_t kbit) {
+    const std::int32_t all[] = VETRO_AC3_KBIT_RATES;
+    std::vector<std::int32_t> rates;
+    for (std::int32_t r : all)
+        if (r <= kbit) rates.push_back(r);
+    return rates;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedJobs, Fit,
+    ::testing::Values(
+        fit_case{"dvd_8M_ac3_448", {"--preset", "dvd"}, 21498, 21649, 9454815, ac3_up_to(640), false},
+        fit_case{"dvd_9_8M_ac3_448", {"--preset", "dvd", "--video-rate", "9.8M", "--audio", "ac3:448"}, 26079, 26262,
+                 9454815, ac3_up_to(96), false},
+        fit_case{"vcd_1150k_224", {"--preset", "vcd"}, 3480, 3524, 1168983, {}, false},
+        fit_case{"svcd_aligned_at_6972", {"--preset", "svcd", "--video-rate", "2.5M"}, 6918, 6967, 2422855, {}, false},
+        fit_case{"two_packets_per_pack", {"--preset", "mpeg2", "--packets-per-pack", "2"}, 16426, 16426, 7389439, {},
+                 false},
+        fit_case{"type_rule_fails", {"--preset", "svcd", "--mux-type", "vcd"}, 6664, 6748, 2422855, {}, true},
+        fit_case{"cross_check_off", {"--preset", "dvd", "--mux-type", "off"}, 1, 1, 2147483647 - 448000, {}, false},
+        fit_case{"no_mux_rate", {"--preset", "mpeg1", "--mux-units", "0"}, 4293, 4293, 2147483647 - 192000, {}, false},
+        fit_case{"nothing_fits_a_negative_rate", {"--preset", "mpeg1", "--mux-units", "-1"}, 4293, 4293, std::nullopt,
+                 {}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

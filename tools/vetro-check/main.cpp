@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fit.h"
 #include "host_library.h"
 #include "job_options.h"
 #include "job_report.h"
@@ -171,14 +172,17 @@ bool library_path(const vetro_check::request &req, fs::path &path, std::string &
     return true;
 }
 
-void print_report(std::FILE *out, const vetro_check::request &req, const outcome &o) {
+void print_report(std::FILE *out, const vetro_check::request &req, const outcome &o,
+                  const vetro_check::fit_answer *fit) {
     if (req.json) {
         std::fprintf(out, "{\"accepted\": %s, \"result\": %d, \"failures\": [", o.result == 0 ? "true" : "false",
                      o.result);
         for (std::size_t i = 0; i < o.failures.size(); ++i)
             std::fprintf(out, "%s{\"code\": %d, \"message\": %s}", i ? ", " : "", o.failures[i].code,
                          vetro_check::json_string(o.failures[i].message).c_str());
-        std::fprintf(out, "], \"job\": %s}\n", vetro_check::job_json(req.record).c_str());
+        std::fprintf(out, "], \"job\": %s", vetro_check::job_json(req.record).c_str());
+        if (fit) std::fprintf(out, ", \"fit\": %s", vetro_check::fit_json(*fit).c_str());
+        std::fprintf(out, "}\n");
         return;
     }
     if (req.show) std::fputs(vetro_check::job_text(req.record).c_str(), out);
@@ -189,6 +193,8 @@ void print_report(std::FILE *out, const vetro_check::request &req, const outcome
         std::fprintf(out, "accepted\n");
     else
         std::fprintf(out, "refused: %zu failure%s\n", o.failures.size(), o.failures.size() == 1 ? "" : "s");
+    if (fit)
+        for (const std::string &line : fit->advice) std::fprintf(out, "fit: %s\n", line.c_str());
 }
 
 int run_main(const std::vector<std::string> &args) {
@@ -232,8 +238,12 @@ int run_main(const std::vector<std::string> &args) {
         }
     }
 
+    // Advice beside the verdict, asked of the library after it.
+    vetro_check::fit_answer fit;
+    if (req->fit && !vetro_check::compute_fit(lib, req->record, fit, error)) return fail(error);
+
     // With the record on standard output, the report goes beside it.
-    print_report(req->dump && *req->dump == "-" ? stderr : stdout, *req, o);
+    print_report(req->dump && *req->dump == "-" ? stderr : stdout, *req, o, req->fit ? &fit : nullptr);
     return o.result == 0 ? exit_accepted : exit_refused;
 }
 
