@@ -81,7 +81,12 @@ TEST(Allocation, NoExportAllocates) {
     vetroCrossCheck(&fail.video, &fail.audio, &fail.mux);
     vetroCrossCheck(&fail.video, nullptr, nullptr);
     for (printer_resolver r : {printer_resolver{nullptr}, printer_resolver{resolve}}) {
+        int reports = 0;
         for (std::int32_t code = vetroAllCrossCheckFirst(r, &fail); code != 0; code = vetroAllCrossCheckNext(&fail)) {
+            if (++reports > 4) {
+                ADD_FAILURE() << "the library reported more than four failures";
+                break;
+            }
         }
         vetroAllCrossCheckFirst(r, nullptr);
         vetroAllCrossCheckNext(nullptr);

@@ -91,6 +91,45 @@ const rule_case rule_cases[] = {
     {"mux_rate_times_400_wraps", {0, 1000000.0, 0, 0, 0, 2048, 1, 0, 0, INT32_MIN},
      VETRO_RESULT_BITRATE_TOO_HIGH,
      "C001:Video (1000000) and audio (0) bitrates are too high for the User mux rate (0)"},
+    // More than one packet per pack: the payload is divided among them, and
+    // each packet has its own header (MPEG-1 18 bytes, MPEG-2 22).
+    {"vcd_two_packets_at_required", with(vetro_test::vcd_job(), [](job &j) { j.packets_per_pack = 2; j.user_mux_rate = 3508; }),
+     0, ""},
+    {"vcd_two_packets_below", with(vetro_test::vcd_job(), [](job &j) { j.packets_per_pack = 2; j.user_mux_rate = 3507; }),
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (1150000) and audio (224000) bitrates are too high for the User mux rate (1402800)"},
+    // 2049 - 54 - 12 = 1983 bytes among three packets: 661 each.
+    {"mpeg1_three_packets_at_required",
+     with(vetro_test::vcd_job(), [](job &j) { j.video_type = 0; j.mux_type = 0; j.pack_size = 2049; j.packets_per_pack = 3; j.user_mux_rate = 3550; }),
+     0, ""},
+    {"mpeg1_three_packets_below",
+     with(vetro_test::vcd_job(), [](job &j) { j.video_type = 0; j.mux_type = 0; j.pack_size = 2049; j.packets_per_pack = 3; j.user_mux_rate = 3549; }),
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (1150000) and audio (224000) bitrates are too high for the User mux rate (1419600)"},
+    {"dvd_two_packets_at_required", with(vetro_test::dvd_job(), [](job &j) { j.packets_per_pack = 2; j.user_mux_rate = 21736; }),
+     0, ""},
+    {"dvd_two_packets_below", with(vetro_test::dvd_job(), [](job &j) { j.packets_per_pack = 2; j.user_mux_rate = 21735; }),
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (8000000) and audio (448000) bitrates are too high for the User mux rate (8694000)"},
+    // 2049 - 66 - 14 = 1969 bytes among three packets: 656 each, truncated.
+    {"mpeg2_three_packets_at_required",
+     {2, 6000000.0, 2, 14, 0, 2049, 3, 2, 0, 16617}, 0, ""},
+    {"mpeg2_three_packets_below", {2, 6000000.0, 2, 14, 0, 2049, 3, 2, 0, 16616}, VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (6000000) and audio (384000) bitrates are too high for the User mux rate (6646400)"},
+    // The rates are added in 32 bits: 2147483647 + 224000 wraps negative, so
+    // the rate needed is negative too.
+    {"wrapped_sum_needs_nothing", {4, 2147483647.0, 2, 11, 0, 2048, 1, 4, 0, 1}, 0, ""},
+    {"wrapped_sum_at_its_negative_need", {4, 2147483647.0, 2, 11, 0, 2048, 1, 4, 0, -5464199}, 0, ""},
+    {"wrapped_sum_below_its_negative_need", {4, 2147483647.0, 2, 11, 0, 2048, 1, 4, 0, -5464200},
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (2147483647) and audio (224000) bitrates are too high for the User mux rate (2109287296)"},
+    // user_mux_rate x 400 wraps past INT32_MAX.
+    {"mux_rate_times_400_wraps_positive", {4, 2147483647.0, 0, 0, 0, 2048, 1, 4, 0, 5368710},
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (2147483647) and audio (0) bitrates are too high for the User mux rate (-2147483296)"},
+    // A need beyond 32 bits (a pack of 4294967295 bytes carrying 1) counts as
+    // INT32_MIN, so C001 cannot fail even at the lowest rate.
+    {"need_beyond_32_bits_cannot_fail", {9, 1.0, 5, 0, 15, 4294967295u, 1, 1, 0, INT32_MIN + 1}, 0, ""},
     // Unknown video type: the payload is the video rate, so 2048 / 1000000 x
     // 125000 / 50 = 5.12 needs 6 units.
     {"unknown_video_type_needs_6", {9, 1000000.0, 0, 0, 0, 2048, 1, 1, 0, 6}, 0, ""},

@@ -95,8 +95,13 @@ TEST_F(HostLoad, WalksFailuresThroughTheHostPrinter) {
         j.video_rate = 2700000.0;
     }).record();
     std::vector<std::int32_t> codes;
-    for (std::int32_t r = first(vetro_test::recording_resolver, &record); r != 0; r = next(&record))
+    for (std::int32_t r = first(vetro_test::recording_resolver, &record); r != 0; r = next(&record)) {
+        if (codes.size() == 4) {
+            ADD_FAILURE() << "the library reported more than four failures";
+            break;
+        }
         codes.push_back(r);
+    }
     EXPECT_EQ(codes, (std::vector<std::int32_t>{VETRO_RESULT_MPEG2_MUX_REQUIRED, VETRO_RESULT_BITRATE_TOO_HIGH,
                                                 VETRO_RESULT_SVCD_MUX_REQUIRED, VETRO_RESULT_BITRATE_TOO_HIGH}));
     ASSERT_EQ(vetro_test::host_log.messages.size(), 4u);

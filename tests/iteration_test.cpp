@@ -21,9 +21,11 @@ namespace state = vetro::crosscheck;
 
 constexpr char c000[] = "C000:Invalid multiplex type for MPEG2 video, must be MPEG2";
 constexpr char c001[] = "C001:Video (%d) and audio (%d) bitrates are too high for the User mux rate (%d)";
+constexpr char c002[] = "C002:Invalid multiplex type for VCD video, should be VCD";
 constexpr char c003[] = "C003:Invalid multiplex type for SVCD video, should be SVCD";
 constexpr char c004[] =
     "C004:Video (%d) and audio (%d) bitrates are too high for the SVCD mux rate with aligned sequence headers";
+constexpr char c005[] = "C005:Invalid multiplex type for DVD, should be DVD";
 constexpr char c006[] = "C006:Invalid mpeg_all_settings parameter";
 
 struct step {
@@ -59,6 +61,15 @@ const sequence_case sequence_cases[] = {
      with(vetro_test::svcd_job(), [](job &j) { j.video_rate = 2700000.0; }),
      {{VETRO_RESULT_BITRATE_TOO_HIGH, {c001, {2700000, 224000, 2788800}}},
       {VETRO_RESULT_BITRATE_TOO_HIGH, {c004, {2700000, 224000}}}}},
+    // The further calls pass over the last failure, already reported.
+    {"vcd_walk_ends_past_c002",
+     with(vetro_test::vcd_job(), [](job &j) { j.mux_type = 0; j.user_mux_rate = 3479; }),
+     {{VETRO_RESULT_BITRATE_TOO_HIGH, {c001, {1150000, 224000, 1391600}}},
+      {VETRO_RESULT_VCD_MUX_REQUIRED, {c002, {}}}}},
+    {"dvd_walk_ends_past_c005",
+     with(vetro_test::dvd_job(), [](job &j) { j.mux_type = 3; j.user_mux_rate = 21497; }),
+     {{VETRO_RESULT_BITRATE_TOO_HIGH, {c001, {8000000, 448000, 8598800}}},
+      {VETRO_RESULT_DVD_MUX_REQUIRED, {c005, {}}}}},
     {"passing_dvd", vetro_test::dvd_job(), {}},
     {"cross_check_off", with(svcd_in_vcd_mux(), [](job &j) { j.mux_type = 7; }), {}},
 };
@@ -70,12 +81,18 @@ protected:
         vetro::report::copy_plain_text("sentinel");
     }
 
-    // First, then Next until 0, then Next twice more; the codes in order.
+    // First, then Next until 0, then Next twice more; the codes in order. A
+    // record has at most four failures, so a fifth report ends the walk.
     std::vector<std::int32_t> walk(printer_resolver resolver) {
         const mpeg_all_settings record = GetParam().settings.record();
         std::vector<std::int32_t> codes;
-        for (std::int32_t r = vetroAllCrossCheckFirst(resolver, &record); r != 0; r = vetroAllCrossCheckNext(&record))
+        for (std::int32_t r = vetroAllCrossCheckFirst(resolver, &record); r != 0; r = vetroAllCrossCheckNext(&record)) {
+            if (codes.size() == 4) {
+                ADD_FAILURE() << "the library reported more than four failures";
+                break;
+            }
             codes.push_back(r);
+        }
         for (int extra = 0; extra < 2; ++extra) codes.push_back(vetroAllCrossCheckNext(&record));
         return codes;
     }

@@ -149,6 +149,19 @@ INSTANTIATE_TEST_SUITE_P(
                     join({one("own_path"), pic, one("load " + path_of("norvweft.dll")),
                           one("free " + path_of("norvpic.dll")), tone, raw, surr}),
                     "..LLL"},
+        policy_case{"mpeg_audio", {path_of("norvtone.dll")},
+                    join({one("own_path"), pic, weft, one("load " + path_of("norvtone.dll")),
+                          one("free " + path_of("norvpic.dll")), one("free " + path_of("norvweft.dll")), raw, surr}),
+                    "...LL"},
+        policy_case{"pcm", {path_of("norvraw.dll")},
+                    join({one("own_path"), pic, weft, tone, one("load " + path_of("norvraw.dll")),
+                          one("free " + path_of("norvpic.dll")), one("free " + path_of("norvweft.dll")),
+                          one("free " + path_of("norvtone.dll")), surr}),
+                    "....L"},
+        policy_case{"video_and_mpeg_audio", {path_of("norvpic.dll"), path_of("norvtone.dll")},
+                    join({one("own_path"), one("load " + path_of("norvpic.dll")), weft,
+                          one("load " + path_of("norvtone.dll")), one("free " + path_of("norvweft.dll")), raw, surr}),
+                    "...LL"},
         policy_case{"ac3", {path_of("norvsurr.dll")},
                     join({one("own_path"), pic, weft, tone, raw, one("load " + path_of("norvsurr.dll")),
                           one("free " + path_of("norvpic.dll")), one("free " + path_of("norvweft.dll")),
@@ -171,6 +184,30 @@ TEST_F(ModuleLoader, AMissingEntryIsNoError) {
     EXPECT_EQ(module_table[video_module].error_text, nullptr);
     EXPECT_EQ(module_table[mux_module].check, nullptr);
     EXPECT_NE(module_table[mux_module].error_text, nullptr);
+}
+
+TEST_F(ModuleLoader, MissingAudioEntriesStayNull) {
+    fake.unexported = {"norvToneGetLastErrString", "norvRawCheckSettings", "norvSurrCheckSettings",
+                       "norvSurrGetLastErrString"};
+    attach();
+    EXPECT_EQ(loaded_slots(), "LLLLL");
+    EXPECT_NE(module_table[mpeg_audio_module].check, nullptr);
+    EXPECT_EQ(module_table[mpeg_audio_module].error_text, nullptr);
+    EXPECT_EQ(module_table[pcm_audio_module].check, nullptr);
+    EXPECT_NE(module_table[pcm_audio_module].error_text, nullptr);
+    EXPECT_EQ(module_table[ac3_audio_module].check, nullptr);
+    EXPECT_EQ(module_table[ac3_audio_module].error_text, nullptr);
+}
+
+// A slot that already holds a module is neither loaded again nor resolved.
+TEST_F(ModuleLoader, ASlotAlreadyLoadedIsLeftAsItIs) {
+    int preloaded = 0;
+    module_table[mpeg_audio_module].handle = &preloaded;
+    attach();
+    EXPECT_EQ(fake.calls, join({one("own_path"), pic, weft, raw, surr}));
+    EXPECT_EQ(module_table[mpeg_audio_module].handle, &preloaded);
+    EXPECT_EQ(module_table[mpeg_audio_module].check, nullptr);
+    EXPECT_EQ(module_table[mpeg_audio_module].error_text, nullptr);
 }
 
 TEST_F(ModuleLoader, OnlyABackslashSeparatesTheDirectory) {
