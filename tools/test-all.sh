@@ -27,20 +27,25 @@ done
 
 fuzz_seconds=${VETRO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
-    echo "== fuzz (${fuzz_seconds}s)"
+    echo "== fuzz (${fuzz_seconds}s over both targets)"
     cmake --preset fuzz
     cmake --build --preset fuzz
-    # New inputs go to the build tree, and so does the input that breaks it.
-    mkdir -p build/fuzz/corpus build/fuzz/artifacts
-    status=0
-    build/fuzz/bin/vetro_cross_check_fuzzer -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-        -artifact_prefix=build/fuzz/artifacts/ build/fuzz/corpus fuzz/corpus > build/fuzz/fuzz.log 2>&1 || status=$?
-    if [ "$status" -ne 0 ]; then
-        tail -n 40 build/fuzz/fuzz.log
-        echo "fuzzing failed ($status); the input that broke it is in build/fuzz/artifacts/"
-        exit "$status"
-    fi
-    grep -E '^(Done|stat::)' build/fuzz/fuzz.log
+    # Half the time each. New inputs go to the build tree, and so does the
+    # input that breaks a target.
+    for target in cross_check:corpus validation:corpus_validation; do
+        name=${target%%:*} seeds=${target#*:}
+        mkdir -p "build/fuzz/$seeds" build/fuzz/artifacts
+        status=0
+        build/fuzz/bin/vetro_${name}_fuzzer -max_total_time=$((fuzz_seconds / 2)) -print_final_stats=1 \
+            -artifact_prefix=build/fuzz/artifacts/ "build/fuzz/$seeds" "fuzz/$seeds" \
+            > "build/fuzz/$name.log" 2>&1 || status=$?
+        if [ "$status" -ne 0 ]; then
+            tail -n 40 "build/fuzz/$name.log"
+            echo "fuzzing $name failed ($status); the input that broke it is in build/fuzz/artifacts/"
+            exit "$status"
+        fi
+        echo "$name: $(grep -E '^(Done|stat::number_of_executed_units)' "build/fuzz/$name.log" | tr '\n' ' ')"
+    done
 fi
 
 if [ "${VETRO_BENCH:-1}" != 0 ]; then
