@@ -3,7 +3,9 @@
 // releases, and full validation through the real entries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,21 +57,28 @@ std::vector<std::string> checks_heard() {
 class bridge_directory {
 public:
     bridge_directory() : directory_("bridge") {}
+    explicit bridge_directory(const fs::path &sub) : directory_("bridge"), sub_(sub) {
+        fs::create_directories(directory_.path() / sub_);
+    }
 
     void add(const char *module, const char *variant = "full") {
         const std::string file = vetro_test::module_file_name(module);
-        fs::copy_file(vetro_test::program_directory() / "fixtures" / variant / file, directory_.path() / file);
+        fs::copy_file(vetro_test::program_directory() / "fixtures" / variant / file, path() / file);
+    }
+    // A file that is there but is no library.
+    void add_garbage(const char *module) {
+        std::ofstream(path() / vetro_test::module_file_name(module), std::ios::binary) << std::string(4096, '\x5A');
     }
     void add_all() {
         for (const char *m : all_modules) add(m);
     }
-    fs::path module_path(const char *module) const {
-        return directory_.path() / vetro_test::module_file_name(module);
-    }
-    fs::path library_path() { return vetro_test::copy_built_library(directory_.path()); }
+    fs::path module_path(const char *module) const { return path() / vetro_test::module_file_name(module); }
+    fs::path library_path() { return vetro_test::copy_built_library(path()); }
+    fs::path path() const { return directory_.path() / sub_; }
 
 private:
     vetro_test::scoped_directory directory_;
+    fs::path sub_;
 };
 
 class ModuleBridge : public ::testing::Test {
@@ -145,6 +154,16 @@ TEST_F(ModuleBridge, MissingAc3ModuleLeavesNothingLoaded) {
     const auto r = with(vetro_test::dvd_job(), [](job &j) { j.audio_type = 5; }).record();
     EXPECT_EQ(settings(&r.video, &r.audio, &r.mux, 48000), VETRO_RESULT_INVALID);
     EXPECT_STREQ(get_last_err(), "");
+}
+
+TEST_F(ModuleBridge, AModuleFileThatIsNoLibraryIsAFailedLoad) {
+    for (const char *m : {"norvpic", "norvtone", "norvraw", "norvsurr"}) dir_.add(m);
+    dir_.add_garbage("norvweft");
+    load();
+    EXPECT_FALSE(vetro_test::is_loaded(dir_.module_path("norvpic")));
+    for (const char *m : {"norvtone", "norvraw", "norvsurr"}) EXPECT_TRUE(vetro_test::is_loaded(dir_.module_path(m))) << m;
+    const auto r = vetro_test::dvd_job().record();
+    EXPECT_EQ(all_settings(&r), VETRO_RESULT_INVALID);
 }
 
 TEST_F(ModuleBridge, NoModulesStillLoadsTheLibrary) {
@@ -285,5 +304,60 @@ TEST_F(ModuleBridge, RefusalInAHostSequenceKeepsTheHostPrinter) {
     EXPECT_STREQ(get_last_err(), "C000:Invalid multiplex type for MPEG2 video, must be MPEG2");
     EXPECT_EQ(vetro_test::host_log.messages.size(), 2u);
 }
+
+}  // namespace
+
+namespace {
+
+// The folder's path as the library sees its own (with its drive letter
+// under Wine), to the last separator.
+std::size_t seen_directory_length(const vetro_test::host_library &library) {
+    const std::string seen = library.own_path();
+    const std::size_t separator = seen.find_last_of("\\/");
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+std::size_t longest_module_name() {
+    std::size_t longest = 0;
+    for (const char *m : all_modules) longest = std::max(longest, vetro_test::module_file_name(m).size());
+    return longest;
+}
+
+// A folder whose longest module path, as the library composes it, has
+// `length` characters: 259 fits the 260-character buffer with its
+// terminator, 260 does not.
+class ModulePathLength : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ModulePathLength, FitsUpTo259Characters) {
+    vetro_test::scoped_directory base("pathlength");
+    fs::create_directory(base.path() / "p");
+    std::size_t one_character_folder;
+    {
+        vetro_test::host_library probe(vetro_test::copy_built_library(base.path() / "p"));
+        one_character_folder = seen_directory_length(probe);
+    }
+    ASSERT_GT(one_character_folder, 0u);
+    const std::size_t name = GetParam() - longest_module_name() - (one_character_folder - 1);
+    ASSERT_GT(name, 0u);
+    ASSERT_LE(name, 255u);
+    const fs::path folder = base.path() / std::string(name, 'd');
+    fs::create_directory(folder);
+    for (const char *m : all_modules) {
+        const std::string file = vetro_test::module_file_name(m);
+        fs::copy_file(vetro_test::program_directory() / "fixtures" / "full" / file, folder / file);
+    }
+    heard_calls.clear();
+    {
+        vetro_test::host_library library(vetro_test::copy_built_library(folder));
+        ASSERT_TRUE(library.loaded()) << library.error();
+        ASSERT_EQ(seen_directory_length(library) + longest_module_name(), GetParam());
+        const bool fits = GetParam() <= 259;
+        for (const char *m : all_modules) {
+            EXPECT_EQ(vetro_test::is_loaded(folder / vetro_test::module_file_name(m)), fits) << m;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Longest, ModulePathLength, ::testing::Values(std::size_t{259}, std::size_t{260}));
 
 }  // namespace

@@ -23,6 +23,10 @@ public:
     // The export with this name, on every platform.
     void *entry_by_name(const char *name) const;
 
+    // The library's full path as the system reports it to the library itself
+    // (GetModuleFileNameA, dladdr): empty when it cannot be had.
+    std::string own_path() const;
+
     template <typename Fn>
     Fn get(int ordinal, const char *name) const {
         return reinterpret_cast<Fn>(entry(ordinal, name));

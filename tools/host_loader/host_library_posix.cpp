@@ -17,6 +17,13 @@ void *host_library::entry(int, const char *name) const { return entry_by_name(na
 
 void *host_library::entry_by_name(const char *name) const { return dlsym(handle_, name); }
 
+std::string host_library::own_path() const {
+    Dl_info info;
+    void *symbol = dlsym(handle_, "vetroGetLastErrString");
+    if (symbol == nullptr || dladdr(symbol, &info) == 0 || info.dli_fname == nullptr) return "";
+    return info.dli_fname;
+}
+
 std::filesystem::path program_directory() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
