@@ -41,7 +41,11 @@ inline err_printer host_resolver(const char *name) {
 
 inline std::string describe(const std::vector<reference::report> &reports) {
     std::string text;
-    for (const auto &r : reports) text += "[" + reference::text_of(r) + "] ";
+    for (const auto &r : reports) {
+        text += '[';
+        text += reference::text_of(r);
+        text += "] ";
+    }
     return text;
 }
 

@@ -62,3 +62,39 @@ TEST(PlainTextCopy, NullTextLeavesTheBufferEmpty) {
 }
 
 }  // namespace
+
+#include "report/message_format.h"
+
+namespace {
+
+using vetro::report::write_message;
+
+TEST(WriteMessage, RefusesWhatIsNotItsOwnAndWritesNothing) {
+    copy_plain_text("sentinel");
+    const int values[] = {1, 2};
+    EXPECT_FALSE(write_message("C001:%s", values, 2));
+    EXPECT_FALSE(write_message("C001:%d %d %d", values, 2));
+    EXPECT_FALSE(write_message("100%", values, 2));
+    EXPECT_STREQ(last_err_string, "sentinel");
+    EXPECT_TRUE(write_message("C001:%d and %d", values, 2));
+    EXPECT_STREQ(last_err_string, "C001:1 and 2");
+}
+
+TEST(WriteMessage, CutsAt1023Characters) {
+    const std::string format = std::string(1020, 'f') + "%d";
+    const int values[] = {INT_MIN};
+    ASSERT_TRUE(write_message(format.c_str(), values, 1));
+    EXPECT_EQ(std::string(last_err_string), std::string(1020, 'f') + "-21");
+}
+
+// Other conversions take the standard library's way, with the same result.
+TEST(BufferErrPrintf, FormatsOtherConversionsAsPrintfDoes) {
+    buffer_err_printf("%d%% of %s", 100, "jobs");
+    EXPECT_STREQ(last_err_string, "100% of jobs");
+    buffer_err_printf("%d", 0);
+    EXPECT_STREQ(last_err_string, "0");
+    buffer_err_printf("no conversion");
+    EXPECT_STREQ(last_err_string, "no conversion");
+}
+
+}  // namespace

@@ -242,7 +242,8 @@ TEST_F(RecordFile, ReadsExactlyARecord) {
     mpeg_all_settings r;
     std::string error;
     ASSERT_TRUE(vetro_check::read_record(file("job.rec").string(), r, error)) << error;
-    EXPECT_EQ(r.sample_rate, 0x01010101);
+    const std::int32_t sample_rate = r.sample_rate;
+    EXPECT_EQ(sample_rate, 0x01010101);
 }
 
 TEST_F(RecordFile, RefusesWhatIsNotARecord) {

@@ -5,12 +5,12 @@
 # benchmarks once, briefly, to show they work. Exits non-zero on a failure.
 #   VETRO_PRESETS     the test presets to run (default: native sanitize windows)
 #   VETRO_FUZZ_SECONDS  how long to fuzz (default 60; 0 skips it)
-#   VETRO_BENCH=0     skips the benchmark run
+#   VETRO_BENCH=0     skips the benchmark run and the instruction counts
 #   VETRO_SKIP_PACKAGES=1   install no packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vetro_packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev pkgconf
-                g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev)
+                g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev valgrind bc)
 source tools/ensure-packages.sh
 
 # Wine makes its prefix on first start; give it one under the build tree.
@@ -53,6 +53,10 @@ if [ "${VETRO_BENCH:-1}" != 0 ]; then
     cmake --preset bench
     cmake --build --preset bench
     build/bench/bin/vetro_bench --benchmark_min_time=0.05 --benchmark_repetitions=1 --benchmark_color=false
+    # Times on a shared machine vary; instruction counts do not, so they are
+    # the gate.
+    echo "== instructions per call (callgrind)"
+    VETRO_SKIP_PACKAGES=1 bash tools/bench-instructions.sh
 fi
 
 echo "all builds: $passed passed, 0 failed"

@@ -3,21 +3,19 @@
 #include "crosscheck/cross_check_pass.h"
 #include "crosscheck/crosscheck_state.h"
 #include "crosscheck/messages.h"
-#include "records/build_all_settings.h"
+#include "records/record_view.h"
 #include "report/argument_messages.h"
 #include "report/last_err.h"
 
-using vetro::crosscheck::active_err_printf;
 using vetro::report::buffer_err_printf;
 
 extern "C" int32_t vetroAllCrossCheck(const mpeg_all_settings *settings) {
-    active_err_printf = buffer_err_printf;
     if (settings == nullptr) {
+        vetro::crosscheck::active_err_printf = buffer_err_printf;
         buffer_err_printf(vetro::crosscheck::messages::c006);
         return VETRO_RESULT_INVALID;
     }
-    vetro::crosscheck::start_sequence();
-    return vetro::crosscheck::cross_check_pass(settings);
+    return vetro::crosscheck::all_cross_check(vetro::records::combined_view(settings));
 }
 
 extern "C" int32_t vetroCrossCheck(const mpeg_v_settings *video, const mpeg_a_settings *audio,
@@ -26,8 +24,7 @@ extern "C" int32_t vetroCrossCheck(const mpeg_v_settings *video, const mpeg_a_se
         buffer_err_printf(refusal);
         return VETRO_RESULT_INVALID;
     }
-    // Zero-filled, so the sample rate the caller cannot give reads as 0.
-    mpeg_all_settings combined{};
-    vetro::records::build_all_settings(video, audio, mux, std::nullopt, &combined);
-    return vetroAllCrossCheck(&combined);
+    // The rules read the parts where they are, as a combined record assembled
+    // from them would hold them: the sample rate the caller cannot give is 0.
+    return vetro::crosscheck::all_cross_check(vetro::records::parts_view(video, audio, mux, 0));
 }

@@ -17,7 +17,7 @@ extern "C" int32_t vetroAllCrossCheckFirst(printer_resolver resolver, const mpeg
         return VETRO_RESULT_INVALID;
     }
     vetro::crosscheck::start_sequence();
-    return vetro::crosscheck::cross_check_pass(settings);
+    return vetro::crosscheck::cross_check_pass(vetro::records::combined_view(settings));
 }
 
 extern "C" int32_t vetroAllCrossCheckNext(const mpeg_all_settings *settings) {
@@ -29,5 +29,5 @@ extern "C" int32_t vetroAllCrossCheckNext(const mpeg_all_settings *settings) {
     // The pass numbers its failures afresh and reports the first one the
     // sequence has not reported yet.
     vetro::crosscheck::err_pass_count = 0;
-    return vetro::crosscheck::cross_check_pass(settings);
+    return vetro::crosscheck::cross_check_pass(vetro::records::combined_view(settings));
 }

@@ -2,6 +2,7 @@
 // the order video, audio, multiplexer; then the cross-check.
 #include <cstring>
 
+#include "crosscheck/cross_check_pass.h"
 #include "modules/module_entries.h"
 #include "modules/module_table.h"
 #include "records/build_all_settings.h"
@@ -42,26 +43,31 @@ bool audio_module_for(std::int32_t audio_type, module_slot_id &id) {
     }
 }
 
+// Full validation of a record that is there: the modules, then the
+// cross-check as vetroAllCrossCheck runs it.
+std::int32_t validate(const mpeg_all_settings *settings) {
+    namespace at = records::at;
+    if (const std::int32_t r = check_module<video_check_entry>(video_module, &settings->video)) return r;
+    module_slot_id audio;
+    if (audio_module_for(records::read_i32(settings, at::audio_type), audio)) {
+        const std::int32_t r = check_module<audio_check_entry>(audio, &settings->audio,
+                                                               records::read_i32(settings, at::video_type),
+                                                               records::read_i32(settings, at::sample_rate));
+        if (r != 0) return r;
+    }
+    if (const std::int32_t r = check_module<mux_check_entry>(mux_module, &settings->mux)) return r;
+    return crosscheck::all_cross_check(records::combined_view(settings));
+}
+
 }  // namespace
 }  // namespace vetro::modules
 
 extern "C" int32_t vetroAllSettings(const mpeg_all_settings *settings) {
-    using namespace vetro::modules;
-    namespace at = vetro::records::at;
     if (settings == nullptr) {
         vetro::report::buffer_err_printf(vetro::report::messages::invalid_all);
         return VETRO_RESULT_INVALID;
     }
-    if (const std::int32_t r = check_module<video_check_entry>(video_module, &settings->video)) return r;
-    module_slot_id audio;
-    if (audio_module_for(vetro::records::read_i32(settings, at::audio_type), audio)) {
-        const std::int32_t r = check_module<audio_check_entry>(audio, &settings->audio,
-                                                               vetro::records::read_i32(settings, at::video_type),
-                                                               vetro::records::read_i32(settings, at::sample_rate));
-        if (r != 0) return r;
-    }
-    if (const std::int32_t r = check_module<mux_check_entry>(mux_module, &settings->mux)) return r;
-    return vetroAllCrossCheck(settings);
+    return vetro::modules::validate(settings);
 }
 
 extern "C" int32_t vetroSettings(const mpeg_v_settings *video, const mpeg_a_settings *audio,
@@ -70,8 +76,10 @@ extern "C" int32_t vetroSettings(const mpeg_v_settings *video, const mpeg_a_sett
         vetro::report::buffer_err_printf(refusal);
         return VETRO_RESULT_INVALID;
     }
-    // The modules are handed this copy, never the host's records.
-    mpeg_all_settings combined{};
+    // The modules are handed this copy, never the host's records, and may
+    // read all of it: every byte is written, the unused ones as zeros.
+    mpeg_all_settings combined;
     vetro::records::build_all_settings(video, audio, mux, sample_rate, &combined);
-    return vetroAllSettings(&combined);
+    std::memset(combined.reserved_1021, 0, sizeof combined.reserved_1021);
+    return vetro::modules::validate(&combined);
 }

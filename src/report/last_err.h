@@ -4,7 +4,11 @@
 
 #include <cstddef>
 
+#include "vetro_internal.h"
+
 namespace vetro::report {
+
+VETRO_INTERNAL_BEGIN
 
 inline constexpr std::size_t last_err_capacity = 1024;  // terminator included
 inline constexpr std::size_t last_err_max_length = last_err_capacity - 1;
@@ -14,13 +18,16 @@ extern char last_err_string[last_err_capacity];
 
 // The default printer: formats printf-style into last_err_string from its
 // first byte and always NUL-terminates; a longer text is cut at 1023
-// characters. The result is the length vsnprintf reports and is not read.
+// characters. Formats whose conversions are all %d (the library's own) are
+// written without printf. The result is a length and is not read.
 int buffer_err_printf(const char *format, ...);
 
 // Copies `text` as it stands (a '%' is just a character) into
 // last_err_string, reading no further than the first 1023 characters or its
 // terminator. A null text leaves the buffer empty.
 void copy_plain_text(const char *text);
+
+VETRO_INTERNAL_END
 
 inline void clear_last_err() { last_err_string[0] = '\0'; }
 
