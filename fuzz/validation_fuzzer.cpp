@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fixture_module/fixture_api.h"
+#include "fixture_module/fixture_log.h"
 #include "harness.h"
 #include "host_library.h"
 #include "reference_model.h"
@@ -30,20 +31,9 @@ const char *const module_bases[] = {"norvpic", "norvweft", "norvtone", "norvraw"
 const char *const module_prefixes[] = {"norvPic", "norvWeft", "norvTone", "norvRaw", "norvSurr"};
 enum slot { video_slot, mux_slot, tone_slot, raw_slot, surr_slot };
 
-struct heard_call {
-    std::string module;
-    int entry;
-    const void *record;
-    std::vector<unsigned char> bytes;
-    std::int32_t video_type, sample_rate;
-};
-std::vector<heard_call> heard;
-
-void observe(const fixture_call *call) {
-    heard.push_back({call->module, call->entry, call->record,
-                     std::vector<unsigned char>(call->bytes, call->bytes + call->record_size), call->video_type,
-                     call->sample_rate});
-}
+using heard_call = fixture_log::heard;
+using fixture_log::observe;
+std::vector<heard_call> &heard = fixture_log::heard_calls;
 
 // The library and its modules, copied once into a folder of their own.
 struct loaded_library {

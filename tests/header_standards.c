@@ -1,4 +1,5 @@
-/* The public header alone, compiled as every C standard a host may use. */
+/* The public header alone, compiled as every C and C++ standard a host may
+ * use (header_standards.cpp compiles this file as C++). */
 #include "vetro.h"
 
 int vetro_header_standards_check(void);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fixture_module/fixture_api.h"
+#include "fixture_module/fixture_log.h"
 #include "support/test_directories.h"
 #include "support/jobs.h"
 #include "support/recording_printer.h"
@@ -31,20 +32,9 @@ using next_fn = std::int32_t (*)(const mpeg_all_settings *);
 
 const char *const all_modules[] = {"norvpic", "norvweft", "norvtone", "norvraw", "norvsurr"};
 
-struct heard {
-    std::string module;
-    int entry;
-    const void *record;
-    std::vector<unsigned char> bytes;
-    std::int32_t video_type, sample_rate;
-};
-std::vector<heard> heard_calls;
-
-void observe(const fixture_call *call) {
-    heard_calls.push_back({call->module, call->entry, call->record,
-                           std::vector<unsigned char>(call->bytes, call->bytes + call->record_size), call->video_type,
-                           call->sample_rate});
-}
+using fixture_log::heard;
+using fixture_log::heard_calls;
+using fixture_log::observe;
 
 std::vector<std::string> checks_heard() {
     std::vector<std::string> modules;
