@@ -31,7 +31,7 @@ struct format_limits {
 inline constexpr format_limits vcd = {"VCD", 1151929.0, 2324, 3528, true, 44100, audio_rule::layer2_224_only,
                                       false, false, 0};
 
-// SVCD: the Super Video CD specification (IEC 62107). 2,600,000 bit/s of
+// SVCD: the Super Video CD standard (IEC 62107). 2,600,000 bit/s of
 // MPEG-2 video at most; MPEG-1 Layer II at 44.1 kHz, 32 to 384 kbit/s;
 // 2324-byte packs, one packet each, at most 2,788,800 bit/s (6972 units).
 inline constexpr format_limits svcd = {"SVCD", 2600000.0, 2324, 6972, false, 44100, audio_rule::layer2_up_to_384,

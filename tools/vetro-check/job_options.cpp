@@ -388,13 +388,13 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
                 option.resize(equals);
             }
         }
-        const option_spec *spec = find_option(option);
-        if (spec == nullptr) {
+        const option_spec *known = find_option(option);
+        if (known == nullptr) {
             error = "unknown option '" + option + "'" + did_you_mean(option, option_names()) + " (see --help)";
             return std::nullopt;
         }
         std::string value;
-        if (spec->arg == takes::value) {
+        if (known->arg == takes::value) {
             if (inline_value) {
                 value = *inline_value;
             } else if (i + 1 < args.size()) {
