@@ -41,6 +41,8 @@ SEEDS = {
     "dvd_two_packets_below": record(4, 8e6, 5, 0, 15, 2048, 2, 4, 0, 21735),
     "mpeg2_three_packets_below": record(2, 6e6, 2, 14, 0, 2049, 3, 2, 0, 16616),
     "dvd_at_required": record(4, 8e6, 5, 0, 15, 2048, 1, 4, 0, 21498),
+    "exact_need_at": record(0, 409600.0, 0, 0, 0, 1054, 1, 0, 0, 1054),
+    "huge_payload_times_packets": record(9, -1.0, 0, 0, 0, 5, 3318072773, 1, 0, 7),
     "wrapped_sum": record(4, 2147483647.0, 2, 11, 0, 2048, 1, 4, 0, 1),
     "wrapped_sum_negative_need": record(4, 2147483647.0, 2, 11, 0, 2048, 1, 4, 0, -5464200),
     "mux_rate_times_400_wraps": record(4, 2147483647.0, 0, 0, 0, 2048, 1, 4, 0, 5368710),

@@ -109,7 +109,9 @@ std::vector<report> failures_of(const unsigned char *r) {
 
     const std::int64_t units = i32_at(r, mux_rate_at);
     if (units != 0) {
-        const std::int64_t pack_payload = mod32(payload * packets);
+        // Both factors are below 2^32: their product is taken in 64 unsigned bits.
+        const std::int64_t pack_payload = static_cast<std::int64_t>(
+            (static_cast<std::uint64_t>(payload) * static_cast<std::uint64_t>(packets)) & 0xffffffffu);
         std::int64_t required = -2147483648LL;
         if (pack_payload != 0) {
             const double need = std::ceil(static_cast<double>(pack) / static_cast<double>(pack_payload) *

@@ -91,6 +91,11 @@ const rule_case rule_cases[] = {
     {"mux_rate_times_400_wraps", {0, 1000000.0, 0, 0, 0, 2048, 1, 0, 0, INT32_MIN},
      VETRO_RESULT_BITRATE_TOO_HIGH,
      "C001:Video (1000000) and audio (0) bitrates are too high for the User mux rate (0)"},
+    // A need that is a whole number exactly: 1054 / 1024 x 51200 / 50 is
+    // 1054, so 1054 units are enough and 1053 are not.
+    {"exact_need_at", {0, 409600.0, 0, 0, 0, 1054, 1, 0, 0, 1054}, 0, ""},
+    {"exact_need_below", {0, 409600.0, 0, 0, 0, 1054, 1, 0, 0, 1053}, VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (409600) and audio (0) bitrates are too high for the User mux rate (421200)"},
     // More than one packet per pack: the payload is divided among them, and
     // each packet has its own header (MPEG-1 18 bytes, MPEG-2 22).
     {"vcd_two_packets_at_required", with(vetro_test::vcd_job(), [](job &j) { j.packets_per_pack = 2; j.user_mux_rate = 3508; }),
