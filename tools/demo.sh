@@ -15,6 +15,16 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows --target vetro-check conformance_norvpic conformance_norvweft conformance_norvtone \
     conformance_norvraw conformance_norvsurr >/dev/null
 
+# One server for all the runs below, made ready first: one that quits right
+# after each program could be gone as the next one connects. Wine's own
+# background processes start with the first program it serves, here, so
+# that none of them holds the pipe of a run below.
+wineserver -k >/dev/null 2>&1 || true
+wine wineboot --init >/dev/null 2>&1 || true
+wineserver -w
+wineserver -p30 </dev/null >/dev/null 2>&1
+wine cmd /c exit </dev/null >/dev/null 2>&1
+
 check() {
     echo "\$ vetro-check $*"
     set +e
