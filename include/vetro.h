@@ -256,9 +256,9 @@ VETRO_API int32_t vetroAllCrossCheck(const mpeg_all_settings *settings);
 /* Ordinal 4. As vetroAllCrossCheck on a combined record assembled from the
  * three parts. A null part gives 2 with "Invalid mpeg_v_settings structure"
  * (or _a_, _m_; the first null one in that order) and leaves the failure
- * sequence alone. The assembled record is zero-filled first, so its
- * sample_rate is 0 and PCM audio counts 0 bit/s: a host with PCM audio
- * passes a combined record with sample_rate set instead. */
+ * sequence alone. The parts give no sample rate, so sample_rate counts as 0
+ * and PCM audio as 0 bit/s: a host with PCM audio passes a combined record
+ * with sample_rate set instead. */
 VETRO_API int32_t vetroCrossCheck(const mpeg_v_settings *video,
                                   const mpeg_a_settings *audio,
                                   const mpeg_m_settings *mux);
