@@ -6,7 +6,7 @@
 #include "modules/module_entries.h"
 #include "modules/module_table.h"
 #include "records/build_all_settings.h"
-#include "records/record_fields.h"
+#include "records/record_view.h"
 #include "report/argument_messages.h"
 #include "report/last_err.h"
 
@@ -47,12 +47,13 @@ bool audio_module_for(std::int32_t audio_type, module_slot_id &id) {
 // cross-check as vetroAllCrossCheck runs it.
 std::int32_t validate(const mpeg_all_settings *settings) {
     namespace at = records::at;
+    const records::combined_view record(settings);
     if (const std::int32_t r = check_module<video_check_entry>(video_module, &settings->video)) return r;
     module_slot_id audio;
-    if (audio_module_for(records::read_i32(settings, at::audio_type), audio)) {
+    if (audio_module_for(record.get<std::int32_t, at::audio_type>(), audio)) {
         const std::int32_t r = check_module<audio_check_entry>(audio, &settings->audio,
-                                                               records::read_i32(settings, at::video_type),
-                                                               records::read_i32(settings, at::sample_rate));
+                                                               record.get<std::int32_t, at::video_type>(),
+                                                               record.get<std::int32_t, at::sample_rate>());
         if (r != 0) return r;
     }
     if (const std::int32_t r = check_module<mux_check_entry>(mux_module, &settings->mux)) return r;

@@ -1,12 +1,9 @@
-// Field access for the packed settings records. Fields lie at unaligned
-// offsets, so they are read through memcpy, never through a reference to a
-// packed member.
+// Where the fields the library reads lie in the packed combined record
+// (records/record_view.h reads them).
 #ifndef VETRO_RECORDS_RECORD_FIELDS_H
 #define VETRO_RECORDS_RECORD_FIELDS_H
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 
 #include "vetro.h"
 
@@ -33,17 +30,6 @@ inline constexpr std::size_t align_sequence_headers =
 inline constexpr std::size_t user_mux_rate = mux_part + offsetof(mpeg_m_settings, user_mux_rate);
 inline constexpr std::size_t sample_rate = offsetof(mpeg_all_settings, sample_rate);
 }  // namespace at
-
-template <typename T>
-inline T read_field(const mpeg_all_settings *record, std::size_t offset) {
-    T value;
-    std::memcpy(&value, reinterpret_cast<const unsigned char *>(record) + offset, sizeof value);
-    return value;
-}
-
-inline std::int32_t read_i32(const mpeg_all_settings *r, std::size_t off) { return read_field<std::int32_t>(r, off); }
-inline std::uint32_t read_u32(const mpeg_all_settings *r, std::size_t off) { return read_field<std::uint32_t>(r, off); }
-inline double read_f64(const mpeg_all_settings *r, std::size_t off) { return read_field<double>(r, off); }
 
 }  // namespace vetro::records
 

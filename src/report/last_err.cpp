@@ -27,7 +27,7 @@ int buffer_err_printf(const char *format, ...) {
         int values[max_decimal_args];
         for (std::size_t i = 0; i < count; ++i) values[i] = va_arg(args, int);
         va_end(args);
-        write_message(format, values, count);
+        write_rule_message(format, values);
         return static_cast<int>(std::strlen(last_err_string));
     }
     const int written = std::vsnprintf(last_err_string, sizeof last_err_string, format, args);

@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "job_report.h"
+
 namespace vetro_check {
 namespace {
 
@@ -73,20 +75,13 @@ std::int64_t first_passing(std::int64_t low, std::int64_t high, Passes passes) {
     return low;
 }
 
+constexpr std::int32_t layer_kbit[3][VETRO_MPEG_AUDIO_RATE_COUNT] = VETRO_MPEG_AUDIO_KBIT_RATES;
+constexpr std::int32_t ac3_kbit[VETRO_AC3_RATE_COUNT] = VETRO_AC3_KBIT_RATES;
+
 // The audio rate the cross-check counts for the job, as the library counts
 // it: 32-bit, wrapping.
 std::int32_t audio_rate_of(const mpeg_all_settings &r) {
-    static constexpr std::int32_t layers[3][VETRO_MPEG_AUDIO_RATE_COUNT] = VETRO_MPEG_AUDIO_KBIT_RATES;
-    static constexpr std::int32_t ac3[VETRO_AC3_RATE_COUNT] = VETRO_AC3_KBIT_RATES;
-    const std::int32_t type = r.audio.audio_type, index_mpeg = r.audio.bitrate_index, index_ac3 = r.audio.ac3_rate_index;
-    if (type >= 1 && type <= 3)
-        return index_mpeg >= 0 && index_mpeg < VETRO_MPEG_AUDIO_RATE_COUNT ? layers[type - 1][index_mpeg] * 1000 : 0;
-    if (type == VETRO_AUDIO_AC3) return index_ac3 >= 0 && index_ac3 < VETRO_AC3_RATE_COUNT ? ac3[index_ac3] * 1000 : 0;
-    if (type == VETRO_AUDIO_PCM) {
-        const std::uint32_t bits = r.audio.channel_flag != 0 ? 32u : 16u;
-        return static_cast<std::int32_t>(bits * static_cast<std::uint32_t>(r.sample_rate));
-    }
-    return 0;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(audio_rate_counted(r)));
 }
 
 struct format_margin {
@@ -130,7 +125,7 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, fit_a
         return true;
     };
 
-    if (!ask.judge(job, v)) return error = "the library reported more than four failures", false;
+    if (!ask.judge(job, v)) return error = too_many_failures, false;
     answer = {};
     answer.type_rules_fail = v.type_rule;
     bool c004_at_own_rate = false;
@@ -168,19 +163,17 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, fit_a
     // Every rate of the job's audio table.
     mpeg_all_settings trial = job;
     if (job.audio.audio_type >= VETRO_AUDIO_MPEG_LAYER1 && job.audio.audio_type <= VETRO_AUDIO_MPEG_LAYER3) {
-        static constexpr std::int32_t layers[3][VETRO_MPEG_AUDIO_RATE_COUNT] = VETRO_MPEG_AUDIO_KBIT_RATES;
         for (std::int32_t index = 1; index < VETRO_MPEG_AUDIO_RATE_COUNT; ++index) {
             trial.audio.bitrate_index = index;
-            if (rate_rule_passes(trial)) answer.audio_rates_that_fit.push_back(layers[job.audio.audio_type - 1][index]);
+            if (rate_rule_passes(trial)) answer.audio_rates_that_fit.push_back(layer_kbit[job.audio.audio_type - 1][index]);
         }
     } else if (job.audio.audio_type == VETRO_AUDIO_AC3) {
-        static constexpr std::int32_t ac3[VETRO_AC3_RATE_COUNT] = VETRO_AC3_KBIT_RATES;
         for (std::int32_t index = 0; index < VETRO_AC3_RATE_COUNT; ++index) {
             trial.audio.ac3_rate_index = index;
-            if (rate_rule_passes(trial)) answer.audio_rates_that_fit.push_back(ac3[index]);
+            if (rate_rule_passes(trial)) answer.audio_rates_that_fit.push_back(ac3_kbit[index]);
         }
     }
-    if (ask.faulty()) return error = "the library reported more than four failures", false;
+    if (ask.faulty()) return error = too_many_failures, false;
 
     // The answers in words.
     auto &say = answer.advice;

@@ -56,21 +56,17 @@ std::string number(double value) {
     if (std::isnan(value)) return "nan";
     if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     char text[64];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    double back = 0;
-    if (std::sscanf(text, "%lf", &back) == 1) {
-        // The shortest text that reads back as the same double.
-        for (int digits = 1; digits <= 17; ++digits) {
-            char shorter[64];
-            std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
-            if (std::sscanf(shorter, "%lf", &back) == 1 && back == value) {
-                std::snprintf(text, sizeof text, "%.*g", digits, value);
-                break;
-            }
-        }
+    // No exponent for the whole rates a job has.
+    if (std::fabs(value) < 1e15 && value == std::floor(value)) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
     }
-    // No exponent for the rates a job has.
-    if (std::fabs(value) < 1e15 && value == std::floor(value)) std::snprintf(text, sizeof text, "%.0f", value);
+    // The shortest text that reads back as the same double.
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        double back = 0;
+        if (std::sscanf(text, "%lf", &back) == 1 && back == value) break;
+    }
     return text;
 }
 

@@ -17,6 +17,7 @@ struct library_entries {
 // A record has at most four cross-check failures (SVCD: C000, C001, C003,
 // C004); a library that reports a fifth is faulty.
 inline constexpr int max_failures = 4;
+inline constexpr char too_many_failures[] = "the library reported more than four failures";
 
 }  // namespace vetro_check
 

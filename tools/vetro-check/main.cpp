@@ -66,8 +66,6 @@ bool is_cross_check_message(const std::string &message) {
     return message.size() >= 5 && message.compare(0, 3, "C00") == 0 && message[4] == ':';
 }
 
-const char *too_many = "the library reported more than four failures";
-
 // Next until it answers 0, into `out`; at most four failures in all.
 void walk_on(const library_entries &lib, const mpeg_all_settings *record, bool host_printer, outcome &out) {
     for (;;) {
@@ -75,7 +73,7 @@ void walk_on(const library_entries &lib, const mpeg_all_settings *record, bool h
         const std::int32_t r = lib.next(record);
         if (r == 0) return;
         if (out.failures.size() >= static_cast<std::size_t>(max_failures)) {
-            out.error = too_many;
+            out.error = vetro_check::too_many_failures;
             return;
         }
         out.failures.push_back({r, host_printer ? (printed.empty() ? std::string() : printed.back()) : lib.last_err()});
