@@ -29,6 +29,8 @@ struct rate_case {
     const char *text;
     double expected;     // the value, when it parses
     const char *error;   // part of the reason, when it does not
+    std::int64_t units = -1;           // the exact parts, when given
+    const char *fraction = nullptr;
 };
 
 std::ostream &operator<<(std::ostream &out, const rate_case &c) { return out << "'" << c.text << "'"; }
@@ -42,6 +44,10 @@ TEST_P(TypedRate, ParsesExactlyOrSaysWhy) {
     if (c.error == nullptr) {
         ASSERT_TRUE(rate) << error;
         EXPECT_EQ(rate->to_double(), c.expected);
+        if (c.units >= 0) {
+            EXPECT_EQ(rate->units, c.units);
+            EXPECT_EQ(rate->fraction, c.fraction);
+        }
     } else {
         EXPECT_FALSE(rate);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -65,7 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
                       rate_case{"-Infinity", 0, "infinite"}, rate_case{"1e6", 0, "not a rate"},
                       rate_case{"", 0, "empty"}, rate_case{"12x", 0, "not a rate"}, rate_case{"k", 0, "not a rate"},
                       rate_case{"1.2.3", 0, "not a rate"}, rate_case{"0x10", 0, "not a rate"},
-                      rate_case{" 5", 0, "not a rate"}));
+                      rate_case{" 5", 0, "not a rate"},
+                      // Exactly, however many digits: none is lost, none overflows.
+                      rate_case{"12000000.000000000001", 12000000.0, nullptr, 12000000, "000000000001"},
+                      rate_case{"0.0000000000000000000001M", 1e-16, nullptr, 0, "0000000000000001"},
+                      rate_case{"1.50000000000000000000000000k", 1500.0, nullptr, 1500, ""},
+                      rate_case{"000000000000000000002147483647", 2147483647.0, nullptr, 2147483647, ""},
+                      rate_case{"2147483647.99999999999999999999", 2147483648.0, nullptr, 2147483647,
+                                "99999999999999999999"},
+                      rate_case{"534955578137577M", 0, "2^31"}, rate_case{"10000000000000M", 0, "2^31"},
+                      rate_case{"9223372036854.775808M", 0, "2^31"},
+                      rate_case{"18446744073709551616.5", 0, "2^31"}));
 
 // One option's effect on the record.
 struct field_case {
@@ -95,6 +111,12 @@ const field_case field_cases[] = {
     {"mux_rate_rounds_up", {"--mux-rate", "10.0799M"}, [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 25200; }},
     {"mux_rate_one_bit", {"--mux-rate", "1"}, [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 1; }},
     {"mux_rate_bare_is_bit_s", {"--mux-rate", "10080000"}, [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 25200; }},
+    {"mux_rate_tiny_fraction_rounds_up", {"--mux-rate", "10.080000000000000000000001M"},
+     [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 25201; }},
+    {"video_rate_twelve_decimals", {"--video-rate", "12000000.000000000001"},
+     [](const mpeg_all_settings &r) { return r.video.bit_rate == 12000000.0; }},
+    {"sample_rate_trailing_zeros", {"--sample-rate", "48.000000000000000000000k"},
+     [](const mpeg_all_settings &r) { return r.sample_rate == 48000; }},
     {"mux_units_as_stored", {"--mux-units", "-2147483648"},
      [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == INT32_MIN; }},
     {"ac3_any_case_with_k", {"--audio", "AC3:448k"},
@@ -152,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{"negative_video", {"--video-rate", "-5"}, "--video-rate: '-5' is negative"},
         usage_case{"too_fast_video", {"--video-rate", "2147483648"}, "--video-rate: '2147483648' is 2^31"},
         usage_case{"too_fast_mux", {"--mux-rate", "3G"}, "--mux-rate: '3G' is not a rate"},
+        usage_case{"sample_rate_overflows_64_bits", {"--sample-rate", "10000000000000M"}, "is 2^31 (2147483648) or more"},
+        usage_case{"video_rate_overflows_64_bits", {"--video-rate", "534955578137577M"}, "is 2^31 (2147483648) or more"},
+        usage_case{"video_rate_rounds_to_2_31", {"--video-rate", "2147483647.9999999999"}, "is 2147483648 as a double"},
         usage_case{"sample_rate_fraction", {"--sample-rate", "44.1005k"}, "not a whole number of Hz"},
         usage_case{"mux_units_range", {"--mux-units", "2147483648"}, "--mux-units: '2147483648' is not a 32-bit"},
         usage_case{"ac3_rate", {"--audio", "ac3:450"}, "AC-3 has no 450 kbit/s; valid: 32, 40"},
@@ -191,6 +216,37 @@ TEST(Usage, HelpFitsEightyColumns) {
     for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
 }
+
+struct json_text_case {
+    const char *name;
+    std::string text, literal;
+};
+
+std::ostream &operator<<(std::ostream &out, const json_text_case &c) { return out << c.name; }
+
+class JsonText : public ::testing::TestWithParam<json_text_case> {};
+
+TEST_P(JsonText, KeepsTextAndEscapesEveryOtherByte) {
+    EXPECT_EQ(vetro_check::json_string(GetParam().text), GetParam().literal);
+}
+
+// Valid UTF-8 as it is; any other byte high or low as \u00XX, its Latin-1
+// reading (never a sign-extended \uffff...).
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, JsonText,
+    ::testing::Values(
+        json_text_case{"plain", "C001:a \"b\" \\ c\n\t", "\"C001:a \\\"b\\\" \\\\ c\\n\\t\""},
+        json_text_case{"utf8_two_bytes", "Vid\xC3\xA9o", "\"Vid\xC3\xA9o\""},
+        json_text_case{"utf8_three_and_four_bytes", "\xE2\x82\xAC \xF0\x9F\x8E\xAC", "\"\xE2\x82\xAC \xF0\x9F\x8E\xAC\""},
+        json_text_case{"latin1_letter", "Vid\xE9o", "\"Vid\\u00e9o\""},
+        json_text_case{"top_byte", "\xFF", "\"\\u00ff\""},
+        json_text_case{"control_and_nul", std::string("a\x01\0b", 4), "\"a\\u0001\\u0000b\""},
+        json_text_case{"overlong", "\xC0\xAF", "\"\\u00c0\\u00af\""},
+        json_text_case{"surrogate", "\xED\xA0\x80", "\"\\u00ed\\u00a0\\u0080\""},
+        json_text_case{"above_u10ffff", "\xF4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},
+        json_text_case{"cut_short", "\xE2\x82", "\"\\u00e2\\u0082\""},
+        json_text_case{"lone_continuation", "\x80\xC3\xA9", "\"\\u0080\xC3\xA9\""}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct warning_case {
     const char *name;

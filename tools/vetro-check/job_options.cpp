@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "quoted.h"
 #include "rates.h"
 #include "record_file.h"
 
@@ -163,16 +164,21 @@ bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &e
     }
     const auto colon = word.find(':');
     const std::string kind = word.substr(0, colon);
+    if (kind == "none" || kind == "pcm" || kind == "lpcm" || kind == "pcm32" || kind == "lpcm32") {
+        error = "--audio: " + quoted(text) + ": " + text.substr(0, colon) + " takes no rate" +
+                (kind == "none" ? "" : " (PCM's follows from the sample rate)");
+        return false;
+    }
     int layer = 0;
     if (kind == "layer1" || kind == "mp1") layer = 1;
     if (kind == "layer2" || kind == "mp2") layer = 2;
     if (kind == "layer3" || kind == "mp3") layer = 3;
     if (layer == 0 && kind != "ac3") {
-        error = "--audio: unknown audio '" + text.substr(0, colon) + "' (" + audio_forms + ")";
+        error = "--audio: unknown audio " + quoted(text.substr(0, colon)) + " (" + audio_forms + ")";
         return false;
     }
     if (colon == std::string::npos) {
-        error = "--audio: '" + text + "' needs its rate, as " + kind + ":KBIT (kbit/s, such as " + kind +
+        error = "--audio: " + quoted(text) + " needs its rate, as " + kind + ":KBIT (kbit/s, such as " + kind +
                 (layer ? ":224" : ":448") + ")";
         return false;
     }
@@ -257,13 +263,13 @@ bool apply(const std::string &option, const std::string &value, request &req, st
                 apply_preset(p, r);
                 return true;
             }
-        error = "--preset: unknown preset '" + value + "' (vcd, svcd, dvd, mpeg1, mpeg2)" +
+        error = "--preset: unknown preset " + quoted(value) + " (vcd, svcd, dvd, mpeg1, mpeg2)" +
                 did_you_mean(word, preset_names());
         return false;
     } else if (option == "--video-type") {
         std::int32_t code;
         if (!parse_code(value, video_types, std::size(video_types), code)) {
-            error = "--video-type: '" + value + "' is not a video type (" +
+            error = "--video-type: " + quoted(value) + " is not a video type (" +
                     code_names(video_types, std::size(video_types)) + ", or a code)";
             return false;
         }
@@ -271,7 +277,7 @@ bool apply(const std::string &option, const std::string &value, request &req, st
     } else if (option == "--mux-type") {
         std::int32_t code;
         if (!parse_code(value, mux_types, std::size(mux_types), code)) {
-            error = "--mux-type: '" + value + "' is not a multiplex type (" +
+            error = "--mux-type: " + quoted(value) + " is not a multiplex type (" +
                     code_names(mux_types, std::size(mux_types)) + ", or a code)";
             return false;
         }
@@ -282,12 +288,18 @@ bool apply(const std::string &option, const std::string &value, request &req, st
             error = "--video-rate: " + why;
             return false;
         }
+        // Just below 2^31, the nearest double can be 2^31, which the library
+        // cannot count.
+        if (rate->to_double() >= 2147483648.0) {
+            error = "--video-rate: " + quoted(value) + " is 2147483648 as a double; the library counts in 32 bits";
+            return false;
+        }
         r.video.rate_mode = VETRO_RATE_MODE_BIT_RATE;
         r.video.bit_rate = rate->to_double();
     } else if (option == "--sample-rate") {
         const auto rate = parse_rate(value, why);
         if (!rate || !rate->whole()) {
-            error = "--sample-rate: " + (rate ? "'" + value + "' is not a whole number of Hz" : why);
+            error = "--sample-rate: " + (rate ? quoted(value) + " is not a whole number of Hz" : why);
             return false;
         }
         r.sample_rate = static_cast<std::int32_t>(rate->units);
@@ -301,19 +313,19 @@ bool apply(const std::string &option, const std::string &value, request &req, st
         const std::int32_t units = mux_units_of(*rate, rounded);
         r.mux.user_mux_rate = units;
         if (rounded)
-            req.notes.push_back("--mux-rate " + value + ": rounded up to " + std::to_string(units) +
-                                " units of 400 bit/s (" + std::to_string(std::int64_t{units} * 400) + " bit/s)");
+            req.notes.push_back("--mux-rate " + shortened(value) + ": rounded up to " + std::to_string(units) +
+                                (units == 1 ? " unit" : " units") + " of 400 bit/s (" + std::to_string(std::int64_t{units} * 400) + " bit/s)");
     } else if (option == "--mux-units") {
         std::int64_t v;
         if (!parse_integer(value, INT32_MIN, INT32_MAX, v)) {
-            error = "--mux-units: '" + value + "' is not a 32-bit whole number (units of 400 bit/s, as stored)";
+            error = "--mux-units: " + quoted(value) + " is not a 32-bit whole number (units of 400 bit/s, as stored)";
             return false;
         }
         r.mux.user_mux_rate = static_cast<std::int32_t>(v);
     } else if (option == "--pack-size" || option == "--packets-per-pack") {
         std::int64_t v;
         if (!parse_integer(value, 0, UINT32_MAX, v)) {
-            error = option + ": '" + value + "' is not a whole number from 0 to 4294967295";
+            error = option + ": " + quoted(value) + " is not a whole number from 0 to 4294967295";
             return false;
         }
         if (option == "--pack-size") r.mux.pack_size = static_cast<std::uint32_t>(v);
@@ -370,15 +382,25 @@ const char *usage_text() {
            "  -h, --help             this text\n"
            "  --version              versions of this program and of the library\n"
            "\n"
-           "Every option takes its value as --opt VALUE or --opt=VALUE.\n"
+           "Every option takes its value as --opt VALUE or --opt=VALUE; -- ends the\n"
+           "options, and no operand may follow it.\n"
            "Exit status: 0 accepted, 1 refused, 2 usage or set-up error.\n";
 }
 
 std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error) {
     request req;
     std::memset(&req.record, 0, sizeof req.record);
+    bool options_ended = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option = args[i];
+        if (options_ended) {
+            error = quoted(option) + " after --: vetro-check takes no operands, only options (see --help)";
+            return std::nullopt;
+        }
+        if (option == "--") {
+            options_ended = true;
+            continue;
+        }
         std::optional<std::string> inline_value;
         if (option == "-h") option = "--help";
         if (option.rfind("--", 0) == 0) {
@@ -390,7 +412,7 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
         }
         const option_spec *known = find_option(option);
         if (known == nullptr) {
-            error = "unknown option '" + option + "'" + did_you_mean(option, option_names()) + " (see --help)";
+            error = "unknown option " + quoted(option) + did_you_mean(option, option_names()) + " (see --help)";
             return std::nullopt;
         }
         std::string value;

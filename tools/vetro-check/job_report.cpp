@@ -93,6 +93,24 @@ long long pack_overhead(std::int32_t video_type, std::uint32_t packets_per_pack)
     }
 }
 
+// The length of the well-formed UTF-8 character at `at` (no overlong form,
+// no surrogate, nothing above U+10FFFF), or 0 when the byte starts none.
+std::size_t utf8_length(const std::string &text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
+    const unsigned lead = byte(0);
+    std::size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+    else return 0;
+    if (byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
+}
+
 }  // namespace
 
 double video_rate_field(const mpeg_all_settings &r) {
@@ -195,21 +213,30 @@ std::string job_json(const mpeg_all_settings &record) {
 
 std::string json_string(const std::string &text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (const std::size_t length = utf8_length(text, at); length > 1) {
+            out.append(text, at, length);
+            at += length;
+            continue;
+        }
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\t': out += "\\t"; break;
             default:
-                if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) {
+                if (c < 0x20 || c >= 0x80) {
+                    // Not text: the byte's Latin-1 reading, which is also what
+                    // most Windows code pages mean by a letter there.
                     char escaped[8];
                     std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
                     out += escaped;
                 } else {
-                    out += c;
+                    out += static_cast<char>(c);
                 }
         }
+        ++at;
     }
     return out + "\"";
 }

@@ -1,5 +1,6 @@
 // vetro-check: an example host. Loads the vetro library at run time, fills a
 // combined record from its options and lists every cross-check failure.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -170,40 +171,65 @@ bool library_path(const vetro_check::request &req, fs::path &path, std::string &
     return true;
 }
 
-void print_report(std::FILE *out, const vetro_check::request &req, const outcome &o,
-                  const vetro_check::fit_answer *fit) {
+// The report as one text, so that it is written, and checked, at once.
+std::string report_text(const vetro_check::request &req, const outcome &o, const std::vector<std::string> &warnings,
+                        const vetro_check::fit_answer *fit) {
+    std::string text;
     if (req.json) {
-        std::fprintf(out, "{\"accepted\": %s, \"result\": %d, \"failures\": [", o.result == 0 ? "true" : "false",
-                     o.result);
+        text = std::string("{\"accepted\": ") + (o.result == 0 ? "true" : "false") +
+               ", \"result\": " + std::to_string(o.result) + ", \"failures\": [";
         for (std::size_t i = 0; i < o.failures.size(); ++i)
-            std::fprintf(out, "%s{\"code\": %d, \"message\": %s}", i ? ", " : "", o.failures[i].code,
-                         vetro_check::json_string(o.failures[i].message).c_str());
-        std::fprintf(out, "], \"job\": %s", vetro_check::job_json(req.record).c_str());
-        if (fit) std::fprintf(out, ", \"fit\": %s", vetro_check::fit_json(*fit).c_str());
-        std::fprintf(out, "}\n");
-        return;
+            text += std::string(i ? ", " : "") + "{\"code\": " + std::to_string(o.failures[i].code) +
+                    ", \"message\": " + vetro_check::json_string(o.failures[i].message) + "}";
+        text += "], \"job\": " + vetro_check::job_json(req.record) + ", \"warnings\": [";
+        for (std::size_t i = 0; i < warnings.size(); ++i)
+            text += (i ? ", " : "") + vetro_check::json_string(warnings[i]);
+        text += "]";
+        if (fit) text += ", \"fit\": " + vetro_check::fit_json(*fit);
+        return text + "}\n";
     }
-    if (req.show) std::fputs(vetro_check::job_text(req.record).c_str(), out);
-    for (const failure &f : o.failures)
-        std::fprintf(out, "%s [0x%X]\n", f.message.empty() ? "(no message)" : f.message.c_str(),
-                     static_cast<unsigned>(f.code));
+    if (req.show) text += vetro_check::job_text(req.record);
+    for (const failure &f : o.failures) {
+        char code[16];
+        std::snprintf(code, sizeof code, " [0x%X]\n", static_cast<unsigned>(f.code));
+        text += (f.message.empty() ? "(no message)" : f.message) + code;
+    }
     if (o.result == 0)
-        std::fprintf(out, "accepted\n");
+        text += "accepted\n";
     else
-        std::fprintf(out, "refused: %zu failure%s\n", o.failures.size(), o.failures.size() == 1 ? "" : "s");
+        text += "refused: " + std::to_string(o.failures.size()) + " failure" + (o.failures.size() == 1 ? "" : "s") + "\n";
     if (fit)
-        for (const std::string &line : fit->advice) std::fprintf(out, "fit: %s\n", line.c_str());
+        for (const std::string &line : fit->advice) text += "fit: " + line + "\n";
+    return text;
+}
+
+// All of `text`, flushed; a failed or short write is an error naming the
+// stream and the reason.
+bool write_out(std::FILE *stream, const std::string &text, std::string &error) {
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    if (written && std::fflush(stream) == 0) return true;
+    const int reason = errno;
+    error = std::string("cannot write to standard ") + (stream == stdout ? "output" : "error") + ": " +
+            (reason != 0 ? std::strerror(reason) : "a failed write");
+    return false;
+}
+
+int say(std::FILE *stream, const std::string &text, int status) {
+    std::string error;
+    return write_out(stream, text, error) ? status : fail(error);
 }
 
 int run_main(const std::vector<std::string> &args) {
     std::string error;
     const auto req = vetro_check::parse_arguments(args, error);
     if (!req) return fail(error);
-    if (req->help) {
-        std::fputs(vetro_check::usage_text(), stdout);
-        return exit_accepted;
-    }
-    for (const std::string &note : req->notes) std::fprintf(stderr, "vetro-check: %s\n", note.c_str());
+    if (req->help) return say(stdout, vetro_check::usage_text(), exit_accepted);
+    // With --json they go into the report instead, so that a consumer has
+    // them and standard error holds one document when the report is there.
+    std::vector<std::string> warnings = req->notes;
+    if (!req->json)
+        for (const std::string &note : req->notes) std::fprintf(stderr, "vetro-check: %s\n", note.c_str());
 
     // The job as given is saved whatever happens to the library.
     if (req->dump && !vetro_check::write_record(*req->dump, req->record, error)) return fail(error);
@@ -212,9 +238,10 @@ int run_main(const std::vector<std::string> &args) {
     if (!library_path(*req, path, error)) return fail(error);
     if (req->version) {
         const std::string version = vetro_host::library_version(path);
-        std::printf("vetro-check %s\nlibrary: %s\nlibrary version: %s\n", VETRO_VERSION_STRING, path.string().c_str(),
-                    version.empty() ? "unknown (no such file, or it names none)" : version.c_str());
-        return exit_accepted;
+        return say(stdout,
+                   "vetro-check " VETRO_VERSION_STRING "\nlibrary: " + path.string() + "\nlibrary version: " +
+                       (version.empty() ? "unknown (no such file, or it names none)" : version) + "\n",
+                   exit_accepted);
     }
 
     vetro_host::host_library library(path);
@@ -222,8 +249,10 @@ int run_main(const std::vector<std::string> &args) {
     library_entries lib{};
     if (!bind_entries(library, lib, error)) return fail("the library '" + path.string() + "' " + error);
 
-    for (const std::string &warning : vetro_check::job_warnings(req->record))
-        std::fprintf(stderr, "vetro-check: warning: %s\n", warning.c_str());
+    for (const std::string &warning : vetro_check::job_warnings(req->record)) {
+        if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s\n", warning.c_str());
+        warnings.push_back(warning);
+    }
     const outcome o = run(*req, lib);
     if (!o.error.empty()) return fail(o.error);
     if (req->mode == check_mode::full && o.result == VETRO_RESULT_INVALID) {
@@ -241,8 +270,9 @@ int run_main(const std::vector<std::string> &args) {
     if (req->fit && !vetro_check::compute_fit(lib, req->record, fit, error)) return fail(error);
 
     // With the record on standard output, the report goes beside it.
-    print_report(req->dump && *req->dump == "-" ? stderr : stdout, *req, o, req->fit ? &fit : nullptr);
-    return o.result == 0 ? exit_accepted : exit_refused;
+    return say(req->dump && *req->dump == "-" ? stderr : stdout,
+               report_text(*req, o, warnings, req->fit ? &fit : nullptr),
+               o.result == 0 ? exit_accepted : exit_refused);
 }
 
 }  // namespace

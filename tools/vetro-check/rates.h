@@ -9,21 +9,22 @@
 
 namespace vetro_check {
 
-// A typed rate, exactly: `units` whole units plus `fraction_numerator` /
-// `fraction_denominator` of one (the denominator a power of ten).
+// A typed rate, exactly, however many digits it was typed with: `units`
+// whole units and, below one unit, the decimal digits of `fraction` (the
+// digits after the point, without trailing zeros; empty for a whole rate).
 struct decimal_rate {
     std::int64_t units = 0;
-    std::int64_t fraction_numerator = 0;
-    std::int64_t fraction_denominator = 1;
+    std::string fraction;
 
-    bool whole() const { return fraction_numerator == 0; }
-    // The nearest double (one correctly rounded division).
+    bool whole() const { return fraction.empty(); }
+    // The nearest double (correctly rounded from all the digits).
     double to_double() const;
 };
 
 // Parses "9.8M", "448k", "10.08m", "44100" into units of the base unit
-// (bit/s, Hz). The result is below 2^31 units and not negative; anything
-// else, including NaN and infinity, gives nullopt with `error` saying why.
+// (bit/s, Hz), with any number of digits. The result is below 2^31 units
+// and not negative; anything else, including NaN and infinity, gives nullopt
+// with `error` saying why.
 std::optional<decimal_rate> parse_rate(const std::string &text, std::string &error);
 
 // A kbit/s rate: bare or with a k ("448", "448k"), or Mbit/s with an M.
