@@ -9,6 +9,8 @@
 #   STDOUT_BYTES     standard output must be exactly this many bytes (it is
 #                    then not matched against EXPECT, which sees stderr)
 #   ABSENT           a file that must not exist afterwards
+#   STDOUT           "full": standard output is /dev/full (every write fails
+#                    for want of space); "closed": it is not open at all
 #   MODULES_FROM, LIBRARY, LIBRARY_NAME, SETUP_DIR   copy the library under
 #                    that name into ./SETUP_DIR/ first, and the modules of
 #                    MODULES_FROM beside it (none when it is "none")
@@ -32,12 +34,17 @@ set(redirect "")
 if(INPUT)
   list(APPEND redirect INPUT_FILE "${INPUT}")
 endif()
+set(command ${EMULATOR} "${TOOL}" ${args})
 if(STDOUT_BYTES)
   list(APPEND redirect OUTPUT_FILE stdout.bin)
+elseif(STDOUT STREQUAL "full")
+  list(APPEND redirect OUTPUT_FILE /dev/full)
+elseif(STDOUT STREQUAL "closed")
+  set(command sh -c "exec \"$@\" >&-" sh ${command})
 else()
   list(APPEND redirect OUTPUT_VARIABLE out)
 endif()
-execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args} ${redirect} ERROR_VARIABLE err RESULT_VARIABLE rc)
+execute_process(COMMAND ${command} ${redirect} ERROR_VARIABLE err RESULT_VARIABLE rc)
 message(STATUS "exit ${rc}\n${out}${err}")
 if(NOT rc STREQUAL RC)
   message(FATAL_ERROR "exit status ${rc}, expected ${RC}")

@@ -145,6 +145,7 @@ const field_case field_cases[] = {
     {"option_then_preset", {"--mux-units", "1", "--preset", "dvd"},
      [](const mpeg_all_settings &r) { return r.mux.user_mux_rate == 25200; }},
     {"preset_any_case", {"--preset=DVD"}, [](const mpeg_all_settings &r) { return r.video.video_type == 4; }},
+    {"double_dash_ends_the_options", {"--preset", "dvd", "--"}, [](const mpeg_all_settings &r) { return r.video.video_type == 4; }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Options, OptionSetsField, ::testing::ValuesIn(field_cases),
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Options, OptionSetsField, ::testing::ValuesIn(field_cas
 struct usage_case {
     const char *name;
     std::vector<std::string> args;
-    const char *error;
+    std::string error;
 };
 
 std::ostream &operator<<(std::ostream &out, const usage_case &c) { return out << c.name; }
@@ -164,6 +165,13 @@ TEST_P(UsageError, NamesTheReason) {
     std::string error;
     EXPECT_FALSE(parse_arguments(GetParam().args, error));
     EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+    EXPECT_LT(error.size(), 300u) << "a message repeats a long value whole";
+}
+
+std::string repeated(const std::string &piece, std::size_t times) {
+    std::string text;
+    while (times-- > 0) text += piece;
+    return text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -189,7 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{"no_guess_when_far", {"--colour"}, "unknown option '--colour' (see --help)"},
         usage_case{"flag_with_value", {"--json=yes"}, "--json takes no value"},
         usage_case{"needs_value", {"--preset"}, "--preset needs a value"},
-        usage_case{"pack_size_range", {"--pack-size", "-1"}, "--pack-size: '-1' is not a whole number"}),
+        usage_case{"pack_size_range", {"--pack-size", "-1"}, "--pack-size: '-1' is not a whole number"},
+        usage_case{"pcm_takes_no_rate", {"--audio", "pcm:48"}, "--audio: 'pcm:48': pcm takes no rate"},
+        usage_case{"none_takes_no_rate", {"--audio", "None:5"}, "--audio: 'None:5': None takes no rate"},
+        usage_case{"no_operands", {"--preset", "dvd", "--", "--json"}, "'--json' after --: vetro-check takes no operands"},
+        usage_case{"long_value_cut", {"--video-rate", repeated("9", 131072)}, "'" + repeated("9", 48) + "...' (131072 bytes) is 2^31"},
+        usage_case{"long_option_cut", {"--" + repeated("x", 131070)}, "unknown option '--" + repeated("x", 46) + "...' (131072 bytes)"},
+        usage_case{"cut_between_characters", {"--preset", "a" + repeated("\xC3\xA9", 1000)},
+                   "unknown preset 'a" + repeated("\xC3\xA9", 23) + "...' (2001 bytes)"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Presets, EveryPresetIsAJobTheLibraryAccepts) {
@@ -208,6 +223,8 @@ TEST(Notes, RoundingIsSaidAndExactRatesAreNot) {
     const auto rounded = parse_arguments({"--mux-rate", "1k"}, error);
     ASSERT_EQ(rounded->notes.size(), 1u);
     EXPECT_EQ(rounded->notes[0], "--mux-rate 1k: rounded up to 3 units of 400 bit/s (1200 bit/s)");
+    EXPECT_EQ(parse_arguments({"--mux-rate", "1"}, error)->notes[0],
+              "--mux-rate 1: rounded up to 1 unit of 400 bit/s (400 bit/s)");
 }
 
 TEST(Usage, HelpFitsEightyColumns) {

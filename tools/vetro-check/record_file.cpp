@@ -92,8 +92,10 @@ bool read_record(const std::string &path, mpeg_all_settings &record, std::string
 bool write_record(const std::string &path, const mpeg_all_settings &record, std::string &error) {
     if (path == "-") {
         binary_mode(stdout);
+        errno = 0;
         if (std::fwrite(&record, 1, sizeof record, stdout) != sizeof record || std::fflush(stdout) != 0) {
-            error = "--dump: cannot write the record to standard output";
+            error = "--dump: cannot write the record to standard output: " +
+                    (errno != 0 ? reason(errno) : std::string("a failed write"));
             return false;
         }
         return true;
