@@ -306,7 +306,7 @@ TEST_F(ModuleBridge, FullValidationKeepsEveryTypeRule) {
             const std::int32_t mux_type = vetro_test::first_mux_code + i;
             SCOPED_TRACE("video_type " + std::to_string(row.video_type) + ", mux_type " + std::to_string(mux_type));
             const std::string expected = row.failures[i];
-            const std::string first = expected.substr(0, expected.find(' '));
+            const std::string first = vetro_test::first_tag(expected);
             const std::int32_t first_code = first.empty() ? 0 : vetro_test::code_of_tag(first);
             const mpeg_all_settings r = vetro_test::type_rule_record(row.video_type, mux_type);
 

@@ -12,13 +12,11 @@ namespace {
 
 using vetro_test::append_tag;
 using vetro_test::code_of_tag;
+using vetro_test::first_tag;
 using vetro_test::tag_of;
 using vetro_test::type_rule_record;
 using vetro_test::type_rule_row;
 using vetro_test::type_rule_table;
-
-// The first tag of a list, or "" when there is none.
-std::string first_tag(const std::string &tags) { return tags.substr(0, tags.find(' ')); }
 
 // Tags of the failures vetroAllCrossCheckNext reports after a first one,
 // bounded so that a faulty walk fails rather than runs on.

@@ -48,6 +48,9 @@ inline mpeg_all_settings type_rule_record(std::int32_t video_type, std::int32_t 
 // The tag of a message: its first four characters.
 inline std::string tag_of(const char *message) { return std::string(message).substr(0, 4); }
 
+// The first tag of a list, or "" when there is none.
+inline std::string first_tag(const std::string &tags) { return tags.substr(0, tags.find(' ')); }
+
 // Joins tags with single spaces.
 inline void append_tag(std::string &tags, const std::string &tag) {
     if (!tags.empty()) tags += ' ';
