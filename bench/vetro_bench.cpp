@@ -32,8 +32,6 @@
 
 namespace {
 
-const char *const module_bases[] = {"norvpic", "norvweft", "norvtone", "norvraw", "norvsurr"};
-
 struct library {
     vetro_test::scoped_directory directory{"bench"};
     std::unique_ptr<vetro_test::host_library> handle;
@@ -49,11 +47,7 @@ struct library {
     const char *(*video_text)() = nullptr;
 
     library() {
-        for (const char *m : module_bases) {
-            const std::string file = vetro_test::module_file_name(m);
-            std::filesystem::copy_file(vetro_test::program_directory() / "fixtures" / "full" / file,
-                                       directory.path() / file);
-        }
+        vetro_test::copy_modules(vetro_test::fixture_modules(), directory.path());
         handle = std::make_unique<vetro_test::host_library>(vetro_test::copy_built_library(directory.path()));
         settings = handle->get<vetro_settings_fn>(VETRO_ORDINAL_SETTINGS, "vetroSettings");
         all_settings = handle->get<vetro_all_settings_fn>(VETRO_ORDINAL_ALL_SETTINGS, "vetroAllSettings");

@@ -20,6 +20,7 @@
 #include "harness.h"
 #include "host_library.h"
 #include "reference_model.h"
+#include "support/module_copies.h"
 #include "vetro.h"
 
 namespace {
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using harness::require;
 
-const char *const module_bases[] = {"norvpic", "norvweft", "norvtone", "norvraw", "norvsurr"};
+using vetro_test::module_bases;
 const char *const module_prefixes[] = {"norvPic", "norvWeft", "norvTone", "norvRaw", "norvSurr"};
 enum slot { video_slot, mux_slot, tone_slot, raw_slot, surr_slot };
 
@@ -55,12 +56,8 @@ struct loaded_library {
         std::error_code ec;
         fs::remove_all(directory, ec);
         fs::create_directories(directory);
-        for (const char *base : module_bases) {
-            const std::string file = vetro_host::module_file_name(base);
-            fs::copy_file(here / "fixtures" / "full" / file, directory / file);
-        }
-        fs::copy_file(here / vetro_host::library_file_name(), directory / vetro_host::library_file_name());
-        library = std::make_unique<vetro_host::host_library>(directory / vetro_host::library_file_name());
+        vetro_test::copy_modules(vetro_test::fixture_modules(), directory);
+        library = std::make_unique<vetro_host::host_library>(vetro_test::copy_built_library(directory));
         require(library->loaded(), "loading the library", library->error());
         settings = library->get<vetro_settings_fn>(VETRO_ORDINAL_SETTINGS, "vetroSettings");
         all_settings = library->get<vetro_all_settings_fn>(VETRO_ORDINAL_ALL_SETTINGS, "vetroAllSettings");

@@ -104,6 +104,20 @@ const limit_case video_cases[] = {
      "P001:Video rate (infinity bit/s) must be above 0 and finite"},
     {"unknown_type", video_module, dvd_with([](job &j) { j.video_type = 5; }), 0, 0x50103,
      "P003:Video type 5 is none of MPEG-1 (0), VCD (1), MPEG-2 (2), SVCD (3) and DVD (4)"},
+    {"type_below_0", video_module, dvd_with([](job &j) { j.video_type = -1; }), 0, 0x50103,
+     "P003:Video type -1 is none of MPEG-1 (0), VCD (1), MPEG-2 (2), SVCD (3) and DVD (4)"},
+    {"type_int32_min", video_module, mpeg1_with([](job &j) { j.video_type = INT32_MIN; }), 0, 0x50103,
+     "P003:Video type -2147483648 is none of MPEG-1 (0), VCD (1), MPEG-2 (2), SVCD (3) and DVD (4)"},
+    {"negative_infinity", video_module, dvd_with([](job &j) { j.video_rate = -inf; }), 0, 0x50101,
+     "P001:Video rate (-infinity bit/s) must be above 0 and finite"},
+    // Any rate_mode but 1 takes alt_bit_rate, whatever bit_rate holds.
+    {"rate_mode_0_past_ceiling", video_module,
+     vcd_with([](job &j) { j.rate_mode = 0; j.alt_video_rate = 1151929.5; }), 0, 0x50102,
+     "P002:Video rate (1151929.5 bit/s) is above the VCD ceiling (1151929 bit/s)"},
+    {"rate_mode_2_at_ceiling", video_module,
+     dvd_with([](job &j) { j.rate_mode = 2; j.video_rate = -1.0; j.alt_video_rate = 9800000.0; }), 0, 0, ""},
+    {"rate_mode_minus_1_zero", video_module, mpeg1_with([](job &j) { j.rate_mode = -1; }), 0, 0x50101,
+     "P001:Video rate (0 bit/s) must be above 0 and finite"},
 };
 
 const limit_case mux_cases[] = {
@@ -133,6 +147,18 @@ const limit_case mux_cases[] = {
      0x50205, "W005:Pack size (58 bytes) must be larger than its own overhead (58 bytes for 2 packets)"},
     {"mpeg2_no_packets", mux_module, mpeg2_with([](job &j) { j.packets_per_pack = 0; }), 0, 0x50203,
      "W003:Packets per pack (0) must be at least 1"},
+    {"vcd_no_packets", mux_module, vcd_with([](job &j) { j.packets_per_pack = 0; }), 0, 0x50203,
+     "W003:Packets per pack (0) must be 1 for VCD"},
+    {"svcd_no_packets", mux_module, svcd_with([](job &j) { j.packets_per_pack = 0; }), 0, 0x50203,
+     "W003:Packets per pack (0) must be 1 for SVCD"},
+    {"dvd_no_packets", mux_module, dvd_with([](job &j) { j.packets_per_pack = 0; }), 0, 0x50203,
+     "W003:Packets per pack (0) must be 1 for DVD"},
+    // A mux code below 0 is an MPEG-1 multiplex without a disc format.
+    {"below_0_pack_just_over", mux_module, mpeg1_with([](job &j) { j.mux_type = -1; j.pack_size = 31; }), 0, 0, ""},
+    {"below_0_pack_at_overhead", mux_module, mpeg1_with([](job &j) { j.mux_type = -1; j.pack_size = 30; }), 0,
+     0x50205, "W005:Pack size (30 bytes) must be larger than its own overhead (30 bytes for 1 packets)"},
+    {"below_0_no_packets", mux_module, mpeg1_with([](job &j) { j.mux_type = INT32_MIN; j.packets_per_pack = 0; }), 0,
+     0x50203, "W003:Packets per pack (0) must be at least 1"},
     {"off_as_is", mux_module, vcd_with([](job &j) { j.mux_type = 7; j.pack_size = 1; j.user_mux_rate = -5; }), 0, 0, ""},
 };
 
@@ -162,6 +188,12 @@ const limit_case tone_cases[] = {
     {"mpeg1_negative_index", tone_module, layer(mpeg1(), 1, -1), 32000, 0x50304, "T004:bitrate_index -1 lies outside the table (1 to 14)"},
     {"mpeg1_22k", tone_module, layer(mpeg1(), 2, 11), 22050, 0x50302,
      "T002:Sample rate (22050 Hz) must be 32000, 44100 or 48000 Hz for MPEG audio"},
+    {"vcd_negative_index", tone_module, layer(vcd(), 2, -1), 44100, 0x50304,
+     "T004:bitrate_index -1 lies outside the table (1 to 14)"},
+    {"int32_min_index", tone_module, layer(mpeg2(), 2, INT32_MIN), 48000, 0x50304,
+     "T004:bitrate_index -2147483648 lies outside the table (1 to 14)"},
+    {"video_type_below_0_generic", tone_module, with(layer(mpeg1(), 1, 3), [](job &j) { j.video_type = -1; }), 48000,
+     0, ""},
     {"unknown_video_generic", tone_module, with(layer(mpeg1(), 1, 3), [](job &j) { j.video_type = 9; }), 48000, 0, ""},
 };
 
@@ -172,6 +204,8 @@ const limit_case raw_cases[] = {
     {"vcd", raw_module, vcd(), 44100, 0x50401, "R001:PCM audio is not allowed for VCD"},
     {"svcd", raw_module, svcd(), 44100, 0x50401, "R001:PCM audio is not allowed for SVCD"},
     {"mpeg2_any_positive", raw_module, mpeg2(), 1, 0, ""},
+    {"video_type_below_0_generic", raw_module, with(mpeg1(), [](job &j) { j.video_type = -1; }), 44100, 0, ""},
+    {"mpeg2_negative", raw_module, mpeg2(), -1, 0x50402, "R002:Sample rate (-1 Hz) must be above 0 for PCM"},
     {"mpeg1_zero", raw_module, mpeg1(), 0, 0x50402, "R002:Sample rate (0 Hz) must be above 0 for PCM"},
 };
 
@@ -189,6 +223,12 @@ const limit_case surr_cases[] = {
     {"svcd", surr_module, ac3(svcd(), 5), 44100, 0x50501, "S001:AC-3 audio is not allowed for SVCD"},
     {"mpeg2_640", surr_module, ac3(mpeg2(), 18), 32000, 0, ""},
     {"mpeg2_outside", surr_module, ac3(mpeg2(), 19), 44100, 0x50503, "S003:ac3_rate_index 19 lies outside the table (0 to 18)"},
+    {"mpeg2_negative_index", surr_module, ac3(mpeg2(), -1), 48000, 0x50503,
+     "S003:ac3_rate_index -1 lies outside the table (0 to 18)"},
+    {"dvd_negative_index", surr_module, ac3(dvd(), -1), 48000, 0x50503,
+     "S003:ac3_rate_index -1 lies outside the table (0 to 18)"},
+    {"video_type_below_0_generic", surr_module, with(ac3(mpeg2(), 18), [](job &j) { j.video_type = -1; }), 48000, 0,
+     ""},
     {"mpeg2_96k", surr_module, ac3(mpeg2(), 0), 96000, 0x50502,
      "S002:Sample rate (96000 Hz) must be 32000, 44100 or 48000 Hz for AC-3"},
 };
@@ -204,10 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Ac3, Limit, ::testing::ValuesIn(surr_cases), case_name)
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char *m : {"norvpic", "norvweft", "norvtone", "norvraw", "norvsurr"}) {
-            const std::string file = vetro_test::module_file_name(m);
-            fs::copy_file(vetro_test::program_directory() / file, dir_.path() / file);
-        }
+        vetro_test::copy_modules(vetro_test::program_directory(), dir_.path());
         library_ = std::make_unique<vetro_test::host_library>(vetro_test::copy_built_library(dir_.path()));
         ASSERT_TRUE(library_->loaded()) << library_->error();
         settings_ = library_->get<vetro_settings_fn>(VETRO_ORDINAL_SETTINGS, "vetroSettings");

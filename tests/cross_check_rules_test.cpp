@@ -135,6 +135,25 @@ const rule_case rule_cases[] = {
     // A need beyond 32 bits (a pack of 4294967295 bytes carrying 1) counts as
     // INT32_MIN, so C001 cannot fail even at the lowest rate.
     {"need_beyond_32_bits_cannot_fail", {9, 1.0, 5, 0, 15, 4294967295u, 1, 1, 0, INT32_MIN + 1}, 0, ""},
+    // The need's upper end. With an unknown video type the payload is the
+    // video rate, 401, and 2206392177 packets of it wrap to a pack payload of
+    // 1 byte: a pack of 2147483647 bytes carrying 50 bytes a second needs
+    // 2147483647 units exactly, the most there can be.
+    {"need_of_int32_max_at", {9, 401.0, 0, 0, 0, 2147483647u, 2206392177u, 1, 0, 2147483647}, 0, ""},
+    {"need_of_int32_max_below", {9, 401.0, 0, 0, 0, 2147483647u, 2206392177u, 1, 0, 2147483646},
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (401) and audio (0) bitrates are too high for the User mux rate (-800)"},
+    // Past it, up to 2^31 itself, a need is none: even the lowest rate passes.
+    // 117817058 packets wrap to a pack payload of 2 bytes: 2147483647.5 units.
+    {"need_just_past_int32_max_is_none", {9, 401.0, 0, 0, 0, 4294967295u, 117817058u, 1, 0, INT32_MIN}, 0, ""},
+    {"need_of_2_to_the_31_is_none", {9, 401.0, 0, 0, 0, 2147483648u, 2206392177u, 1, 0, INT32_MIN}, 0, ""},
+    // A negative sum of video and audio: -1776385 bit/s are -222049 bytes a
+    // second (toward minus infinity, not -222048), which need -4507.0005
+    // units: -4507 is enough, -4508 is not.
+    {"negative_sum_at_its_need", {0, -2000385.0, 2, 11, 0, 2048, 1, 0, 0, -4507}, 0, ""},
+    {"negative_sum_below_its_need", {0, -2000385.0, 2, 11, 0, 2048, 1, 0, 0, -4508},
+     VETRO_RESULT_BITRATE_TOO_HIGH,
+     "C001:Video (-2000385) and audio (224000) bitrates are too high for the User mux rate (-1803200)"},
     // Unknown video type: the payload is the video rate, so 2048 / 1000000 x
     // 125000 / 50 = 5.12 needs 6 units.
     {"unknown_video_type_needs_6", {9, 1000000.0, 0, 0, 0, 2048, 1, 1, 0, 6}, 0, ""},

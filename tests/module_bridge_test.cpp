@@ -15,6 +15,7 @@
 #include "support/test_directories.h"
 #include "support/jobs.h"
 #include "support/recording_printer.h"
+#include "support/type_rules.h"
 #include "vetro.h"
 
 namespace {
@@ -30,7 +31,7 @@ using get_last_err_fn = const char *(*)();
 using first_fn = std::int32_t (*)(printer_resolver, const mpeg_all_settings *);
 using next_fn = std::int32_t (*)(const mpeg_all_settings *);
 
-const char *const all_modules[] = {"norvpic", "norvweft", "norvtone", "norvraw", "norvsurr"};
+using vetro_test::module_bases;
 
 using fixture_log::heard;
 using fixture_log::heard_calls;
@@ -52,15 +53,14 @@ public:
     }
 
     void add(const char *module, const char *variant = "full") {
-        const std::string file = vetro_test::module_file_name(module);
-        fs::copy_file(vetro_test::program_directory() / "fixtures" / variant / file, path() / file);
+        vetro_test::copy_module(module, vetro_test::fixture_modules(variant), path());
     }
     // A file that is there but is no library.
     void add_garbage(const char *module) {
         std::ofstream(path() / vetro_test::module_file_name(module), std::ios::binary) << std::string(4096, '\x5A');
     }
     void add_all() {
-        for (const char *m : all_modules) add(m);
+        for (const char *m : module_bases) add(m);
     }
     fs::path module_path(const char *module) const { return path() / vetro_test::module_file_name(module); }
     fs::path library_path() { return vetro_test::copy_built_library(path()); }
@@ -100,7 +100,7 @@ protected:
         configure_fn(result, text, observe);
     }
     void configure_all() {
-        for (const char *m : all_modules) configure(m, 0);
+        for (const char *m : module_bases) configure(m, 0);
     }
 
     void TearDown() override { library_.reset(); }
@@ -118,9 +118,9 @@ protected:
 TEST_F(ModuleBridge, AttachLoadsAllFiveAndDetachReleasesThem) {
     dir_.add_all();
     load();
-    for (const char *m : all_modules) EXPECT_TRUE(vetro_test::is_loaded(dir_.module_path(m))) << m;
+    for (const char *m : module_bases) EXPECT_TRUE(vetro_test::is_loaded(dir_.module_path(m))) << m;
     library_.reset();
-    for (const char *m : all_modules) EXPECT_FALSE(vetro_test::is_loaded(dir_.module_path(m))) << m;
+    for (const char *m : module_bases) EXPECT_FALSE(vetro_test::is_loaded(dir_.module_path(m))) << m;
 }
 
 TEST_F(ModuleBridge, MissingMultiplexerReleasesTheVideoModule) {
@@ -295,6 +295,68 @@ TEST_F(ModuleBridge, RefusalInAHostSequenceKeepsTheHostPrinter) {
     EXPECT_EQ(vetro_test::host_log.messages.size(), 2u);
 }
 
+// Full validation with every module accepting goes on as the cross-check
+// does: the type rules in full, through both validation entries.
+TEST_F(ModuleBridge, FullValidationKeepsEveryTypeRule) {
+    dir_.add_all();
+    load();
+    configure_all();
+    for (const vetro_test::type_rule_row &row : vetro_test::type_rule_table) {
+        for (int i = 0; i < vetro_test::mux_code_count; ++i) {
+            const std::int32_t mux_type = vetro_test::first_mux_code + i;
+            SCOPED_TRACE("video_type " + std::to_string(row.video_type) + ", mux_type " + std::to_string(mux_type));
+            const std::string expected = row.failures[i];
+            const std::string first = vetro_test::first_tag(expected);
+            const std::int32_t first_code = first.empty() ? 0 : vetro_test::code_of_tag(first);
+            const mpeg_all_settings r = vetro_test::type_rule_record(row.video_type, mux_type);
+
+            EXPECT_EQ(settings(&r.video, &r.audio, &r.mux, 44100), first_code);
+            EXPECT_EQ(vetro_test::tag_of(get_last_err()), first);
+
+            ASSERT_EQ(all_settings(&r), first_code);
+            std::string walked = first;
+            for (int step = 0; step < 8 && next(&r) != 0; ++step)
+                vetro_test::append_tag(walked, vetro_test::tag_of(get_last_err()));
+            EXPECT_EQ(walked, expected);
+        }
+    }
+}
+
+// Leaves a pattern in the stack below the caller's frame, where the next
+// call's locals will lie.
+[[gnu::noinline]] void dirty_the_stack() {
+    volatile unsigned char junk[64 * 1024];
+    for (auto &byte : junk) byte = 0xA5;
+}
+
+std::vector<unsigned char> past_the_multiplexer_part() {
+    for (const heard &h : heard_calls)
+        if (h.module == "norvWeft" && h.entry == fixture_check_entry) return h.past;
+    return {};
+}
+
+// A module may read the whole combined record it is given a part of: the
+// copy vetroSettings assembles holds zeros in its reserved bytes, whatever
+// was on the stack; vetroAllSettings hands on the host's own bytes.
+TEST_F(ModuleBridge, ModulesReadDefinedBytesPastTheirPart) {
+    dir_.add_all();
+    load();
+    configure_all();
+    auto r = vetro_test::dvd_job().record();
+    std::memset(r.reserved_1021, 0xEE, sizeof r.reserved_1021);
+    r.sample_rate = 48000;
+
+    dirty_the_stack();
+    EXPECT_EQ(settings(&r.video, &r.audio, &r.mux, 0x0A0B0C0D), 0);
+    EXPECT_EQ(past_the_multiplexer_part(),
+              (std::vector<unsigned char>{0, 0, 0, 0, 0, 0, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A}));
+
+    heard_calls.clear();
+    EXPECT_EQ(all_settings(&r), 0);
+    EXPECT_EQ(past_the_multiplexer_part(), (std::vector<unsigned char>{0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+                                                                       0xEE, 0x80, 0xBB, 0x00, 0x00}));
+}
+
 }  // namespace
 
 namespace {
@@ -309,7 +371,7 @@ std::size_t seen_directory_length(const vetro_test::host_library &library) {
 
 std::size_t longest_module_name() {
     std::size_t longest = 0;
-    for (const char *m : all_modules) longest = std::max(longest, vetro_test::module_file_name(m).size());
+    for (const char *m : module_bases) longest = std::max(longest, vetro_test::module_file_name(m).size());
     return longest;
 }
 
@@ -332,17 +394,14 @@ TEST_P(ModulePathLength, FitsUpTo259Characters) {
     ASSERT_LE(name, 255u);
     const fs::path folder = base.path() / std::string(name, 'd');
     fs::create_directory(folder);
-    for (const char *m : all_modules) {
-        const std::string file = vetro_test::module_file_name(m);
-        fs::copy_file(vetro_test::program_directory() / "fixtures" / "full" / file, folder / file);
-    }
+    vetro_test::copy_modules(vetro_test::fixture_modules(), folder);
     heard_calls.clear();
     {
         vetro_test::host_library library(vetro_test::copy_built_library(folder));
         ASSERT_TRUE(library.loaded()) << library.error();
         ASSERT_EQ(seen_directory_length(library) + longest_module_name(), GetParam());
         const bool fits = GetParam() <= 259;
-        for (const char *m : all_modules) {
+        for (const char *m : module_bases) {
             EXPECT_EQ(vetro_test::is_loaded(folder / vetro_test::module_file_name(m)), fits) << m;
         }
     }

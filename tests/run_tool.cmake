@@ -14,7 +14,16 @@
 #   MODULES_FROM, LIBRARY, LIBRARY_NAME, SETUP_DIR   copy the library under
 #                    that name into ./SETUP_DIR/ first, and the modules of
 #                    MODULES_FROM beside it (none when it is "none")
+#   PREPARE          arguments of a run before, separated by |, that ends
+#                    with "--dump FILE": FILE must then hold a whole record
+# The working directory is the test's own: whatever an earlier run left in
+# it is removed first.
 cmake_minimum_required(VERSION 3.25)
+
+file(GLOB leftovers LIST_DIRECTORIES true "*")
+if(leftovers)
+  file(REMOVE_RECURSE ${leftovers})
+endif()
 
 if(SETUP_DIR)
   file(REMOVE_RECURSE "${SETUP_DIR}")
@@ -25,8 +34,19 @@ if(SETUP_DIR)
   endif()
   file(COPY_FILE "${LIBRARY}" "${SETUP_DIR}/${LIBRARY_NAME}")
 endif()
-if(ABSENT)
-  file(REMOVE "${ABSENT}")
+if(PREPARE)
+  string(REPLACE "|" ";" prepare "${PREPARE}")
+  list(FIND prepare "--dump" at)
+  math(EXPR at "${at} + 1")
+  list(GET prepare ${at} record)
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" ${prepare} OUTPUT_QUIET ERROR_QUIET)
+  if(NOT EXISTS "${record}")
+    message(FATAL_ERROR "the run before wrote no '${record}'")
+  endif()
+  file(SIZE "${record}" size)
+  if(NOT size EQUAL 1033)
+    message(FATAL_ERROR "the run before wrote ${size} bytes to '${record}', not 1033")
+  endif()
 endif()
 
 string(REPLACE "|" ";" args "${ARGS}")

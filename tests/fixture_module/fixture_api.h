@@ -20,6 +20,8 @@ typedef struct fixture_call {
     unsigned char bytes[877];  /* the record as the check saw it */
     int32_t video_type;        /* audio modules only */
     int32_t sample_rate;       /* audio modules only */
+    int32_t past_size;         /* bytes of `past` read: 12 for the multiplexer, else 0 */
+    unsigned char past[12];    /* what follows the record: bytes 1021 to 1032 of the combined one */
 } fixture_call;
 
 typedef void (*fixture_observer)(const fixture_call *call);

@@ -17,6 +17,7 @@ struct heard {
     const void *record;               // the pointer the check was given
     std::vector<unsigned char> bytes; // the record as the check saw it
     std::int32_t video_type, sample_rate;
+    std::vector<unsigned char> past;  // what the multiplexer read past its part
 };
 
 inline std::vector<heard> heard_calls;
@@ -25,7 +26,7 @@ inline std::vector<heard> heard_calls;
 inline void observe(const fixture_call *call) {
     heard_calls.push_back({call->module, call->entry, call->record,
                            std::vector<unsigned char>(call->bytes, call->bytes + call->record_size), call->video_type,
-                           call->sample_rate});
+                           call->sample_rate, std::vector<unsigned char>(call->past, call->past + call->past_size)});
 }
 
 }  // namespace fixture_log

@@ -34,6 +34,12 @@ fixture_observer observer = nullptr;
     call.record = record;
     call.record_size = static_cast<std::int32_t>(size);
     if (record != nullptr) std::memcpy(call.bytes, record, size);
+    // The multiplexer's part is the last of a combined record: a module may
+    // read on past it, to the reserved bytes and the sample rate.
+    if (std::strcmp(call.module, "norvWeft") == 0 && record != nullptr) {
+        call.past_size = sizeof call.past;
+        std::memcpy(call.past, static_cast<const unsigned char *>(record) + size, sizeof call.past);
+    }
     call.video_type = video_type;
     call.sample_rate = sample_rate;
     observer(&call);

@@ -18,7 +18,7 @@ inline mpeg_all_settings zeroed_record() {
 // The fields the cross-check reads, as a host would fill them.
 struct job {
     std::int32_t video_type = 0;
-    double video_rate = 0.0;  // bit_rate, with rate_mode 1
+    double video_rate = 0.0;  // bit_rate
     std::int32_t audio_type = 0;
     std::int32_t bitrate_index = 0;
     std::int32_t ac3_rate_index = 0;
@@ -27,12 +27,15 @@ struct job {
     std::int32_t mux_type = 0;
     std::int32_t align_sequence_headers = 0;
     std::int32_t user_mux_rate = 0;
+    std::int32_t rate_mode = 1;   // 1: video_rate counts; any other: alt_video_rate
+    double alt_video_rate = 0.0;  // alt_bit_rate
 
     mpeg_all_settings record() const {
         mpeg_all_settings r = zeroed_record();
         r.video.video_type = video_type;
-        r.video.rate_mode = 1;
+        r.video.rate_mode = rate_mode;
         r.video.bit_rate = video_rate;
+        r.video.alt_bit_rate = alt_video_rate;
         r.audio.audio_type = audio_type;
         r.audio.bitrate_index = bitrate_index;
         r.audio.ac3_rate_index = ac3_rate_index;

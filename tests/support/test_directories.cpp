@@ -16,11 +16,4 @@ std::filesystem::path fresh_directory(const char *tag) {
     }
 }
 
-std::filesystem::path copy_built_library(const std::filesystem::path &directory) {
-    const auto target = directory / library_file_name();
-    std::filesystem::copy_file(program_directory() / library_file_name(), target,
-                               std::filesystem::copy_options::overwrite_existing);
-    return target;
-}
-
 }  // namespace vetro_test

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "host_library.h"
+#include "support/module_copies.h"
 
 namespace vetro_test {
 
@@ -33,10 +34,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-// Copies the built library from beside the test program into `directory`
-// and returns the copy's path.
-std::filesystem::path copy_built_library(const std::filesystem::path &directory);
 
 }  // namespace vetro_test
 
