@@ -24,8 +24,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/vetroConfig.cmake ${CMAKE_CURRENT_BINA
   DESTINATION ${vetro_cmake_dir})
 
 if(WIN32)
-  # MSVC users make an import library from it: lib /def:vetro.def /machine:x64
+  # The .def beside both import libraries, for toolchains that make their own.
   install(FILES ${PROJECT_SOURCE_DIR}/src/vetro.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  if(VETRO_MSVC_IMPORT_LIBRARY)
+    install(FILES ${VETRO_MSVC_IMPORT_LIBRARY_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  endif()
 else()
   # The prefix is found from the .pc file's own place, so the tree works
   # wherever it is unpacked.
