@@ -40,9 +40,16 @@ private:
 // The directory that holds the running program.
 std::filesystem::path program_directory();
 
-// File name of the product library on this platform ("vetro.dll" or
-// "libvetro.so").
+// File name of the product library on this platform: "vetro.dll", or the
+// shared object's soname ("libvetro.so.1"), the name it runs by; the bare
+// ".so" link is for linking and comes with the development files alone.
 const char *library_file_name();
+
+// The library a host finds without being told: beside the program, else in
+// the installed library folder, a path from the program's folder fixed when
+// building ("../lib", "../lib/x86_64-linux-gnu"); the one beside the program
+// when neither exists.
+std::filesystem::path default_library();
 
 // File name of an encoder module on this platform, from its base name:
 // "norvpic" gives "norvpic.dll" or "libnorvpic.so".

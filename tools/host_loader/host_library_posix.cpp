@@ -28,7 +28,7 @@ std::filesystem::path program_directory() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }
 
-const char *library_file_name() { return "libvetro.so"; }
+const char *library_file_name() { return VETRO_LIBRARY_FILE; }
 
 std::string module_file_name(const char *base) { return "lib" + std::string(base) + ".so"; }
 

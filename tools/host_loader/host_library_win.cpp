@@ -34,7 +34,7 @@ std::filesystem::path program_directory() {
     return std::filesystem::path(std::string(path, length)).parent_path();
 }
 
-const char *library_file_name() { return "vetro.dll"; }
+const char *library_file_name() { return VETRO_LIBRARY_FILE; }
 
 std::string module_file_name(const char *base) { return std::string(base) + ".dll"; }
 

@@ -54,15 +54,6 @@ int collect_printer(const char *format, ...) {
 
 err_printer resolve(const char *name) { return std::strcmp(name, "err_printf") == 0 ? collect_printer : nullptr; }
 
-fs::path default_library() {
-    const auto beside = vetro_host::program_directory() / vetro_host::library_file_name();
-    std::error_code ec;
-    if (fs::exists(beside, ec)) return beside;
-    // An installed tree on Linux keeps the library in lib/ beside bin/.
-    const auto installed = vetro_host::program_directory().parent_path() / "lib" / vetro_host::library_file_name();
-    return fs::exists(installed, ec) ? installed : beside;
-}
-
 bool is_cross_check_message(const std::string &message) {
     return message.size() >= 5 && message.compare(0, 3, "C00") == 0 && message[4] == ':';
 }
@@ -150,7 +141,7 @@ std::vector<std::string> missing_modules(const fs::path &library) {
 // directory is an error.
 bool library_path(const vetro_check::request &req, fs::path &path, std::string &error) {
     if (!req.library) {
-        path = default_library();
+        path = vetro_host::default_library();
         return true;
     }
     if (req.library->empty()) {
