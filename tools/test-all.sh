@@ -6,11 +6,15 @@
 #   VETRO_PRESETS     the test presets to run (default: native sanitize windows)
 #   VETRO_FUZZ_SECONDS  how long to fuzz (default 60; 0 skips it)
 #   VETRO_BENCH=0     skips the benchmark run and the instruction counts
+#   VETRO_DEB=0       skips the Debian packages and their proof (lintian,
+#                     then installing them in a throwaway Debian root, which
+#                     takes root or sudo and, on the first run, a mirror)
 #   VETRO_SKIP_PACKAGES=1   install no packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vetro_packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev pkgconf
-                g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev valgrind bc)
+                g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev valgrind bc
+                llvm lld dpkg-dev file lintian debootstrap debian-archive-keyring)
 source tools/ensure-packages.sh
 
 # Wine makes its prefix on first start; give it one under the build tree.
@@ -24,6 +28,12 @@ for preset in ${VETRO_PRESETS:-native sanitize windows}; do
     ctest --preset "$preset" | tee "build/$preset/ctest.log"
     passed=$((passed + $(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "build/$preset/ctest.log")))
 done
+
+if [ "${VETRO_DEB:-1}" != 0 ]; then
+    echo "== Debian packages"
+    cmake --workflow --preset deb
+    bash tests/packages/check_debian_packages.sh build/deb
+fi
 
 fuzz_seconds=${VETRO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
