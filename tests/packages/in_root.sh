@@ -14,7 +14,7 @@ multiarch=$(gcc -print-multiarch)
 $apt install ./libvetro[0-9]*_*.deb ./vetro-check_*.deb
 ldconfig -p | grep -q "libvetro\.so\.1 .*=> \(/usr\)\?/lib/$multiarch/libvetro\.so\.1$" ||
     fail "the ldconfig trigger left libvetro.so.1 out of the cache"
-answer=$(vetro-check --preset dvd --full) || fail "vetro-check --preset dvd --full: $answer"
+answer=$(vetro-check --preset dvd --full 2>&1) || fail "vetro-check --preset dvd --full: $answer"
 [ "$answer" = accepted ] || fail "vetro-check --preset dvd --full: $answer"
 vetro-check --version | grep -qx "library: /usr/lib/$multiarch/libvetro.so.1" ||
     fail "vetro-check --version: $(vetro-check --version)"
