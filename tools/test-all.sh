@@ -31,6 +31,7 @@ done
 
 if [ "${VETRO_DEB:-1}" != 0 ]; then
     echo "== Debian packages"
+    rm -f build/deb/*.deb    # none of an earlier version
     cmake --workflow --preset deb
     bash tests/packages/check_debian_packages.sh build/deb
 fi

@@ -56,6 +56,25 @@ apt_mirror() {
 tools=gcc,libc6-dev,make,cmake,pkgconf
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}")
 cache="$dir/debian-root/minbase-$suite-$(echo "$tools" | cksum | cut -d' ' -f1)"
+# Each run works in a fresh copy of the cached root, removed when the script
+# ends, however it ends. Whatever mounts (debootstrap its /proc and /sys, the
+# chroot its /proc) does so in a mount namespace of its own, so no mount
+# outlives its process even when killed; umount and rm's --one-file-system
+# are for safety.
+root="$dir/debian-root/root"
+cleanup() {
+    local tree mount
+    for tree in "$root" "$cache.new"; do
+        for mount in proc sys; do
+            if mountpoint -q "$tree/$mount" 2>/dev/null; then umount -l "$tree/$mount"; fi
+        done
+        rm -rf --one-file-system "$tree"
+    done
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM HUP
+cleanup
+
 if [ ! -d "$cache" ]; then
     mirror=${VETRO_DEBIAN_MIRROR:-$(apt_mirror "$suite")}
     if [ -z "$mirror" ]; then
@@ -63,25 +82,14 @@ if [ ! -d "$cache" ]; then
         exit 1
     fi
     echo "-- debootstrap --variant=minbase $suite (cached in $cache)"
-    rm -rf --one-file-system "$cache.new"
     mkdir -p "$(dirname "$cache")"
-    debootstrap --variant=minbase --include="$tools" "$suite" "$cache.new" "$mirror" > "$cache.log" 2>&1 ||
+    unshare --mount debootstrap --variant=minbase --include="$tools" "$suite" "$cache.new" "$mirror" > "$cache.log" 2>&1 ||
         { tail -n 30 "$cache.log"; exit 1; }
     rm -f "$cache.new"/var/cache/apt/archives/*.deb
     # Whole or not at all: an interrupted run leaves no half-made cache.
     mv "$cache.new" "$cache"
 fi
 
-# A fresh copy for each run, removed when the script ends, however it ends.
-# /proc is mounted in a mount namespace of the chroot's own, so it vanishes
-# with the chroot's last process; the check before removing is for safety.
-root="$dir/debian-root/root"
-cleanup() {
-    if mountpoint -q "$root/proc" 2>/dev/null; then umount -l "$root/proc"; fi
-    rm -rf --one-file-system "$root"
-}
-trap cleanup EXIT
-cleanup
 cp -a "$cache" "$root"
 mkdir -p "$root/tmp/vetro"
 cp "${debs[@]}" "$root/tmp/vetro/"
