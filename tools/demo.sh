@@ -6,8 +6,9 @@
 #   VETRO_SKIP_PACKAGES=1   install no packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Only what building and running the Windows programs needs.
-vetro_packages=(cmake make g++-mingw-w64-x86-64 wine wine64)
+# Only what building and running the Windows programs needs (llvm makes
+# the MSVC import library).
+vetro_packages=(cmake make g++-mingw-w64-x86-64 llvm wine wine64)
 source tools/ensure-packages.sh
 
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
