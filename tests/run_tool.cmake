@@ -14,6 +14,10 @@
 #   MODULES_FROM, LIBRARY, LIBRARY_NAME, SETUP_DIR   copy the library under
 #                    that name into ./SETUP_DIR/ first, and the modules of
 #                    MODULES_FROM beside it (none when it is "none")
+#   BREAK            FILE|HOW: then make the module FILE there unusable, HOW
+#                    being garbage, empty, folder, or the name of another
+#                    module whose file it becomes
+#   MKFIFO           a FIFO to make first, which must still be one afterwards
 #   PREPARE          arguments of a run before, separated by |, that ends
 #                    with "--dump FILE": FILE must then hold a whole record
 # The working directory is the test's own: whatever an earlier run left in
@@ -47,6 +51,25 @@ if(PREPARE)
   if(NOT size EQUAL 1033)
     message(FATAL_ERROR "the run before wrote ${size} bytes to '${record}', not 1033")
   endif()
+endif()
+if(BREAK)
+  string(REPLACE "|" ";" break_spec "${BREAK}")
+  list(GET break_spec 0 broken)
+  list(GET break_spec 1 how)
+  set(broken "${SETUP_DIR}/${broken}")
+  file(REMOVE "${broken}")
+  if(how STREQUAL "garbage")
+    file(WRITE "${broken}" "not a library at all\n")
+  elseif(how STREQUAL "empty")
+    file(WRITE "${broken}" "")
+  elseif(how STREQUAL "folder")
+    file(MAKE_DIRECTORY "${broken}")
+  else()
+    file(COPY_FILE "${SETUP_DIR}/${how}" "${broken}")
+  endif()
+endif()
+if(MKFIFO)
+  execute_process(COMMAND mkfifo "${MKFIFO}" COMMAND_ERROR_IS_FATAL ANY)
 endif()
 
 string(REPLACE "|" ";" args "${ARGS}")
@@ -86,4 +109,10 @@ if(REJECT AND "${out}${err}" MATCHES "${REJECT}")
 endif()
 if(ABSENT AND EXISTS "${ABSENT}")
   message(FATAL_ERROR "'${ABSENT}' exists, and should not")
+endif()
+if(MKFIFO)
+  execute_process(COMMAND test -p "${MKFIFO}" RESULT_VARIABLE not_fifo)
+  if(not_fifo)
+    message(FATAL_ERROR "'${MKFIFO}' is no longer a FIFO")
+  endif()
 endif()

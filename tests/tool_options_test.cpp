@@ -19,6 +19,11 @@
 #include "support/test_directories.h"
 #include "vetro.h"
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -358,6 +363,132 @@ TEST_F(RecordFile, FailedWriteLeavesTheOldFile) {
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
     EXPECT_EQ(fs::file_size(file("old.rec")), 10u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+}
+
+// Every existing thing that is not a regular file is refused and stays as
+// it was; a name Windows reads as a device is refused there and is a file
+// like any other elsewhere.
+struct dump_target_case {
+    const char *name;
+    std::function<bool(const fs::path &dir)> make;   // false: cannot be made here, skip
+    const char *target;                               // what --dump is given, in the directory
+    std::function<bool(const fs::path &dir)> intact;  // still as it was
+    const char *reason;
+};
+
+std::ostream &operator<<(std::ostream &out, const dump_target_case &c) { return out << c.name; }
+
+class DumpTarget : public ::testing::TestWithParam<dump_target_case> {
+protected:
+    vetro_test::scoped_directory dir{"dump-targets"};
+};
+
+TEST_P(DumpTarget, IsRefusedAndLeftAsItWas) {
+    const dump_target_case &c = GetParam();
+    if (!c.make(dir.path())) GTEST_SKIP() << "cannot make it here";
+    mpeg_all_settings r{};
+    std::string error;
+    EXPECT_FALSE(vetro_check::write_record((dir.path() / c.target).string(), r, error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_TRUE(c.intact(dir.path()));
+    // Nothing else is left in the directory.
+    for (const auto &entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+#if defined(_WIN32)
+bool nothing_there(const fs::path &dir) { return fs::is_empty(dir); }
+
+const dump_target_case dump_target_cases[] = {
+    {"nul", [](const fs::path &) { return true; }, "NUL", nothing_there, "names a device"},
+    {"con_any_case", [](const fs::path &) { return true; }, "con", nothing_there, "names a device"},
+    {"aux_with_extension", [](const fs::path &) { return true; }, "Aux.rec", nothing_there, "names a device"},
+    {"com1_trailing_dot_and_space", [](const fs::path &) { return true; }, "COM1. ", nothing_there, "names a device"},
+    {"lpt9", [](const fs::path &) { return true; }, "lpt9.job.rec", nothing_there, "names a device"},
+    {"conout", [](const fs::path &) { return true; }, "CONOUT$", nothing_there, "names a device"},
+};
+#else
+bool still_a_fifo(const fs::path &path) { return fs::is_fifo(fs::symlink_status(path)); }
+
+const dump_target_case dump_target_cases[] = {
+    {"fifo", [](const fs::path &d) { return mkfifo((d / "pipe").c_str(), 0600) == 0; }, "pipe",
+     [](const fs::path &d) { return still_a_fifo(d / "pipe"); }, "'" /* the path */},
+    {"link_to_fifo",
+     [](const fs::path &d) {
+         fs::create_symlink("pipe", d / "link");
+         return mkfifo((d / "pipe").c_str(), 0600) == 0;
+     },
+     "link", [](const fs::path &d) { return fs::is_symlink(d / "link") && still_a_fifo(d / "pipe"); },
+     "leads to '"},
+    // A device node of its own (root only): never the system's.
+    {"device_node", [](const fs::path &d) { return mknod((d / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+     "null", [](const fs::path &d) { return fs::is_character_file(fs::symlink_status(d / "null")); },
+     "is not a regular file (a device, a FIFO or a socket) and is left as it is"},
+    {"directory_through_link",
+     [](const fs::path &d) {
+         fs::create_directory(d / "folder");
+         fs::create_symlink(d / "folder", d / "link");
+         return true;
+     },
+     "link", [](const fs::path &d) { return fs::is_symlink(d / "link") && fs::is_empty(d / "folder"); },
+     "is a directory"},
+    {"link_loop", [](const fs::path &d) { fs::create_symlink("loop", d / "loop"); return true; }, "loop",
+     [](const fs::path &d) { return fs::is_symlink(d / "loop"); }, "more than 40 symbolic links"},
+};
+#endif
+
+INSTANTIATE_TEST_SUITE_P(NotAFile, DumpTarget, ::testing::ValuesIn(dump_target_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+#if !defined(_WIN32)
+TEST_F(RecordFile, FollowsLinksAndKeepsTheMode) {
+    fs::create_directory(file("real"));
+    write_bytes(file("real") / "job.rec", 10, 'o');
+    fs::permissions(file("real") / "job.rec", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real/job.rec", file("first"));
+    fs::create_symlink(file("first"), file("second"));  // absolute, then relative
+    mpeg_all_settings r{};
+    std::string error;
+    ASSERT_TRUE(vetro_check::write_record(file("second").string(), r, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(file("second")) && fs::is_symlink(file("first")));
+    EXPECT_EQ(fs::file_size(file("real") / "job.rec"), 1033u);
+    EXPECT_EQ(fs::status(file("real") / "job.rec").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file("real")), fs::directory_iterator()), 1);
+
+    // A link to nothing yet: the record goes where it leads.
+    fs::create_symlink("real/new.rec", file("dangling"));
+    ASSERT_TRUE(vetro_check::write_record(file("dangling").string(), r, error)) << error;
+    EXPECT_TRUE(fs::is_symlink(file("dangling")));
+    EXPECT_EQ(fs::file_size(file("real") / "new.rec"), 1033u);
+}
+
+TEST_F(RecordFile, KeepsPermissionsButNotSetUserId) {
+    write_bytes(file("job.rec"), 10, 'o');
+    ASSERT_EQ(chmod(file("job.rec").c_str(), S_ISUID | 0640), 0);
+    mpeg_all_settings r{};
+    std::string error;
+    ASSERT_TRUE(vetro_check::write_record(file("job.rec").string(), r, error)) << error;
+    struct stat after {};
+    ASSERT_EQ(stat(file("job.rec").c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+#endif
+
+TEST_F(RecordFile, ADeviceNameIsAFileWhereTheSystemHasNone) {
+    mpeg_all_settings r{};
+    std::string error;
+    const bool written = vetro_check::write_record(file("NUL").string(), r, error);
+#if defined(_WIN32)
+    EXPECT_FALSE(written);
+#else
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(fs::file_size(file("NUL")), 1033u);
+#endif
+    // Names that only look like one are files everywhere.
+    for (const char *name : {"NULL", "CONSOLE", "COM10", "xnul", "nul_job.rec"}) {
+        EXPECT_TRUE(vetro_check::write_record(file(name).string(), r, error)) << name << ": " << error;
+        EXPECT_EQ(fs::file_size(file(name)), 1033u) << name;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // One encoder module stand-in. Built once per module name (FIXTURE_PREFIX)
 // and variant: FIXTURE_NO_CHECK and FIXTURE_NO_TEXT leave an entry out;
-// FIXTURE_AUDIO gives the check the audio modules' arguments.
+// FIXTURE_AUDIO gives the check the audio modules' arguments;
+// FIXTURE_REFUSES makes the check refuse until configured otherwise, with
+// C000's code and a text that starts as the cross-check's do and holds a
+// letter both in UTF-8 and in Latin-1.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,8 +24,13 @@
 
 namespace {
 
+#ifdef FIXTURE_REFUSES
+std::int32_t check_result = VETRO_RESULT_MPEG2_MUX_REQUIRED;
+const char *error_text = "C000:Vid\xC3\xA9o refused by its module (Vid\xE9o in Latin-1)";
+#else
 std::int32_t check_result = 0;
 const char *error_text = "fixture refused";
+#endif
 fixture_observer observer = nullptr;
 
 [[maybe_unused]] void tell(fixture_entry entry, const void *record, std::size_t size, std::int32_t video_type,

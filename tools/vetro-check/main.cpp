@@ -15,6 +15,8 @@
 #include "job_options.h"
 #include "job_report.h"
 #include "library_entries.h"
+#include "module_files.h"
+#include "quoted.h"
 #include "record_file.h"
 #include "vetro.h"
 
@@ -54,8 +56,14 @@ int collect_printer(const char *format, ...) {
 
 err_printer resolve(const char *name) { return std::strcmp(name, "err_printf") == 0 ? collect_printer : nullptr; }
 
-bool is_cross_check_message(const std::string &message) {
-    return message.size() >= 5 && message.compare(0, 3, "C00") == 0 && message[4] == ':';
+// Whether a full validation's refusal came from the cross-check: then
+// every module accepted, and the cross-check alone gives the same answer
+// (code and text). It also starts the sequence the walk goes on with, as
+// the validation did. A module's refusal differs from that answer, whatever
+// its text looks like.
+bool cross_check_refused(const library_entries &lib, const mpeg_all_settings *record, const failure &refusal) {
+    const std::int32_t result = lib.all_cross_check(record);
+    return result == refusal.code && refusal.message == lib.last_err();
 }
 
 // Next until it answers 0, into `out`; at most four failures in all.
@@ -84,9 +92,9 @@ outcome run(const vetro_check::request &req, const library_entries &lib) {
             out.result = lib.settings(&record->video, &record->audio, &record->mux, record->sample_rate);
             if (out.result == 0) return out;
             out.failures.push_back({out.result, lib.last_err()});
-            // A module's refusal ends the check; a cross-check failure has the
-            // sequence started through the message buffer, so walk on there.
-            if (is_cross_check_message(out.failures.back().message)) walk_on(lib, record, false, out);
+            // A module's refusal ends the check; after a cross-check failure
+            // the walk goes on through the message buffer.
+            if (cross_check_refused(lib, record, out.failures.back())) walk_on(lib, record, false, out);
             return out;
         case check_mode::walk:
             printed.clear();
@@ -126,19 +134,9 @@ int fail(const std::string &message) {
     return exit_error;
 }
 
-// The encoder module files that are not beside the library.
-std::vector<std::string> missing_modules(const fs::path &library) {
-    std::vector<std::string> missing;
-    for (const char *base : {"norvpic", "norvweft", "norvtone", "norvraw", "norvsurr"}) {
-        const std::string file = vetro_host::module_file_name(base);
-        std::error_code ec;
-        if (!fs::exists(library.parent_path() / file, ec)) missing.push_back(file);
-    }
-    return missing;
-}
-
-// The library named by --library, or the default; an empty path or a
-// directory is an error.
+// The library named by --library, or the default; an empty path, a
+// directory or anything else that is not a regular file is an error
+// (loading a FIFO would wait for a writer).
 bool library_path(const vetro_check::request &req, fs::path &path, std::string &error) {
     if (!req.library) {
         path = vetro_host::default_library();
@@ -151,12 +149,18 @@ bool library_path(const vetro_check::request &req, fs::path &path, std::string &
     std::error_code ec;
     // An absolute path, so the library finds its encoder modules beside itself.
     path = fs::absolute(fs::path(*req.library), ec);
+    const std::string what = "--library " + vetro_check::quoted(*req.library) + ": ";
     if (ec) {
-        error = "--library '" + *req.library + "': " + ec.message();
+        error = what + ec.message();
         return false;
     }
-    if (fs::is_directory(path, ec)) {
-        error = "--library '" + *req.library + "': is a directory, not a library";
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) {
+        error = what + "is a directory, not a library";
+        return false;
+    }
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        error = what + "is not a regular file, so not a library";
         return false;
     }
     return true;
@@ -236,9 +240,9 @@ int run_main(const std::vector<std::string> &args) {
     }
 
     vetro_host::host_library library(path);
-    if (!library.loaded()) return fail("cannot load the library '" + path.string() + "': " + library.error());
+    if (!library.loaded()) return fail("cannot load the library " + vetro_check::quoted(path.string()) + ": " + library.error());
     library_entries lib{};
-    if (!bind_entries(library, lib, error)) return fail("the library '" + path.string() + "' " + error);
+    if (!bind_entries(library, lib, error)) return fail("the library " + vetro_check::quoted(path.string()) + " " + error);
 
     for (const std::string &warning : vetro_check::job_warnings(req->record)) {
         if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s\n", warning.c_str());
@@ -246,14 +250,11 @@ int run_main(const std::vector<std::string> &args) {
     }
     const outcome o = run(*req, lib);
     if (!o.error.empty()) return fail(o.error);
+    // A module that is missing or broken empties the library's module
+    // table: every full validation then answers 2, which is no verdict.
     if (req->mode == check_mode::full && o.result == VETRO_RESULT_INVALID) {
-        const auto missing = missing_modules(path);
-        if (!missing.empty()) {
-            std::string list;
-            for (const std::string &m : missing) list += (list.empty() ? "" : ", ") + m;
-            return fail("--full needs the five encoder modules beside the library; missing from '" +
-                        path.parent_path().string() + "': " + list);
-        }
+        const std::string problem = vetro_check::module_files_problem(path);
+        if (!problem.empty()) return fail(problem);
     }
 
     // Advice beside the verdict, asked of the library after it.

@@ -9,17 +9,18 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
-#include <process.h>
-#define vetro_getpid _getpid
-#else
-#include <unistd.h>
-#define vetro_getpid getpid
 #endif
+
+#include "quoted.h"
+#include "replace_file.h"
 
 namespace vetro_check {
 namespace {
 
 namespace fs = std::filesystem;
+
+// As many links in a row as the system itself follows.
+constexpr int max_links = 40;
 
 void binary_mode([[maybe_unused]] std::FILE *stream) {
 #if defined(_WIN32)
@@ -43,7 +44,7 @@ std::size_t read_bounded(std::FILE *in, unsigned char *buffer, std::size_t capac
 }  // namespace
 
 bool read_record(const std::string &path, mpeg_all_settings &record, std::string &error) {
-    const std::string what = "--record '" + path + "': ";
+    const std::string what = "--record " + quoted(path) + ": ";
     std::FILE *in = nullptr;
     bool from_stdin = path == "-";
     if (from_stdin) {
@@ -100,34 +101,40 @@ bool write_record(const std::string &path, const mpeg_all_settings &record, std:
         }
         return true;
     }
-    const std::string what = "--dump '" + path + "': ";
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
+    const std::string what = "--dump " + quoted(path) + ": ";
+    fs::path target(path);
+    if (vetro_check::names_a_device(target)) {
+        error = what + "names a device on this system, not a file; nothing is written";
+        return false;
+    }
+    // The file a link leads to is the one to replace; the link stays.
+    fs::file_status status;
+    for (int links = 0;; ++links) {
+        std::error_code ec;
+        status = fs::symlink_status(target, ec);
+        if (ec && status.type() != fs::file_type::not_found) {
+            error = what + ec.message();
+            return false;
+        }
+        if (!fs::is_symlink(status)) break;
+        const fs::path link = fs::read_symlink(target, ec);
+        if (ec || links == max_links) {
+            error = what + (ec ? ec.message() : "more than " + std::to_string(max_links) + " symbolic links in a row");
+            return false;
+        }
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    if (fs::is_directory(status)) {
         error = what + "is a directory";
         return false;
     }
-    const fs::path target(path);
-    const fs::path temporary =
-        target.parent_path() / (target.filename().string() + ".tmp-" + std::to_string(vetro_getpid()));
-    errno = 0;
-    std::FILE *out = std::fopen(temporary.string().c_str(), "wb");
-    if (out == nullptr) {
-        error = what + "cannot create '" + temporary.string() + "': " + reason(errno);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        error = what + (target == fs::path(path) ? "is" : "leads to '" + target.string() + "', which is") +
+                " not a regular file (a device, a FIFO or a socket) and is left as it is";
         return false;
     }
-    const bool written = std::fwrite(&record, 1, sizeof record, out) == sizeof record;
-    const bool flushed = std::fflush(out) == 0;
-    const bool closed = std::fclose(out) == 0;
-    if (!(written && flushed && closed)) {
-        fs::remove(temporary, ec);
-        error = what + "cannot write the record (disk full?); the file is unchanged";
-        return false;
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        error = what + "cannot replace it: " + ec.message() + "; the file is unchanged";
+    if (!vetro_check::replace_file(target, &record, sizeof record, error)) {
+        error = what + error + "; the file is unchanged";
         return false;
     }
     return true;
