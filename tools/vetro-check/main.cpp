@@ -240,9 +240,10 @@ int run_main(const std::vector<std::string> &args) {
     }
 
     vetro_host::host_library library(path);
-    if (!library.loaded()) return fail("cannot load the library " + vetro_check::quoted(path.string()) + ": " + library.error());
+    const std::string library_name = vetro_check::quoted(path.string());
+    if (!library.loaded()) return fail("cannot load the library " + library_name + ": " + library.error());
     library_entries lib{};
-    if (!bind_entries(library, lib, error)) return fail("the library " + vetro_check::quoted(path.string()) + " " + error);
+    if (!bind_entries(library, lib, error)) return fail("the library " + library_name + " " + error);
 
     for (const std::string &warning : vetro_check::job_warnings(req->record)) {
         if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s\n", warning.c_str());

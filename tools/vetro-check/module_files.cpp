@@ -34,7 +34,9 @@ std::string unusable(const fs::path &file, const module_file &module) {
     return "";
 }
 
-std::string listed(const std::string &list, const std::string &item) { return list + (list.empty() ? "" : ", ") + item; }
+std::string listed(const std::string &list, const std::string &item) {
+    return list + (list.empty() ? "" : ", ") + item;
+}
 
 }  // namespace
 

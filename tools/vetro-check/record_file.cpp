@@ -103,13 +103,14 @@ bool write_record(const std::string &path, const mpeg_all_settings &record, std:
     }
     const std::string what = "--dump " + quoted(path) + ": ";
     fs::path target(path);
-    if (vetro_check::names_a_device(target)) {
-        error = what + "names a device on this system, not a file; nothing is written";
-        return false;
-    }
     // The file a link leads to is the one to replace; the link stays.
     fs::file_status status;
     for (int links = 0;; ++links) {
+        if (names_a_device(target)) {
+            error = what + (links ? "leads to " + quoted(target.string()) + ", which names" : "names") +
+                    " a device on this system, not a file; nothing is written";
+            return false;
+        }
         std::error_code ec;
         status = fs::symlink_status(target, ec);
         if (ec && status.type() != fs::file_type::not_found) {
@@ -129,11 +130,11 @@ bool write_record(const std::string &path, const mpeg_all_settings &record, std:
         return false;
     }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
-        error = what + (target == fs::path(path) ? "is" : "leads to '" + target.string() + "', which is") +
+        error = what + (target == fs::path(path) ? "is" : "leads to " + quoted(target.string()) + ", which is") +
                 " not a regular file (a device, a FIFO or a socket) and is left as it is";
         return false;
     }
-    if (!vetro_check::replace_file(target, &record, sizeof record, error)) {
+    if (!replace_file(target, &record, sizeof record, error)) {
         error = what + error + "; the file is unchanged";
         return false;
     }
