@@ -361,6 +361,8 @@ TEST_F(RecordFile, FailedWriteLeavesTheOldFile) {
     EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
     EXPECT_FALSE(vetro_check::write_record((dir.path() / "missing" / "job.rec").string(), r, error));
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    EXPECT_FALSE(vetro_check::write_record("", r, error));
+    EXPECT_EQ(error, "--dump: an empty path");
     EXPECT_EQ(fs::file_size(file("old.rec")), 10u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }

@@ -101,6 +101,10 @@ bool write_record(const std::string &path, const mpeg_all_settings &record, std:
         }
         return true;
     }
+    if (path.empty()) {
+        error = "--dump: an empty path";
+        return false;
+    }
     const std::string what = "--dump " + quoted(path) + ": ";
     fs::path target(path);
     // The file a link leads to is the one to replace; the link stays.

@@ -15,9 +15,12 @@ namespace vetro_check {
 // anything else.
 bool read_record(const std::string &path, mpeg_all_settings &record, std::string &error);
 
-// Writes the record to standard output for "-"; otherwise to a temporary
-// file beside `path` that then replaces it, so `path` is always either as it
-// was or the complete new record.
+// Writes the record to standard output for "-". Otherwise follows `path`
+// through any symbolic links to the file they lead to and replaces that
+// file (see replace_file), so it is always either as it was or the complete
+// new record. Refuses, leaving it as it is, an empty path, anything there
+// that is not a regular file (a folder, a device, a FIFO, a socket), a
+// device name on Windows, and more than 40 links in a row.
 bool write_record(const std::string &path, const mpeg_all_settings &record, std::string &error);
 
 }  // namespace vetro_check
