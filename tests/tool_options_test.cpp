@@ -270,6 +270,29 @@ INSTANTIATE_TEST_SUITE_P(
         json_text_case{"lone_continuation", "\x80\xC3\xA9", "\"\\u0080\xC3\xA9\""}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// Each end of each range: the first and last control bytes, DEL (text, so
+// as it is), the smallest and largest character of every length, and the
+// bytes just outside.
+INSTANTIATE_TEST_SUITE_P(
+    RangeEnds, JsonText,
+    ::testing::Values(
+        json_text_case{"unit_separator_space_del", "\x1F \x7F", "\"\\u001f \x7F\""},
+        json_text_case{"carriage_return", "\r", "\"\\u000d\""},
+        json_text_case{"smallest_two_bytes", "\xC2\x80", "\"\xC2\x80\""},
+        json_text_case{"largest_two_bytes", "\xDF\xBF", "\"\xDF\xBF\""},
+        json_text_case{"lead_c1", "\xC1\xBF", "\"\\u00c1\\u00bf\""},
+        json_text_case{"smallest_three_bytes", "\xE0\xA0\x80", "\"\xE0\xA0\x80\""},
+        json_text_case{"overlong_three_bytes", "\xE0\x9F\xBF", "\"\\u00e0\\u009f\\u00bf\""},
+        json_text_case{"last_before_surrogates", "\xED\x9F\xBF", "\"\xED\x9F\xBF\""},
+        json_text_case{"largest_three_bytes", "\xEF\xBF\xBF", "\"\xEF\xBF\xBF\""},
+        json_text_case{"smallest_four_bytes", "\xF0\x90\x80\x80", "\"\xF0\x90\x80\x80\""},
+        json_text_case{"overlong_four_bytes", "\xF0\x8F\xBF\xBF", "\"\\u00f0\\u008f\\u00bf\\u00bf\""},
+        json_text_case{"largest_four_bytes", "\xF4\x8F\xBF\xBF", "\"\xF4\x8F\xBF\xBF\""},
+        json_text_case{"lead_f5", "\xF5\x80\x80\x80", "\"\\u00f5\\u0080\\u0080\\u0080\""},
+        json_text_case{"second_byte_ascii", "\xC3" "A", "\"\\u00c3A\""},
+        json_text_case{"third_byte_ascii", "\xE2\x82" "A", "\"\\u00e2\\u0082A\""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 struct warning_case {
     const char *name;
     std::vector<std::string> args;
@@ -572,6 +595,265 @@ INSTANTIATE_TEST_SUITE_P(
         fit_case{"no_mux_rate", {"--preset", "mpeg1", "--mux-units", "0"}, 4293, 4293, 2147483647 - 192000, {}, false},
         fit_case{"nothing_fits_a_negative_rate", {"--preset", "mpeg1", "--mux-units", "-1"}, 4293, 4293, std::nullopt,
                  {}, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// The tool's edges: rates typed finer than their suffix, the names of both
+// type tables, 64-bit figures, saved records past the tables' ends, and
+// every --fit line at its boundary.
+namespace {
+
+struct exact_rate_case {
+    const char *text;
+    std::int64_t units;
+    const char *fraction;
+};
+
+std::ostream &operator<<(std::ostream &out, const exact_rate_case &c) { return out << "'" << c.text << "'"; }
+
+class ExactRate : public ::testing::TestWithParam<exact_rate_case> {};
+
+TEST_P(ExactRate, KeepsEveryDecimal) {
+    std::string error;
+    const auto rate = vetro_check::parse_rate(GetParam().text, error);
+    ASSERT_TRUE(rate) << error;
+    EXPECT_EQ(rate->units, GetParam().units);
+    EXPECT_EQ(rate->fraction, GetParam().fraction);
+}
+
+// More decimals than the suffix has digits, and 13 decimals.
+INSTANTIATE_TEST_SUITE_P(
+    Decimals, ExactRate,
+    ::testing::Values(exact_rate_case{"1.0005k", 1000, "5"}, exact_rate_case{"448.0001k", 448000, "1"},
+                      exact_rate_case{"9.8000001M", 9800000, "1"}, exact_rate_case{"0.0000005M", 0, "5"},
+                      exact_rate_case{"1.23456789k", 1234, "56789"}, exact_rate_case{"2.5000000m", 2500000, ""},
+                      exact_rate_case{"1.0000000000001", 1, "0000000000001"},
+                      exact_rate_case{"0.1234567890123", 0, "1234567890123"},
+                      exact_rate_case{"44.1000000000001k", 44100, "0000000001"}));
+
+struct mux_rate_case {
+    const char *text;
+    std::int32_t units;
+    bool rounded;
+};
+
+std::ostream &operator<<(std::ostream &out, const mux_rate_case &c) { return out << "'" << c.text << "'"; }
+
+class MuxRateUnits : public ::testing::TestWithParam<mux_rate_case> {};
+
+TEST_P(MuxRateUnits, RoundsUpOnlyPastAUnit) {
+    std::string error;
+    const auto req = parse_arguments({"--mux-rate", GetParam().text}, error);
+    ASSERT_TRUE(req) << error;
+    EXPECT_EQ(req->record.mux.user_mux_rate, GetParam().units);
+    EXPECT_EQ(req->notes.size(), GetParam().rounded ? 1u : 0u);
+}
+
+// Fractions that land on a unit boundary, and those just beside one.
+INSTANTIATE_TEST_SUITE_P(
+    UnitBoundaries, MuxRateUnits,
+    ::testing::Values(mux_rate_case{"0.4k", 1, false}, mux_rate_case{"0.0004M", 1, false},
+                      mux_rate_case{"800.000", 2, false}, mux_rate_case{"10.0804M", 25201, false},
+                      mux_rate_case{"400.0000000000001", 2, true}, mux_rate_case{"399.9999999999999", 1, true},
+                      mux_rate_case{"0.3999999k", 1, true}, mux_rate_case{"10.0800001M", 25201, true},
+                      mux_rate_case{"0.0000001", 1, true}, mux_rate_case{"0", 0, false}));
+
+struct type_name_case {
+    const char *name;
+    std::int32_t video_code;  // -1: no video type of that name
+    std::int32_t mux_code;
+};
+
+// Every name of both tables, written out.
+constexpr type_name_case type_names[] = {
+    {"mpeg1", 0, 0}, {"vcd", 1, 1}, {"mpeg2", 2, 2}, {"svcd", 3, 3}, {"dvd", 4, 4}, {"off", -1, 7},
+};
+
+TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
+    for (const type_name_case &c : type_names) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto mux = parse_arguments({"--preset", "dvd", "--mux-type", c.name}, error);
+        ASSERT_TRUE(mux) << error;
+        EXPECT_EQ(mux->record.mux.mux_type, c.mux_code);
+        const std::string quoted_name = std::string("\"") + c.name + "\"";
+        EXPECT_NE(vetro_check::job_json(mux->record).find("\"mux_type_name\": " + quoted_name), std::string::npos);
+        EXPECT_NE(vetro_check::job_text(mux->record).find("mux:   " + std::string(c.name) + " (" +
+                                                          std::to_string(c.mux_code) + ")"),
+                  std::string::npos);
+
+        const auto video = parse_arguments({"--preset", "dvd", "--video-type", c.name}, error);
+        if (c.video_code < 0) {
+            EXPECT_FALSE(video);
+            continue;
+        }
+        ASSERT_TRUE(video) << error;
+        EXPECT_EQ(video->record.video.video_type, c.video_code);
+        EXPECT_NE(vetro_check::job_json(video->record).find("\"video_type_name\": " + quoted_name), std::string::npos);
+        EXPECT_EQ(vetro_check::job_text(video->record).rfind("video: " + std::string(c.name) + " (" +
+                                                             std::to_string(c.video_code) + ")", 0),
+                  0u);
+    }
+    // Codes without a name read back as none.
+    std::string error;
+    const auto unnamed = parse_arguments({"--preset", "dvd", "--video-type", "7", "--mux-type", "5"}, error);
+    ASSERT_TRUE(unnamed) << error;
+    const std::string json = vetro_check::job_json(unnamed->record);
+    EXPECT_NE(json.find("\"video_type_name\": null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"mux_type_name\": null"), std::string::npos) << json;
+}
+
+TEST(AudioForms, Lpcm32AndRatesOfNothing) {
+    std::string error;
+    const auto pcm = parse_arguments({"--audio", "lpcm32"}, error);
+    ASSERT_TRUE(pcm) << error;
+    EXPECT_EQ(pcm->record.audio.audio_type, VETRO_AUDIO_PCM);
+    EXPECT_EQ(pcm->record.audio.channel_flag, 1);
+    // 0 kbit/s is free format, which no table row carries.
+    EXPECT_FALSE(parse_arguments({"--audio", "mp2:0"}, error));
+    EXPECT_EQ(error, "--audio: Layer II has no 0 kbit/s; valid: 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, "
+                     "256, 320, 384");
+    EXPECT_FALSE(parse_arguments({"--audio", "ac3:0"}, error));
+    EXPECT_EQ(error.rfind("--audio: AC-3 has no 0 kbit/s; valid: 32, 40,", 0), 0u) << error;
+}
+
+// Bit/s of rates whose units are in 32 bits but whose bit/s are not.
+TEST(JsonFigures, SixtyFourBitsWide) {
+    std::string error;
+    const auto fast = parse_arguments({"--preset", "dvd", "--mux-units", "6000000"}, error);
+    ASSERT_TRUE(fast) << error;
+    EXPECT_NE(vetro_check::job_json(fast->record).find("\"mux_rate_units\": 6000000, \"mux_rate_bit_s\": 2400000000"),
+              std::string::npos);
+    EXPECT_NE(vetro_check::job_text(fast->record).find("mux rate 6000000 units (2400000000 bit/s)"), std::string::npos);
+    const auto lowest = parse_arguments({"--preset", "dvd", "--mux-units", "-2147483648"}, error);
+    ASSERT_TRUE(lowest) << error;
+    EXPECT_NE(vetro_check::job_json(lowest->record).find("\"mux_rate_bit_s\": -858993459200"), std::string::npos);
+    const auto pcm = parse_arguments({"--preset", "dvd", "--audio", "lpcm32", "--sample-rate", "100M"}, error);
+    ASSERT_TRUE(pcm) << error;
+    EXPECT_NE(vetro_check::job_json(pcm->record).find("\"audio_rate_bit_s\": 3200000000"), std::string::npos);
+
+    // A need above 5368709 units is more than 2^31 bit/s.
+    const auto need = parse_arguments({"--preset", "mpeg1", "--video-rate", "2100M", "--pack-size", "100"}, error);
+    ASSERT_TRUE(need) << error;
+    const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
+                                           vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
+    vetro_check::fit_answer answer;
+    ASSERT_TRUE(vetro_check::compute_fit(lib, need->record, answer, error)) << error;
+    EXPECT_NE(vetro_check::fit_json(answer).find("\"needed_mux_rate\": 7500686, \"needed_mux_rate_bit_s\": 3000274400"),
+              std::string::npos)
+        << vetro_check::fit_json(answer);
+}
+
+// A saved record may hold any index; every reading of it stays inside the
+// tables (the address sanitizer catches a read past one).
+TEST(SavedRecord, TableIndexOnePastTheEnd) {
+    vetro_test::scoped_directory dir{"past-the-end"};
+    struct {
+        std::int32_t audio_type, bitrate_index, ac3_rate_index;
+        const char *shown, *warning;
+    } const cases[] = {
+        {2, VETRO_MPEG_AUDIO_RATE_COUNT, 0, "audio: layer2 (2), 0 bit/s (bitrate_index 15)",
+         "bitrate_index 15 lies outside the table: the library counts the audio as 0 bit/s"},
+        {1, VETRO_MPEG_AUDIO_RATE_COUNT, 0, "audio: layer1 (1), 0 bit/s (bitrate_index 15)",
+         "bitrate_index 15 lies outside the table: the library counts the audio as 0 bit/s"},
+        {5, 0, VETRO_AC3_RATE_COUNT, "audio: ac3 (5), 0 bit/s (ac3_rate_index 19)",
+         "ac3_rate_index 19 lies outside the table: the library counts the audio as 0 bit/s"},
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        auto job = parse_arguments({"--preset", "dvd"}, error);
+        ASSERT_TRUE(job) << error;
+        job->record.audio.audio_type = c.audio_type;
+        job->record.audio.bitrate_index = c.bitrate_index;
+        job->record.audio.ac3_rate_index = c.ac3_rate_index;
+        const std::string path = (dir.path() / "job.rec").string();
+        ASSERT_TRUE(vetro_check::write_record(path, job->record, error)) << error;
+
+        const auto saved = parse_arguments({"--record", path, "--fit"}, error);
+        ASSERT_TRUE(saved) << error;
+        EXPECT_EQ(vetro_check::audio_rate_counted(saved->record), 0);
+        EXPECT_NE(vetro_check::job_text(saved->record).find(c.shown), std::string::npos) << c.shown;
+        EXPECT_NE(vetro_check::job_json(saved->record).find("\"audio_rate_bit_s\": 0"), std::string::npos);
+        EXPECT_EQ(vetro_check::job_warnings(saved->record), std::vector<std::string>{c.warning});
+        const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
+                                               vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
+        vetro_check::fit_answer answer;
+        EXPECT_TRUE(vetro_check::compute_fit(lib, saved->record, answer, error)) << error;
+        // With no audio counted, all 9902815 bit/s the DVD rate carries are video.
+        EXPECT_EQ(answer.max_video_rate, std::optional<std::int32_t>{9902815});
+    }
+}
+
+struct fit_line_case {
+    const char *name;
+    std::vector<std::string> args;
+    const char *line;  // the whole line when said; when not, the start no line may have
+    bool said;
+};
+
+std::ostream &operator<<(std::ostream &out, const fit_line_case &c) { return out << c.name; }
+
+class FitLine : public ::testing::TestWithParam<fit_line_case> {};
+
+TEST_P(FitLine, SaidExactlyAtItsBoundary) {
+    const fit_line_case &c = GetParam();
+    std::string error;
+    const auto req = parse_arguments(c.args, error);
+    ASSERT_TRUE(req) << error;
+    const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
+                                           vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
+    vetro_check::fit_answer answer;
+    ASSERT_TRUE(vetro_check::compute_fit(lib, req->record, answer, error)) << error;
+    bool whole = false, starts = false;
+    for (const std::string &line : answer.advice) {
+        whole = whole || line == c.line;
+        starts = starts || line.rfind(c.line, 0) == 0;
+    }
+    if (c.said) {
+        EXPECT_TRUE(whole) << ::testing::PrintToString(answer.advice);
+    } else {
+        EXPECT_FALSE(starts) << ::testing::PrintToString(answer.advice);
+    }
+}
+
+// SVCD at 2521584 bit/s of video needs exactly 6972 units for C001, where
+// C004 fails; DVD at 9385655 bit/s needs 25024 units (0.7 % more is 25200,
+// the ceiling), at 9385656 bit/s 25025 (0.7 % more is past it).
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, FitLine,
+    ::testing::Values(
+        fit_line_case{"need_at_6972_with_c004", {"--preset", "svcd", "--video-rate", "2521584"},
+                      "needed mux rate: 6973 units (2789200 bit/s)", true},
+        fit_line_case{"c004_said_at_6972", {"--preset", "svcd", "--video-rate", "2521584"},
+                      "C004 applies at 6972 units: there, only a lower combined rate (the max video rate below) or "
+                      "unaligned sequence headers avoid it",
+                      true},
+        fit_line_case{"need_at_6972_without_c004",
+                      {"--preset", "svcd", "--video-rate", "2521584", "--no-align-sequence-headers"},
+                      "needed mux rate: 6972 units (2788800 bit/s)", true},
+        fit_line_case{"no_c004_unaligned", {"--preset", "svcd", "--video-rate", "2521584", "--no-align-sequence-headers"},
+                      "C004", false},
+        fit_line_case{"job_at_the_recommended_rate", {"--preset", "vcd", "--mux-units", "3524"},
+                      "accepted by the rules", false},
+        fit_line_case{"job_one_below_the_recommended_rate", {"--preset", "vcd", "--mux-units", "3523"},
+                      "accepted by the rules, but a real VCD multiplex needs about 1.2 % more than the rule counts (a "
+                      "VCD sector takes 2352 bytes of the disc, the rule counts 2324-byte packs): 3523 units (1409200 "
+                      "bit/s) is below the recommended rate",
+                      true},
+        fit_line_case{"recommended_at_the_ceiling", {"--preset", "dvd", "--video-rate", "9385655"},
+                      "no DVD mux rate carries this job", false},
+        fit_line_case{"need_under_the_ceiling_recommended_past_it", {"--preset", "dvd", "--video-rate", "9385656"},
+                      "no DVD mux rate carries this job: the format's ceiling is 25200 units (10080000 bit/s); see the "
+                      "max video rate",
+                      true},
+        fit_line_case{"need_under_the_ceiling_said", {"--preset", "dvd", "--video-rate", "9385656"},
+                      "needed mux rate: 25025 units (10010000 bit/s)", true},
+        // 32 bits x 100 MHz wraps to -1094967296 bit/s, which the library
+        // adds to the video rate.
+        fit_line_case{"audio_wrapping_negative",
+                      {"--preset", "dvd", "--audio", "lpcm32", "--sample-rate", "100M"},
+                      "max video rate: 1104870111 bit/s at 25200 units (10080000 bit/s)", true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
