@@ -646,7 +646,8 @@ TEST_P(MuxRateUnits, RoundsUpOnlyPastAUnit) {
     std::string error;
     const auto req = parse_arguments({"--mux-rate", GetParam().text}, error);
     ASSERT_TRUE(req) << error;
-    EXPECT_EQ(req->record.mux.user_mux_rate, GetParam().units);
+    const std::int32_t units = req->record.mux.user_mux_rate;  // packed: read into a local
+    EXPECT_EQ(units, GetParam().units);
     EXPECT_EQ(req->notes.size(), GetParam().rounded ? 1u : 0u);
 }
 
@@ -676,7 +677,8 @@ TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
         std::string error;
         const auto mux = parse_arguments({"--preset", "dvd", "--mux-type", c.name}, error);
         ASSERT_TRUE(mux) << error;
-        EXPECT_EQ(mux->record.mux.mux_type, c.mux_code);
+        const std::int32_t mux_type = mux->record.mux.mux_type;
+        EXPECT_EQ(mux_type, c.mux_code);
         const std::string quoted_name = std::string("\"") + c.name + "\"";
         EXPECT_NE(vetro_check::job_json(mux->record).find("\"mux_type_name\": " + quoted_name), std::string::npos);
         EXPECT_NE(vetro_check::job_text(mux->record).find("mux:   " + std::string(c.name) + " (" +
@@ -689,7 +691,8 @@ TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
             continue;
         }
         ASSERT_TRUE(video) << error;
-        EXPECT_EQ(video->record.video.video_type, c.video_code);
+        const std::int32_t video_type = video->record.video.video_type;
+        EXPECT_EQ(video_type, c.video_code);
         EXPECT_NE(vetro_check::job_json(video->record).find("\"video_type_name\": " + quoted_name), std::string::npos);
         EXPECT_EQ(vetro_check::job_text(video->record).rfind("video: " + std::string(c.name) + " (" +
                                                              std::to_string(c.video_code) + ")", 0),
@@ -708,8 +711,9 @@ TEST(AudioForms, Lpcm32AndRatesOfNothing) {
     std::string error;
     const auto pcm = parse_arguments({"--audio", "lpcm32"}, error);
     ASSERT_TRUE(pcm) << error;
-    EXPECT_EQ(pcm->record.audio.audio_type, VETRO_AUDIO_PCM);
-    EXPECT_EQ(pcm->record.audio.channel_flag, 1);
+    const std::int32_t audio_type = pcm->record.audio.audio_type, channel_flag = pcm->record.audio.channel_flag;
+    EXPECT_EQ(audio_type, VETRO_AUDIO_PCM);
+    EXPECT_EQ(channel_flag, 1);
     // 0 kbit/s is free format, which no table row carries.
     EXPECT_FALSE(parse_arguments({"--audio", "mp2:0"}, error));
     EXPECT_EQ(error, "--audio: Layer II has no 0 kbit/s; valid: 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, "
@@ -756,6 +760,8 @@ TEST(SavedRecord, TableIndexOnePastTheEnd) {
         {2, VETRO_MPEG_AUDIO_RATE_COUNT, 0, "audio: layer2 (2), 0 bit/s (bitrate_index 15)",
          "bitrate_index 15 lies outside the table: the library counts the audio as 0 bit/s"},
         {1, VETRO_MPEG_AUDIO_RATE_COUNT, 0, "audio: layer1 (1), 0 bit/s (bitrate_index 15)",
+         "bitrate_index 15 lies outside the table: the library counts the audio as 0 bit/s"},
+        {3, VETRO_MPEG_AUDIO_RATE_COUNT, 0, "audio: layer3 (3), 0 bit/s (bitrate_index 15)",
          "bitrate_index 15 lies outside the table: the library counts the audio as 0 bit/s"},
         {5, 0, VETRO_AC3_RATE_COUNT, "audio: ac3 (5), 0 bit/s (ac3_rate_index 19)",
          "ac3_rate_index 19 lies outside the table: the library counts the audio as 0 bit/s"},
