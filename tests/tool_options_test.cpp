@@ -523,6 +523,19 @@ TEST_F(RecordFile, ADeviceNameIsAFileWhereTheSystemHasNone) {
 
 namespace {
 
+// The core, linked in, as the tool binds the library's entries.
+const vetro_check::library_entries core_library{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
+                                                vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
+
+// --fit's answers for the job these arguments describe.
+::testing::AssertionResult fit_for(const std::vector<std::string> &args, vetro_check::fit_answer &answer) {
+    std::string error;
+    const auto req = parse_arguments(args, error);
+    if (!req) return ::testing::AssertionFailure() << error;
+    if (!vetro_check::compute_fit(core_library, req->record, answer, error)) return ::testing::AssertionFailure() << error;
+    return ::testing::AssertionSuccess();
+}
+
 struct fit_case {
     const char *name;
     std::vector<std::string> args;
@@ -541,10 +554,8 @@ TEST_P(Fit, AnswersFromTheLibrary) {
     std::string error;
     const auto req = parse_arguments(c.args, error);
     ASSERT_TRUE(req) << error;
-    const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
-                                           vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
     vetro_check::fit_answer answer;
-    ASSERT_TRUE(vetro_check::compute_fit(lib, req->record, answer, error)) << error;
+    ASSERT_TRUE(fit_for(c.args, answer));
     EXPECT_EQ(answer.needed_mux_rate, c.needed);
     EXPECT_EQ(answer.recommended_mux_rate, c.recommended);
     EXPECT_EQ(answer.max_video_rate, c.max_video);
@@ -738,12 +749,8 @@ TEST(JsonFigures, SixtyFourBitsWide) {
     EXPECT_NE(vetro_check::job_json(pcm->record).find("\"audio_rate_bit_s\": 3200000000"), std::string::npos);
 
     // A need above 5368709 units is more than 2^31 bit/s.
-    const auto need = parse_arguments({"--preset", "mpeg1", "--video-rate", "2100M", "--pack-size", "100"}, error);
-    ASSERT_TRUE(need) << error;
-    const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
-                                           vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
     vetro_check::fit_answer answer;
-    ASSERT_TRUE(vetro_check::compute_fit(lib, need->record, answer, error)) << error;
+    ASSERT_TRUE(fit_for({"--preset", "mpeg1", "--video-rate", "2100M", "--pack-size", "100"}, answer));
     EXPECT_NE(vetro_check::fit_json(answer).find("\"needed_mux_rate\": 7500686, \"needed_mux_rate_bit_s\": 3000274400"),
               std::string::npos)
         << vetro_check::fit_json(answer);
@@ -776,16 +783,14 @@ TEST(SavedRecord, TableIndexOnePastTheEnd) {
         const std::string path = (dir.path() / "job.rec").string();
         ASSERT_TRUE(vetro_check::write_record(path, job->record, error)) << error;
 
-        const auto saved = parse_arguments({"--record", path, "--fit"}, error);
+        const auto saved = parse_arguments({"--record", path}, error);
         ASSERT_TRUE(saved) << error;
         EXPECT_EQ(vetro_check::audio_rate_counted(saved->record), 0);
         EXPECT_NE(vetro_check::job_text(saved->record).find(c.shown), std::string::npos) << c.shown;
         EXPECT_NE(vetro_check::job_json(saved->record).find("\"audio_rate_bit_s\": 0"), std::string::npos);
         EXPECT_EQ(vetro_check::job_warnings(saved->record), std::vector<std::string>{c.warning});
-        const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
-                                               vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
         vetro_check::fit_answer answer;
-        EXPECT_TRUE(vetro_check::compute_fit(lib, saved->record, answer, error)) << error;
+        EXPECT_TRUE(fit_for({"--record", path}, answer));
         // With no audio counted, all 9902815 bit/s the DVD rate carries are video.
         EXPECT_EQ(answer.max_video_rate, std::optional<std::int32_t>{9902815});
     }
@@ -804,13 +809,8 @@ class FitLine : public ::testing::TestWithParam<fit_line_case> {};
 
 TEST_P(FitLine, SaidExactlyAtItsBoundary) {
     const fit_line_case &c = GetParam();
-    std::string error;
-    const auto req = parse_arguments(c.args, error);
-    ASSERT_TRUE(req) << error;
-    const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
-                                           vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
     vetro_check::fit_answer answer;
-    ASSERT_TRUE(vetro_check::compute_fit(lib, req->record, answer, error)) << error;
+    ASSERT_TRUE(fit_for(c.args, answer));
     bool whole = false, starts = false;
     for (const std::string &line : answer.advice) {
         whole = whole || line == c.line;
