@@ -24,6 +24,10 @@
 # it is removed first.
 cmake_minimum_required(VERSION 3.25)
 
+get_filename_component(work_parent "${CMAKE_CURRENT_BINARY_DIR}" DIRECTORY)
+if(NOT work_parent MATCHES "/tool-work$")
+  message(FATAL_ERROR "runs only in a test's own directory under tool-work/, which it empties first")
+endif()
 file(GLOB leftovers LIST_DIRECTORIES true "*")
 if(leftovers)
   file(REMOVE_RECURSE ${leftovers})
