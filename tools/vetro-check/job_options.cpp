@@ -64,7 +64,8 @@ constexpr option_spec options[] = {
     {"--no-align-sequence-headers", takes::nothing},                     {"--first", takes::nothing},
     {"--full", takes::nothing},        {"--fit", takes::nothing},        {"--json", takes::nothing},
     {"--show", takes::nothing},        {"--dump", takes::value},         {"--library", takes::value},
-    {"--help", takes::nothing},        {"--version", takes::nothing},
+    {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
+    {"--disc", takes::value},          {"--disc-reserve", takes::value},
 };
 
 std::string lower(std::string text) {
@@ -332,6 +333,13 @@ bool apply(const std::string &option, const std::string &value, request &req, st
         else r.mux.packets_per_pack = static_cast<std::uint32_t>(v);
     } else if (option == "--audio") {
         return parse_audio(value, r.audio, error);
+    } else if (option == "--duration") {
+        return (req.duration_us = parse_duration(value, error)).has_value();
+    } else if (option == "--disc") {
+        return (req.disc = parse_disc(value, error)).has_value();
+    } else if (option == "--disc-reserve") {
+        if (!(req.disc_reserve = parse_size(value, true, why))) error = "--disc-reserve: " + why;
+        return req.disc_reserve.has_value();
     }
     return true;
 }
@@ -373,6 +381,11 @@ const char *usage_text() {
            "  --full                 encoder modules first, then the cross-check\n"
            "  --fit                  also say what would fit: the mux rate needed,\n"
            "                         the most video, the audio rates that fit\n"
+           "  --duration TIME        with --fit: the stream's size for TIME, seconds\n"
+           "                         (5400.5) or [H:]MM:SS[.frac] (90:00, 1:30:00)\n"
+           "  --disc DISC            with --fit: whether it fits cd74, cd80, dvd5,\n"
+           "                         dvd9, or a size in bytes (4.7G, 4.7Gi, 700M)\n"
+           "  --disc-reserve SIZE    bytes the disc keeps back, instead of its own\n"
            "\n"
            "Output:\n"
            "  --show                 print the job's fields, decoded\n"
@@ -431,6 +444,12 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
         }
         if (!apply(option, value, req, error)) return std::nullopt;
     }
+    if (req.disc_reserve && !req.disc) {
+        error = "--disc-reserve needs --disc";
+        return std::nullopt;
+    }
+    // Each asks a question of --fit.
+    req.fit = req.fit || req.duration_us || req.disc;
     return req;
 }
 

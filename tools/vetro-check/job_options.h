@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "disc.h"
 #include "vetro.h"
 
 namespace vetro_check {
@@ -22,6 +23,9 @@ struct request {
     bool fit = false;
     std::optional<std::string> library;
     std::optional<std::string> dump;
+    std::optional<std::int64_t> duration_us;    // --duration, for --fit
+    std::optional<disc_spec> disc;              // --disc, for --fit
+    std::optional<std::int64_t> disc_reserve;   // --disc-reserve, bytes
     std::vector<std::string> notes;  // said on stderr: what an option rounded
 };
 

@@ -260,7 +260,9 @@ int run_main(const std::vector<std::string> &args) {
 
     // Advice beside the verdict, asked of the library after it.
     vetro_check::fit_answer fit;
-    if (req->fit && !vetro_check::compute_fit(lib, req->record, fit, error)) return fail(error);
+    const vetro_check::fit_question question{req->mode == check_mode::full, req->duration_us, req->disc,
+                                             req->disc_reserve};
+    if (req->fit && !vetro_check::compute_fit(lib, req->record, question, fit, error)) return fail(error);
 
     // With the record on standard output, the report goes beside it.
     return say(req->dump && *req->dump == "-" ? stderr : stdout,

@@ -1,0 +1,277 @@
+#include "disc.h"
+
+#include <cctype>
+#include <vector>
+
+#include "vetro.h"
+
+namespace vetro_check {
+namespace {
+
+// Products of a duration, a rate and a size outgrow 64 bits before they are
+// divided back down.
+__extension__ typedef unsigned __int128 wide;
+
+constexpr std::int64_t us_per_s = 1000000;
+constexpr std::int64_t bytes_per_unit_s = VETRO_MUX_RATE_UNIT_BITS / 8;  // 50: one unit of 400 bit/s, in bytes a second
+constexpr std::int64_t cd_raw_sector = 2352;  // what a VCD mux rate counts per sector
+constexpr std::int64_t form2_sector = 2324, data_sector = 2048;
+
+std::string lower(std::string text) {
+    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::int64_t power_of_ten(int exponent) {
+    std::int64_t p = 1;
+    while (exponent-- > 0) p *= 10;
+    return p;
+}
+
+std::int64_t ceil_div(wide numerator, wide denominator) {
+    return static_cast<std::int64_t>((numerator + denominator - 1) / denominator);
+}
+
+// Digits with an optional point and digits: the whole part (at most `limit`)
+// and the fraction as numerator over 10^digits.
+struct decimal {
+    std::int64_t whole = 0, fraction = 0;
+    int fraction_digits = 0;
+};
+
+bool parse_decimal(const std::string &text, std::int64_t limit, int max_fraction_digits, decimal &out,
+                   std::string &why) {
+    std::size_t at = 0;
+    int digits = 0;
+    out = {};
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, ++digits) {
+        out.whole = out.whole * 10 + (text[at] - '0');
+        if (out.whole > limit) {
+            why = "above " + std::to_string(limit);
+            return false;
+        }
+    }
+    if (at < text.size() && text[at] == '.') {
+        for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at, ++digits) {
+            if (out.fraction_digits == max_fraction_digits) {
+                why = "more than " + std::to_string(max_fraction_digits) + " decimals";
+                return false;
+            }
+            out.fraction = out.fraction * 10 + (text[at] - '0');
+            ++out.fraction_digits;
+        }
+    }
+    if (digits == 0 || at != text.size()) {
+        why = "not a number";
+        return false;
+    }
+    return true;
+}
+
+struct named_size {
+    const char *suffix;
+    std::int64_t factor;
+};
+
+constexpr named_size size_suffixes[] = {{"ki", 1024},       {"mi", 1024 * 1024}, {"gi", 1024 * 1024 * 1024},
+                                        {"k", 1000},        {"m", 1000000},      {"g", 1000000000}};
+
+struct named_disc {
+    const char *name;
+    medium kind;
+    std::int64_t sectors;
+};
+
+// Sectors of the disc's whole program area. CD: 75 a second, 74 or 80
+// minutes. DVD: the smaller of the recordable formats of each size
+// (DVD+R single layer, DVD-R dual layer), 2048 bytes a sector.
+constexpr named_disc discs[] = {
+    {"cd74", medium::cd, 333000},
+    {"cd80", medium::cd, 360000},
+    {"dvd5", medium::dvd, 2295104},
+    {"dvd9", medium::dvd, 4171712},
+};
+
+}  // namespace
+
+std::optional<std::int64_t> parse_duration(const std::string &text, std::string &error) {
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == ':') parts.emplace_back();
+        else parts.back() += c;
+    }
+    const auto bad = [&](const std::string &why) {
+        error = "--duration: '" + text + "' " + why + " (seconds such as 5400.5, or [H:]MM:SS[.frac] such as 90:00)";
+        return std::nullopt;
+    };
+    if (parts.size() > 3) return bad("has more than three fields");
+    const std::int64_t max_seconds = max_duration_us / us_per_s;
+    decimal seconds;
+    std::string why;
+    if (!parse_decimal(parts.back(), max_seconds, 6, seconds, why)) return bad("is not a duration: seconds " + why);
+    std::int64_t total_s = seconds.whole;
+    if (parts.size() > 1) {
+        if (seconds.whole >= 60) return bad("has 60 seconds or more after a colon");
+        decimal minutes, hours;
+        if (!parse_decimal(parts[parts.size() - 2], max_seconds, 0, minutes, why))
+            return bad("is not a duration: minutes " + why);
+        if (parts.size() == 3) {
+            if (!parse_decimal(parts[0], max_seconds, 0, hours, why)) return bad("is not a duration: hours " + why);
+            if (minutes.whole >= 60) return bad("has 60 minutes or more after the hours");
+        }
+        total_s += minutes.whole * 60 + hours.whole * 3600;  // each below 2^40: no overflow
+    }
+    const std::int64_t fraction_us = seconds.fraction * power_of_ten(6 - seconds.fraction_digits);
+    if (total_s > max_seconds || (total_s == max_seconds && fraction_us > 0))
+        return bad("is longer than 1000 hours");
+    const std::int64_t us = total_s * us_per_s + fraction_us;
+    if (us == 0) return bad("is no time at all; a duration is above 0");
+    return us;
+}
+
+std::optional<std::int64_t> parse_size(const std::string &text, bool round_up, std::string &error) {
+    std::string word = lower(text);
+    if (!word.empty() && word.back() == 'b') word.pop_back();
+    std::int64_t factor = 1;
+    for (const named_size &s : size_suffixes) {
+        const std::string suffix = s.suffix;
+        if (word.size() > suffix.size() && word.compare(word.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            factor = s.factor;
+            word.resize(word.size() - suffix.size());
+            break;
+        }
+    }
+    decimal value;
+    std::string why;
+    if (!parse_decimal(word, max_size_bytes, 12, value, why)) {
+        error = "'" + text + "' is not a size: " + why +
+                " (bytes, with k, M, G for powers of 1000 or Ki, Mi, Gi for powers of 1024)";
+        return std::nullopt;
+    }
+    const wide scale = static_cast<wide>(power_of_ten(value.fraction_digits));
+    const wide exact = (static_cast<wide>(value.whole) * scale + static_cast<wide>(value.fraction)) *
+                       static_cast<wide>(factor);
+    const wide bytes = round_up ? (exact + scale - 1) / scale : exact / scale;
+    if (bytes > static_cast<wide>(max_size_bytes)) {
+        error = "'" + text + "' is above 10^15 bytes";
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(bytes);
+}
+
+std::string duration_text(std::int64_t us) {
+    const std::int64_t s = us / us_per_s;
+    std::string fraction = std::to_string(us % us_per_s + us_per_s).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    const auto two = [](std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    if (!fraction.empty()) fraction.insert(0, ".");
+    return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60) + fraction + " (" +
+           std::to_string(s) + fraction + " s)";
+}
+
+stream_kind stream_kind_of(std::int32_t mux_type) {
+    switch (mux_type) {
+        case VETRO_MUX_VCD: return stream_kind::vcd;
+        case VETRO_MUX_SVCD: return stream_kind::svcd;
+        case VETRO_MUX_DVD: return stream_kind::dvd;
+        default: return stream_kind::generic;
+    }
+}
+
+const char *stream_kind_name(stream_kind kind) {
+    switch (kind) {
+        case stream_kind::vcd: return "VCD";
+        case stream_kind::svcd: return "SVCD";
+        case stream_kind::dvd: return "DVD";
+        case stream_kind::generic: break;
+    }
+    return "MPEG";
+}
+
+bool variable_rate(stream_kind kind) { return kind == stream_kind::svcd || kind == stream_kind::dvd; }
+
+std::int64_t stream_sector_bytes(stream_kind kind) {
+    return kind == stream_kind::vcd || kind == stream_kind::svcd ? form2_sector : data_sector;
+}
+
+std::int64_t stream_bytes(stream_kind kind, std::int64_t pace_units, std::int64_t duration_us) {
+    if (pace_units <= 0 || duration_us <= 0) return 0;
+    // The multiplexed bytes the pace gives, as a fraction over 10^6.
+    const wide paced = static_cast<wide>(duration_us) * static_cast<wide>(pace_units) * bytes_per_unit_s;
+    switch (kind) {
+        case stream_kind::vcd:
+            // 3528 units are 75 sectors of 2352 bytes a second; each sector
+            // carries a 2324-byte pack.
+            return ceil_div(paced, static_cast<wide>(us_per_s) * cd_raw_sector) * form2_sector;
+        case stream_kind::svcd:
+        case stream_kind::dvd: {
+            const std::int64_t sector = stream_sector_bytes(kind);
+            return ceil_div(paced, static_cast<wide>(us_per_s) * sector) * sector;
+        }
+        case stream_kind::generic: break;
+    }
+    return ceil_div(paced, us_per_s);
+}
+
+std::optional<disc_spec> parse_disc(const std::string &text, std::string &error) {
+    const std::string word = lower(text);
+    for (const named_disc &d : discs)
+        if (word == d.name) return disc_spec{d.name, d.kind, d.sectors, 0};
+    std::string why;
+    const auto bytes = parse_size(text, false, why);
+    if (!bytes) {
+        error = "--disc: " + why + ", nor a disc (cd74, cd80, dvd5, dvd9)";
+        return std::nullopt;
+    }
+    return disc_spec{text, medium::size, 0, *bytes};
+}
+
+disc_room room_on(const disc_spec &disc, stream_kind kind, std::optional<std::int64_t> reserve_bytes) {
+    disc_room room;
+    const bool video_cd = kind == stream_kind::vcd || kind == stream_kind::svcd;
+    // Form 2 sectors exist on a CD alone; a DVD holds every stream as a file.
+    room.sector_bytes = disc.kind == medium::dvd ? data_sector : stream_sector_bytes(kind);
+    room.capacity_sectors = disc.kind == medium::size ? disc.bytes / room.sector_bytes : disc.sectors;
+    if (reserve_bytes) {
+        room.reserve_sectors = (*reserve_bytes + room.sector_bytes - 1) / room.sector_bytes;
+        room.reserve_why = "--disc-reserve";
+    } else if (disc.kind == medium::cd && video_cd) {
+        room.reserve_sectors = 600;
+        room.reserve_why = "the first track's 2-second pregap, the ISO 9660 data track, the stream track's pregap";
+    } else if (disc.kind == medium::cd) {
+        room.reserve_sectors = 300;
+        room.reserve_why = "the first track's 2-second pregap and the ISO 9660 file system";
+    } else if (disc.kind == medium::dvd && kind == stream_kind::dvd) {
+        room.reserve_sectors = 2048;
+        room.reserve_why = "the UDF and ISO 9660 file system, the IFO files and their backups";
+    } else if (disc.kind == medium::dvd) {
+        room.reserve_sectors = 512;
+        room.reserve_why = "the UDF and ISO 9660 file system";
+    } else {
+        room.reserve_why = "nothing: a size is what the stream may take";
+    }
+    room.available_sectors = room.capacity_sectors > room.reserve_sectors
+                                 ? room.capacity_sectors - room.reserve_sectors
+                                 : 0;
+    return room;
+}
+
+std::int64_t disc_sectors(const disc_room &room, std::int64_t bytes) {
+    return (bytes + room.sector_bytes - 1) / room.sector_bytes;
+}
+
+std::int64_t longest_duration_us(const disc_room &room, stream_kind kind, std::int64_t pace_units) {
+    // The stream grows with its duration: the last microsecond that fits.
+    const auto fits = [&](std::int64_t us) {
+        return disc_sectors(room, stream_bytes(kind, pace_units, us)) <= room.available_sectors;
+    };
+    if (fits(max_duration_us)) return max_duration_us;
+    std::int64_t low = 0, high = max_duration_us;  // fits(low), !fits(high)
+    while (high - low > 1) {
+        const std::int64_t middle = low + (high - low) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
+}  // namespace vetro_check

@@ -1,0 +1,139 @@
+// --duration and --disc: the stream's size and what it leaves of a disc,
+// with the video rates asked of the library as every other answer is.
+#include "fit_search.h"
+
+namespace vetro_check {
+namespace {
+
+// Bytes and binary megabytes, each named: "19521600 bytes (18.6 MiB)",
+// rounded down to a tenth.
+std::string bytes_text(std::int64_t bytes) {
+    const std::int64_t tenths = bytes * 10 / (1024 * 1024);
+    return std::to_string(bytes) + " bytes (" + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
+           " MiB)";
+}
+
+// The mux rate a stream of the job is sized at: the job's own for a
+// constant-rate one, the rules' need with the margin for a variable-rate one;
+// none when there is no such rate.
+std::optional<std::int64_t> pace_of(oracle &ask, const mpeg_all_settings &record, stream_kind kind,
+                                    const rule_need *known) {
+    if (!variable_rate(kind))
+        return record.mux.user_mux_rate > 0 ? std::optional<std::int64_t>(record.mux.user_mux_rate) : std::nullopt;
+    const rule_need need = known != nullptr ? *known : need_of(ask, record, false);
+    if (need.unsteady) return std::nullopt;
+    return recommended_rate(need.units, margin_of(record.mux.mux_type));
+}
+
+std::string pace_text(stream_kind kind, std::int64_t units) {
+    const std::string name = stream_kind_name(kind);
+    if (variable_rate(kind))
+        return "at the recommended mux rate, " + units_text(units) + ": a variable-rate " + name +
+               " stream is sized from the job's own rates, its mux rate being a ceiling";
+    if (kind == stream_kind::vcd)
+        return "at the job's mux rate, " + units_text(units) +
+               ": a VCD stream fills its sectors at that fixed pace (75 a second at 3528 units)";
+    return "at the job's mux rate, " + units_text(units) + ": a constant-rate stream";
+}
+
+// The most video, from the lowest rate the check takes to the max video
+// rate, whose stream still fits the room for the duration.
+void most_video(oracle &ask, const mpeg_all_settings &job, stream_kind kind, std::int64_t duration_us,
+                const std::string &where, fit_answer &answer) {
+    auto &say = answer.advice;
+    disc_answer &disc = *answer.disc;
+    const std::string head = "most video that fits " + where + ": ";
+    if (!answer.max_video_rate) {
+        say.push_back(head + "none; no max video rate (above)");
+        return;
+    }
+    if (!variable_rate(kind)) {
+        // The stream takes the same room whatever it carries.
+        if (disc.fits.value_or(false)) {
+            disc.most_video_rate = answer.max_video_rate;
+            say.push_back(head + std::to_string(*answer.max_video_rate) +
+                          " bit/s, the max video rate: the stream's size does not depend on it");
+        } else {
+            say.push_back(head + "none; the stream's size is its mux rate's, whatever video it carries");
+        }
+        return;
+    }
+    const auto fits = [&](std::int64_t bit_s) {
+        const auto pace = pace_of(ask, with_video_rate(job, bit_s), kind, nullptr);
+        return pace && disc_sectors(disc.room, stream_bytes(kind, *pace, duration_us)) <= disc.room.available_sectors;
+    };
+    const std::int64_t low = ask.full() ? 1 : 0;
+    const std::int64_t last = last_passing(low, *answer.max_video_rate, fits);
+    if (const auto witness = unsteady_at(low, *answer.max_video_rate, last, true, fits)) {
+        answer.not_steady.emplace_back("most_video_rate");
+        say.push_back(head + "none: the stream's size does not grow steadily with the video rate (" +
+                      std::to_string(*witness) + " bit/s " + (fits(*witness) ? "fits" : "does not fit") + ")");
+        return;
+    }
+    if (last < low) {
+        say.push_back(head + "none; even " + std::to_string(low) + " bit/s of video does not fit");
+        return;
+    }
+    disc.most_video_rate = static_cast<std::int32_t>(last);
+    const auto pace = pace_of(ask, with_video_rate(job, last), kind, nullptr);
+    say.push_back(head + std::to_string(last) + " bit/s, at a recommended " + units_text(pace.value_or(0)) +
+                  "; the rules allow up to " + std::to_string(*answer.max_video_rate) + " bit/s");
+}
+
+}  // namespace
+
+void answer_disc(oracle &ask, const mpeg_all_settings &job, const fit_question &question, const rule_need &need,
+                 fit_answer &answer) {
+    auto &say = answer.advice;
+    const stream_kind kind = stream_kind_of(job.mux.mux_type);
+    const auto pace = pace_of(ask, job, kind, &need);
+    if (!pace)
+        say.push_back(std::string("stream: no size; ") +
+                      (variable_rate(kind) ? "the needed mux rate is not known"
+                                           : "the job has no mux rate to pace it (" + units_text(job.mux.user_mux_rate) + ")"));
+    if (question.duration_us && pace) {
+        stream_answer stream;
+        stream.kind = kind;
+        stream.pace_units = *pace;
+        stream.bytes = stream_bytes(kind, *pace, *question.duration_us);
+        stream.sector_bytes = stream_sector_bytes(kind);
+        stream.sectors = (stream.bytes + stream.sector_bytes - 1) / stream.sector_bytes;
+        answer.stream = stream;
+        say.push_back("stream for " + duration_text(*question.duration_us) + ": " + bytes_text(stream.bytes) + ", " +
+                      std::to_string(stream.sectors) + " sectors of " + std::to_string(stream.sector_bytes) +
+                      " bytes, " + pace_text(kind, *pace));
+    }
+    if (!question.disc) return;
+
+    answer.disc = disc_answer{};
+    disc_answer &disc = *answer.disc;
+    disc.room = room_on(*question.disc, kind, question.reserve_bytes);
+    const disc_room &room = disc.room;
+    const std::string name = question.disc->name;
+    say.push_back("disc " + name + ": " + std::to_string(room.capacity_sectors) + " sectors of " +
+                  std::to_string(room.sector_bytes) + " bytes for the stream, " +
+                  std::to_string(room.reserve_sectors) + " kept back (" + room.reserve_why + "): " +
+                  std::to_string(room.available_sectors) + " sectors, " +
+                  bytes_text(room.available_sectors * room.sector_bytes) + ", for the stream");
+    if (pace && answer.stream) {
+        const std::int64_t left = room.available_sectors - disc_sectors(room, answer.stream->bytes);
+        disc.fits = left >= 0;
+        disc.left_sectors = left;
+        say.push_back(left >= 0 ? "fits " + name + ": " + std::to_string(left) + " sectors left, " +
+                                      bytes_text(left * room.sector_bytes)
+                                : "does not fit " + name + ": " + std::to_string(-left) + " sectors over, " +
+                                      bytes_text(-left * room.sector_bytes));
+    }
+    if (pace) {
+        disc.longest_duration_us = longest_duration_us(room, kind, *pace);
+        say.push_back("longest duration that fits " + name + ": " +
+                      (*disc.longest_duration_us > 0 ? duration_text(*disc.longest_duration_us)
+                                                     : std::string("none, not a microsecond")) +
+                      " at " + units_text(*pace));
+    }
+    if (question.duration_us)
+        most_video(ask, job, kind, *question.duration_us, name + " for " + duration_text(*question.duration_us),
+                   answer);
+}
+
+}  // namespace vetro_check

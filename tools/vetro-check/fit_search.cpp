@@ -1,0 +1,137 @@
+#include "fit_search.h"
+
+#include <cstring>
+#include <vector>
+
+namespace vetro_check {
+namespace {
+
+// The tags of the failures a walk reported.
+std::vector<std::string> heard_tags;
+
+int tag_printer(const char *format, ...) {
+    heard_tags.emplace_back(format, std::strlen(format) >= 4 ? 4 : std::strlen(format));
+    return 0;
+}
+
+err_printer tag_resolver(const char *name) { return std::strcmp(name, "err_printf") == 0 ? tag_printer : nullptr; }
+
+// Measured by muxing real streams and reading the output back.
+constexpr format_margin margins[] = {
+    {VETRO_MUX_VCD, "VCD", 10125, 10000, 3528,
+     "about 1.2 % more than the rule counts (a VCD sector takes 2352 bytes of the disc, the rule counts 2324-byte packs)"},
+    {VETRO_MUX_SVCD, "SVCD", 1007, 1000, 6972,
+     "about 0.7 % more than the rule counts (padding that aligns the sequence headers)"},
+    {VETRO_MUX_DVD, "DVD", 1007, 1000, 25200,
+     "about 0.7 % more than the rule counts (a navigation pack for each group of pictures)"},
+};
+
+}  // namespace
+
+bool oracle::walk(const mpeg_all_settings &record, verdict &v) {
+    heard_tags.clear();
+    int reports = 0;
+    for (std::int32_t r = lib_.first(tag_resolver, &record); r != 0; r = lib_.next(&record)) {
+        if (++reports > max_failures) {
+            faulty_ = true;
+            return false;
+        }
+    }
+    v = {};
+    for (const std::string &tag : heard_tags) {
+        v.c001 = v.c001 || tag == "C001";
+        v.c004 = v.c004 || tag == "C004";
+        v.type_rule = v.type_rule || (tag != "C001" && tag != "C004");
+    }
+    v.rate_rule = v.c001 || v.c004;
+    return true;
+}
+
+bool oracle::judge(const mpeg_all_settings &record, verdict &v) {
+    if (!full_) return walk(record, v);
+    const std::int32_t result = lib_.settings(&record.video, &record.audio, &record.mux, record.sample_rate);
+    if (result == 0) return walk(record, v);
+    const char *text = lib_.last_err();
+    const std::string message = text == nullptr ? "" : text;
+    // The cross-check's own refusal, when every module accepted: the
+    // cross-check alone then answers the same, code and text. A module's
+    // refusal differs from that, whatever its text looks like.
+    const std::int32_t cross_check = lib_.all_cross_check(&record);
+    const char *cross_check_text = lib_.last_err();
+    if (cross_check == result && cross_check_text != nullptr && message == cross_check_text) return walk(record, v);
+    v = {};
+    v.module_refusal = message.empty() ? "(no message)" : message;
+    return true;
+}
+
+bool oracle::passes(const mpeg_all_settings &record) {
+    verdict v;
+    return judge(record, v) && !v.rate_rule && v.module_refusal.empty();
+}
+
+bool oracle::c001_passes(const mpeg_all_settings &record) {
+    verdict v;
+    return walk(record, v) && !v.c001;
+}
+
+bool oracle::rate_rules_pass(const mpeg_all_settings &record) {
+    verdict v;
+    return walk(record, v) && !v.rate_rule;
+}
+
+std::string units_text(std::int64_t units) {
+    return std::to_string(units) + (units == 1 ? " unit (" : " units (") + std::to_string(units * VETRO_MUX_RATE_UNIT_BITS) +
+           " bit/s)";
+}
+
+mpeg_all_settings with_mux_rate(mpeg_all_settings r, std::int64_t units) {
+    r.mux.user_mux_rate = static_cast<std::int32_t>(units);
+    return r;
+}
+
+mpeg_all_settings with_video_rate(mpeg_all_settings r, std::int64_t bit_s) {
+    if (r.video.rate_mode == VETRO_RATE_MODE_BIT_RATE) r.video.bit_rate = static_cast<double>(bit_s);
+    else r.video.alt_bit_rate = static_cast<double>(bit_s);
+    return r;
+}
+
+rule_need need_of(oracle &ask, const mpeg_all_settings &record, bool probe) {
+    // C001 fails below the rate the layout needs and nowhere above it, from
+    // 1 up (0 switches it off); C004 applies at the SVCD rate alone, so step
+    // over it.
+    const auto c001_at = [&](std::int64_t units) { return ask.c001_passes(with_mux_rate(record, units)); };
+    rule_need need;
+    const std::int64_t last_failing = last_passing(1, INT32_MAX, [&](std::int64_t units) { return !c001_at(units); });
+    need.units = last_failing < INT32_MAX ? last_failing + 1 : INT32_MAX;
+    if (!c001_at(need.units)) need.unsteady = need.units;
+    else if (need.units > 1 && c001_at(need.units - 1)) need.unsteady = need.units - 1;
+    else if (probe) need.unsteady = unsteady_at(1, INT32_MAX, need.units, false, c001_at);
+    if (need.unsteady || ask.rate_rules_pass(with_mux_rate(record, need.units))) return need;
+    need.c004_stepped = true;
+    if (need.units == INT32_MAX || !ask.rate_rules_pass(with_mux_rate(record, need.units + 1)))
+        need.unsteady = need.units;
+    else ++need.units;
+    return need;
+}
+
+const format_margin *margin_of(std::int32_t mux_type) {
+    for (const format_margin &m : margins)
+        if (m.mux_type == mux_type) return &m;
+    return nullptr;
+}
+
+std::int32_t recommended_rate(std::int64_t need, const format_margin *margin) {
+    std::int64_t recommended = need;
+    if (margin != nullptr) recommended = (need * margin->numerator + margin->denominator - 1) / margin->denominator;
+    return static_cast<std::int32_t>(recommended > INT32_MAX ? INT32_MAX : recommended);
+}
+
+bool fixed_rate(oracle &ask, const mpeg_all_settings &job, std::int32_t units) {
+    const mpeg_all_settings least = with_video_rate(job, 1);
+    verdict below, above;
+    return ask.passes(with_mux_rate(least, units)) && ask.judge(with_mux_rate(least, units - 1), below) &&
+           !below.module_refusal.empty() && ask.judge(with_mux_rate(least, std::int64_t{units} + 1), above) &&
+           !above.module_refusal.empty();
+}
+
+}  // namespace vetro_check
