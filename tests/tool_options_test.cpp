@@ -532,7 +532,8 @@ const vetro_check::library_entries core_library{vetroSettings, vetroGetLastErrSt
     std::string error;
     const auto req = parse_arguments(args, error);
     if (!req) return ::testing::AssertionFailure() << error;
-    if (!vetro_check::compute_fit(core_library, req->record, answer, error)) return ::testing::AssertionFailure() << error;
+    if (!vetro_check::compute_fit(core_library, req->record, {}, answer, error))
+        return ::testing::AssertionFailure() << error;
     return ::testing::AssertionSuccess();
 }
 
@@ -567,7 +568,8 @@ TEST_P(Fit, AnswersFromTheLibrary) {
     // Each answer is a boundary of the verdict: at it the rate rules pass,
     // one step further they fail.
     mpeg_all_settings r = req->record;
-    r.mux.user_mux_rate = answer.needed_mux_rate;
+    ASSERT_TRUE(answer.needed_mux_rate);
+    r.mux.user_mux_rate = *answer.needed_mux_rate;
     const auto rate_rules_fail = [](const mpeg_all_settings &rec) {
         for (std::int32_t code = vetroAllCrossCheckFirst(nullptr, &rec), n = 0; code != 0 && n < 4;
              code = vetroAllCrossCheckNext(&rec), ++n)
@@ -577,8 +579,8 @@ TEST_P(Fit, AnswersFromTheLibrary) {
         return false;
     };
     EXPECT_FALSE(rate_rules_fail(r));
-    if (answer.needed_mux_rate > 1) {
-        r.mux.user_mux_rate = answer.needed_mux_rate - 1;
+    if (*answer.needed_mux_rate > 1) {
+        r.mux.user_mux_rate = *answer.needed_mux_rate - 1;
         EXPECT_TRUE(rate_rules_fail(r));
     }
 }

@@ -127,7 +127,7 @@ void answer_disc(oracle &ask, const mpeg_all_settings &job, const fit_question &
     if (pace) {
         disc.longest_duration_us = longest_duration_us(room, kind, *pace);
         say.push_back("longest duration that fits " + name + ": " +
-                      (*disc.longest_duration_us > 0 ? duration_text(*disc.longest_duration_us)
+                      (*disc.longest_duration_us > 0 ? duration_text(*disc.longest_duration_us / 1000 * 1000)
                                                      : std::string("none, not a microsecond")) +
                       " at " + units_text(*pace));
     }

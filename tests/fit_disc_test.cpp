@@ -1,0 +1,257 @@
+// vetro-check --fit with --duration and --disc: the typed durations and
+// sizes, the room a disc leaves, and the answers the library gives for
+// whole jobs on real discs (the core linked in, as a host would load it).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disc.h"
+#include "fit.h"
+#include "job_options.h"
+#include "vetro.h"
+
+namespace {
+
+using vetro_check::disc_room;
+using vetro_check::stream_kind;
+
+constexpr std::int64_t us = 1000000;
+
+struct parse_case {
+    const char *text;
+    std::optional<std::int64_t> expected;  // nullopt: refused, with `error` in the reason
+    const char *error;
+};
+
+std::ostream &operator<<(std::ostream &out, const parse_case &c) { return out << "'" << c.text << "'"; }
+
+class Duration : public ::testing::TestWithParam<parse_case> {};
+
+TEST_P(Duration, ParsesExactlyOrSaysWhy) {
+    const parse_case &c = GetParam();
+    std::string error;
+    const auto value = vetro_check::parse_duration(c.text, error);
+    EXPECT_EQ(value, c.expected) << error;
+    if (!c.expected) {
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, Duration,
+    ::testing::Values(parse_case{"5400", 5400 * us, ""}, parse_case{"5400.25", 5400 * us + 250000, ""},
+                      parse_case{"90:00", 5400 * us, ""}, parse_case{"1:30:00.5", 5400 * us + 500000, ""},
+                      parse_case{"0:00:30", 30 * us, ""}, parse_case{"0.000001", 1, ""},
+                      parse_case{"1000:00:00", 3600000 * us, ""},
+                      parse_case{"1000:00:00.000001", std::nullopt, "longer than 1000 hours"},
+                      parse_case{"1:60:00", std::nullopt, "60 minutes or more"},
+                      parse_case{"90:60", std::nullopt, "60 seconds or more"},
+                      parse_case{"1:2:3:4", std::nullopt, "more than three fields"},
+                      parse_case{"0", std::nullopt, "no time at all"},
+                      parse_case{"1.1234567", std::nullopt, "more than 6 decimals"},
+                      parse_case{"-5", std::nullopt, "not a number"}, parse_case{"", std::nullopt, "not a number"},
+                      parse_case{"1:", std::nullopt, "not a number"}, parse_case{"1h", std::nullopt, "not a number"}));
+
+class Size : public ::testing::TestWithParam<parse_case> {};
+
+TEST_P(Size, ParsesExactlyOrSaysWhy) {
+    const parse_case &c = GetParam();
+    std::string error;
+    const auto value = vetro_check::parse_size(c.text, false, error);
+    EXPECT_EQ(value, c.expected) << error;
+    if (!c.expected) {
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, Size,
+    ::testing::Values(parse_case{"4.7G", 4700000000, ""}, parse_case{"4.7Gi", 5046586572, ""},  // 5046586572.8
+                      parse_case{"4.7gb", 4700000000, ""}, parse_case{"700M", 700000000, ""},
+                      parse_case{"700Mi", 734003200, ""}, parse_case{"1k", 1000, ""}, parse_case{"1KiB", 1024, ""},
+                      parse_case{"2324", 2324, ""}, parse_case{"0", 0, ""},
+                      parse_case{"1000000000000000", 1000000000000000, ""},
+                      parse_case{"1000000000000001", std::nullopt, "not a size"},
+                      parse_case{"1000000000G", std::nullopt, "above 10^15 bytes"},
+                      parse_case{"4.7T", std::nullopt, "not a size"}, parse_case{"-1", std::nullopt, "not a size"},
+                      parse_case{"1e3", std::nullopt, "not a size"}, parse_case{"G", std::nullopt, "not a size"}));
+
+TEST(Size, AReserveRoundsUpADiscDown) {
+    std::string error;
+    EXPECT_EQ(vetro_check::parse_size("4.7Gi", true, error), 5046586573);
+    EXPECT_EQ(vetro_check::parse_size("4.7Gi", false, error), 5046586572);
+}
+
+struct room_case {
+    const char *disc;
+    stream_kind kind;
+    std::optional<std::int64_t> reserve_bytes;
+    disc_room expected;  // the text is not compared
+};
+
+std::ostream &operator<<(std::ostream &out, const room_case &c) { return out << c.disc; }
+
+class Room : public ::testing::TestWithParam<room_case> {};
+
+TEST_P(Room, SectorsOfTheStreamsOwnSize) {
+    const room_case &c = GetParam();
+    std::string error;
+    const auto disc = vetro_check::parse_disc(c.disc, error);
+    ASSERT_TRUE(disc) << error;
+    const disc_room room = vetro_check::room_on(*disc, c.kind, c.reserve_bytes);
+    EXPECT_EQ(room.sector_bytes, c.expected.sector_bytes);
+    EXPECT_EQ(room.capacity_sectors, c.expected.capacity_sectors);
+    EXPECT_EQ(room.reserve_sectors, c.expected.reserve_sectors);
+    EXPECT_EQ(room.available_sectors, c.expected.available_sectors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, Room,
+    ::testing::Values(room_case{"cd74", stream_kind::vcd, std::nullopt, {2324, 333000, 600, 332400, nullptr}},
+                      room_case{"CD80", stream_kind::svcd, std::nullopt, {2324, 360000, 600, 359400, nullptr}},
+                      room_case{"cd74", stream_kind::generic, std::nullopt, {2048, 333000, 300, 332700, nullptr}},
+                      room_case{"dvd5", stream_kind::dvd, std::nullopt, {2048, 2295104, 2048, 2293056, nullptr}},
+                      room_case{"dvd9", stream_kind::dvd, std::nullopt, {2048, 4171712, 2048, 4169664, nullptr}},
+                      room_case{"dvd5", stream_kind::vcd, std::nullopt, {2048, 2295104, 512, 2294592, nullptr}},
+                      // 4,700,000,000 / 2048 = 2,294,921.875 and 5,046,586,572 / 2048 = 2,464,153.6
+                      room_case{"4.7G", stream_kind::dvd, std::nullopt, {2048, 2294921, 0, 2294921, nullptr}},
+                      room_case{"4.7Gi", stream_kind::dvd, std::nullopt, {2048, 2464153, 0, 2464153, nullptr}},
+                      room_case{"dvd5", stream_kind::dvd, 1000000, {2048, 2295104, 489, 2294615, nullptr}},
+                      room_case{"1M", stream_kind::vcd, 2000000, {2324, 430, 861, 0, nullptr}}));
+
+TEST(Stream, AVcdFillsSeventyFiveSectorsASecondAt3528Units) {
+    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::vcd, 3528, 30 * us), 30 * 75 * 2324);
+    // Half a sector's time still takes a whole sector.
+    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::vcd, 3528, us / 150), 2324);
+    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::dvd, 25200, us), 616 * 2048);  // 1,260,000 bytes
+    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::generic, 4500, us), 225000);
+    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::generic, 0, us), 0);
+    // The largest of each: no overflow.
+    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::generic, INT32_MAX, vetro_check::max_duration_us),
+              std::int64_t{INT32_MAX} * 50 * 3600000);
+}
+
+// The whole answer for a job as typed.
+vetro_check::fit_answer fit_of(const std::vector<std::string> &args) {
+    std::string error;
+    const auto req = vetro_check::parse_arguments(args, error);
+    EXPECT_TRUE(req) << error;
+    vetro_check::fit_answer answer;
+    if (!req) return answer;
+    EXPECT_TRUE(req->fit);  // --duration and --disc ask it
+    const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
+                                           vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
+    const vetro_check::fit_question question{false, req->duration_us, req->disc, req->disc_reserve};
+    EXPECT_TRUE(vetro_check::compute_fit(lib, req->record, question, answer, error)) << error;
+    return answer;
+}
+
+TEST(DiscFit, SeventyTwoMinutesOfVcdFitACd74AndSeventyFourDoNot) {
+    // 75 sectors a second: 72 minutes are 324,000 sectors of the 332,400
+    // left by 600 kept back; 74 minutes are 333,000, 600 too many.
+    const auto fits = fit_of({"--preset", "vcd", "--duration", "72:00", "--disc", "cd74"});
+    ASSERT_TRUE(fits.stream && fits.disc);
+    EXPECT_EQ(fits.stream->sectors, 324000);
+    EXPECT_EQ(fits.stream->bytes, std::int64_t{324000} * 2324);
+    EXPECT_EQ(fits.disc->fits, true);
+    EXPECT_EQ(fits.disc->left_sectors, 8400);
+    EXPECT_EQ(fits.disc->longest_duration_us, 4432 * us);
+    EXPECT_EQ(fits.disc->most_video_rate, fits.max_video_rate);
+
+    const auto over = fit_of({"--preset", "vcd", "--duration", "1:14:00", "--disc", "cd74"});
+    ASSERT_TRUE(over.disc);
+    EXPECT_EQ(over.disc->fits, false);
+    EXPECT_EQ(over.disc->left_sectors, -600);
+    EXPECT_EQ(over.disc->most_video_rate, std::nullopt);  // the pace is the mux rate's, whatever the video
+}
+
+TEST(DiscFit, NinetyMinutesOfDvdWithAc3At448OnADvd5) {
+    // dvd5 less 2048 sectors kept back: 2,293,056 sectors, 4,696,178,688
+    // bytes. 5400 s at R units take ceil(R * 50 * 5400 / 2048) sectors:
+    // R = 17393 takes 2,293,023, R = 17394 takes 2,293,155, too many. R is
+    // the need N with the 1.007 margin rounded up: N = 17272 gives 17393,
+    // 17273 gives 17394. N = ceil(byte_rate * 2048 / 2012 / 50) <= 17272
+    // holds up to byte_rate = 848,419 (17272 * 100600 / 2048 = 848,419.5),
+    // and byte_rate = (video + 448,000) / 8, rounded down: video 6,339,359
+    // bit/s at most.
+    const auto answer = fit_of({"--preset", "dvd", "--audio", "ac3:448", "--duration", "90:00", "--disc", "dvd5"});
+    ASSERT_TRUE(answer.disc && answer.stream);
+    EXPECT_EQ(answer.disc->room.available_sectors, 2293056);
+    EXPECT_EQ(answer.disc->fits, false);  // 8 Mbit/s of video would not
+    EXPECT_EQ(answer.disc->most_video_rate, 6339359);
+
+    // The answer is a boundary: it fits, one bit/s more does not.
+    const auto at = fit_of({"--preset", "dvd", "--video-rate", "6339359", "--duration", "90:00", "--disc", "dvd5"});
+    const auto above = fit_of({"--preset", "dvd", "--video-rate", "6339360", "--duration", "90:00", "--disc", "dvd5"});
+    ASSERT_TRUE(at.disc && above.disc && at.stream);
+    EXPECT_EQ(at.recommended_mux_rate, 17393);
+    EXPECT_EQ(at.stream->sectors, 2293023);
+    EXPECT_EQ(at.disc->fits, true);
+    EXPECT_EQ(above.recommended_mux_rate, 17394);
+    EXPECT_EQ(above.disc->fits, false);
+}
+
+TEST(DiscFit, SiAndIecGigabytesDiffer) {
+    // 4.7G holds 2,294,921 sectors: R <= 2294921 * 2048 / 270000 = 17407.4;
+    // 4.7Gi holds 2,464,153: R <= 18691.2. More room, more video.
+    const auto si = fit_of({"--preset", "dvd", "--duration", "90:00", "--disc", "4.7G"});
+    const auto iec = fit_of({"--preset", "dvd", "--duration", "90:00", "--disc", "4.7Gi"});
+    ASSERT_TRUE(si.disc && iec.disc);
+    EXPECT_EQ(si.disc->room.available_sectors, 2294921);
+    EXPECT_EQ(iec.disc->room.available_sectors, 2464153);
+    EXPECT_EQ(si.disc->most_video_rate, 6344471);
+    EXPECT_EQ(iec.disc->most_video_rate, 6845895);
+    EXPECT_EQ(iec.disc->longest_duration_us > si.disc->longest_duration_us, true);
+}
+
+TEST(DiscFit, AReserveReplacesTheDiscsOwn) {
+    const auto own = fit_of({"--preset", "vcd", "--disc", "cd74"});
+    const auto none = fit_of({"--preset", "vcd", "--disc", "cd74", "--disc-reserve", "0"});
+    ASSERT_TRUE(own.disc && none.disc);
+    EXPECT_EQ(own.disc->room.reserve_sectors, 600);
+    EXPECT_EQ(none.disc->room.available_sectors, 333000);
+    EXPECT_EQ(none.disc->longest_duration_us, 4440 * us);
+    EXPECT_EQ(none.disc->fits, std::nullopt);  // no duration, no verdict
+}
+
+TEST(DiscFit, NoMuxRateNoPace) {
+    const auto answer = fit_of({"--preset", "mpeg1", "--mux-units", "0", "--duration", "60", "--disc", "cd74"});
+    EXPECT_FALSE(answer.stream);
+    ASSERT_TRUE(answer.disc);
+    EXPECT_EQ(answer.disc->fits, std::nullopt);
+    EXPECT_EQ(answer.disc->longest_duration_us, std::nullopt);
+}
+
+TEST(Steadiness, VideoTypeFiveHasNoMaxVideoRate) {
+    // The rule then takes the video rate as its payload: 0 bit/s passes, 1
+    // fails, the top passes again, so no bisection answer is true.
+    const auto answer = fit_of({"--preset", "dvd", "--video-type", "5", "--duration", "60", "--disc", "dvd5"});
+    EXPECT_EQ(answer.max_video_rate, std::nullopt);
+    EXPECT_NE(std::find(answer.not_steady.begin(), answer.not_steady.end(), "max_video_rate"), answer.not_steady.end());
+    ASSERT_TRUE(answer.disc);
+    EXPECT_EQ(answer.disc->most_video_rate, std::nullopt);
+    const bool said = std::any_of(answer.advice.begin(), answer.advice.end(), [](const std::string &line) {
+        return line.rfind("max video rate: none: the verdict does not grow steadily with the video rate", 0) == 0;
+    });
+    EXPECT_TRUE(said);
+}
+
+TEST(Options, DiscOptionsSayWhatIsWrong) {
+    struct bad {
+        std::vector<std::string> args;
+        const char *error;
+    };
+    for (const bad &b : {bad{{"--disc-reserve", "1M"}, "--disc-reserve needs --disc"},
+                         bad{{"--disc", "cd90"}, "--disc: 'cd90' is not a size"},
+                         bad{{"--disc", "dvd5", "--disc-reserve", "x"}, "--disc-reserve: 'x' is not a size"},
+                         bad{{"--duration", "1:60:00"}, "--duration: '1:60:00' has 60 minutes"}}) {
+        std::string error;
+        EXPECT_FALSE(vetro_check::parse_arguments(b.args, error));
+        EXPECT_NE(error.find(b.error), std::string::npos) << error;
+    }
+}
+
+}  // namespace
