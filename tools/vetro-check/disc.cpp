@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "quoted.h"
 #include "vetro.h"
 
 namespace vetro_check {
@@ -101,7 +102,7 @@ std::optional<std::int64_t> parse_duration(const std::string &text, std::string 
         else parts.back() += c;
     }
     const auto bad = [&](const std::string &why) {
-        error = "--duration: '" + text + "' " + why + " (seconds such as 5400.5, or [H:]MM:SS[.frac] such as 90:00)";
+        error = "--duration: " + quoted(text) + " " + why + " (seconds such as 5400.5, or [H:]MM:SS[.frac] such as 90:00)";
         return std::nullopt;
     };
     if (parts.size() > 3) return bad("has more than three fields");
@@ -144,7 +145,7 @@ std::optional<std::int64_t> parse_size(const std::string &text, bool round_up, s
     decimal value;
     std::string why;
     if (!parse_decimal(word, max_size_bytes, 12, value, why)) {
-        error = "'" + text + "' is not a size: " + why +
+        error = quoted(text) + " is not a size: " + why +
                 " (bytes, with k, M, G for powers of 1000 or Ki, Mi, Gi for powers of 1024)";
         return std::nullopt;
     }
@@ -153,7 +154,7 @@ std::optional<std::int64_t> parse_size(const std::string &text, bool round_up, s
                        static_cast<wide>(factor);
     const wide bytes = round_up ? (exact + scale - 1) / scale : exact / scale;
     if (bytes > static_cast<wide>(max_size_bytes)) {
-        error = "'" + text + "' is above 10^15 bytes";
+        error = quoted(text) + " is above 10^15 bytes";
         return std::nullopt;
     }
     return static_cast<std::int64_t>(bytes);
@@ -223,7 +224,7 @@ std::optional<disc_spec> parse_disc(const std::string &text, std::string &error)
         error = "--disc: " + why + ", nor a disc (cd74, cd80, dvd5, dvd9)";
         return std::nullopt;
     }
-    return disc_spec{text, medium::size, 0, *bytes};
+    return disc_spec{shortened(text), medium::size, 0, *bytes};
 }
 
 disc_room room_on(const disc_spec &disc, stream_kind kind, std::optional<std::int64_t> reserve_bytes) {
