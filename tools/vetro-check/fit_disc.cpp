@@ -18,8 +18,10 @@ std::string bytes_text(std::int64_t bytes) {
 // none when there is no such rate.
 std::optional<std::int64_t> pace_of(oracle &ask, const mpeg_all_settings &record, stream_kind kind,
                                     const rule_need *known) {
-    if (!variable_rate(kind))
-        return record.mux.user_mux_rate > 0 ? std::optional<std::int64_t>(record.mux.user_mux_rate) : std::nullopt;
+    if (!variable_rate(kind)) {
+        const std::int64_t units = record.mux.user_mux_rate;  // a copy: the field is packed
+        return units > 0 ? std::optional<std::int64_t>(units) : std::nullopt;
+    }
     const rule_need need = known != nullptr ? *known : need_of(ask, record, false);
     if (need.unsteady) return std::nullopt;
     return recommended_rate(need.units, margin_of(record.mux.mux_type));
