@@ -79,6 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
                       parse_case{"4.7T", std::nullopt, "not a size"}, parse_case{"-1", std::nullopt, "not a size"},
                       parse_case{"1e3", std::nullopt, "not a size"}, parse_case{"G", std::nullopt, "not a size"}));
 
+TEST(Duration, SaidInBothForms) {
+    EXPECT_EQ(vetro_check::duration_text(4432 * us), "1:13:52 (4432 s)");
+    EXPECT_EQ(vetro_check::duration_text(30 * us + 500000), "0:00:30.5 (30.5 s)");
+    EXPECT_EQ(vetro_check::duration_text(3600000 * us + 1), "1000:00:00.000001 (3600000.000001 s)");
+}
+
 TEST(Size, AReserveRoundsUpADiscDown) {
     std::string error;
     EXPECT_EQ(vetro_check::parse_size("4.7Gi", true, error), 5046586573);

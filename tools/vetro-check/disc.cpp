@@ -1,6 +1,8 @@
 #include "disc.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "quoted.h"
@@ -161,13 +163,16 @@ std::optional<std::int64_t> parse_size(const std::string &text, bool round_up, s
 }
 
 std::string duration_text(std::int64_t us) {
-    const std::int64_t s = us / us_per_s;
-    std::string fraction = std::to_string(us % us_per_s + us_per_s).substr(1);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    const auto two = [](std::int64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-    if (!fraction.empty()) fraction.insert(0, ".");
-    return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60) + fraction + " (" +
-           std::to_string(s) + fraction + " s)";
+    const long long s = us / us_per_s;
+    char fraction[16] = "";
+    if (us % us_per_s != 0) {
+        std::snprintf(fraction, sizeof fraction, ".%06lld", static_cast<long long>(us % us_per_s));
+        for (char *end = fraction + std::strlen(fraction) - 1; *end == '0'; --end) *end = '\0';
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld%s (%lld%s s)", s / 3600, s / 60 % 60, s % 60, fraction, s,
+                  fraction);
+    return text;
 }
 
 stream_kind stream_kind_of(std::int32_t mux_type) {
