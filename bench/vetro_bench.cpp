@@ -1,32 +1,37 @@
 // Cost of the exports as a host calls them (a loaded copy of the library,
-// the five fixture modules beside it), against the floor each one has, and
-// the ratios the library promises (medians of the runs):
-//   passing vetroAllCrossCheck        <= 1.5x the rule arithmetic inline
-//   failing vetroAllCrossCheck        <= 0.5x a bare snprintf of its message
-//   a four-failure First/Next walk    <= 4.5x one failing First, the same printer
+// built with the flags the DLL ships with, the five fixture modules beside
+// it), against the floor of the same work:
+//   passing vetroAllCrossCheck, each job and the mixed stream
+//                                     <= 1.0x the frozen rules inline
+//   failing vetroAllCrossCheck        <= 0.25x a bare snprintf of its message
+//   a four-failure First/Next walk    <= 5.5x its first call, a host printer that formats nothing
 //   vetroCrossCheck                   <= 1.5x a passing vetroAllCrossCheck
 //   vetroSettings                     <= 2x vetroAllSettings on the same job
-//   a refusal with a 1023-character text <= 3x a memcpy of it and the module calls
-// Every case checks its results and is skipped with an error when they are
-// not the expected ones. Each benchmark runs five times unless the command
-// line sets --benchmark_repetitions. --vetro-enforce exits 1 when a ratio is
-// missed; --vetro-iterations=N runs every case exactly N times (for counting
-// instructions, see tools/bench-instructions.sh).
+//   a refusal with a 1023-character text <= 1.3x the module calls, memchr
+//                                        and the C library's memcpy
+// Times are the minimum of the repetitions (ten unless the command line
+// sets --benchmark_repetitions), less the loop's own. Every case checks its
+// results and is skipped with an error when they are not the expected ones.
+// --vetro-enforce exits 1 when a ratio is missed; --vetro-iterations=N runs
+// every case exactly N times (for counting instructions, see
+// tools/bench-instructions.sh, which holds the same ratios).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <cstdarg>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "bench_jobs.h"
 #include "fixture_module/fixture_api.h"
-#include "support/jobs.h"
+#include "frozen_rules.h"
 #include "support/test_directories.h"
 #include "vetro.h"
 
@@ -71,31 +76,66 @@ library &lib() {
     return loaded;
 }
 
-const mpeg_all_settings passing_dvd = vetro_test::dvd_job().record();
-const mpeg_all_settings failing_dvd =
-    vetro_test::with(vetro_test::dvd_job(), [](vetro_test::job &j) { j.user_mux_rate = 21497; }).record();
-const mpeg_all_settings four_failures = vetro_test::with(vetro_test::svcd_job(), [](vetro_test::job &j) {
-    j.mux_type = 1;
-    j.video_rate = 2700000.0;
-}).record();
+mpeg_all_settings job_records[bench::job_count];
+const mpeg_all_settings *mixed[bench::stream_length];
+const mpeg_all_settings failing_dvd = bench::failing_dvd();
+const mpeg_all_settings four_failures = bench::four_failures();
 const std::string long_text(1023, 't');
 
-// A host printer that formats, as a host that shows its messages does.
-int formatting_printer(const char *format, ...) {
-    char text[1024];
-    std::va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    benchmark::DoNotOptimize(text);
-    return 0;
+// Every job passes, in the library and in the frozen rules.
+void prepare_jobs() {
+    for (std::size_t i = 0; i < bench::job_count; ++i) {
+        job_records[i] = bench::record_of(bench::jobs[i].fields);
+        if (frozen::failing_rules(frozen::view(&job_records[i])) != 0 || lib().all_cross_check(&job_records[i]) != 0) {
+            std::fprintf(stderr, "the %s job does not pass\n", bench::jobs[i].name);
+            std::exit(1);
+        }
+    }
+    bench::mix(job_records, mixed);
 }
-err_printer resolve(const char *) { return formatting_printer; }
 
-void AllCrossCheckPassing(benchmark::State &state) {
+// A host printer that formats nothing: what the walk itself costs.
+int null_printer(const char *, ...) { return 0; }
+err_printer resolve_null_printer(const char *) { return null_printer; }
+
+void Passing(benchmark::State &state, std::size_t job) {
     const auto check = lib().all_cross_check;
+    const mpeg_all_settings *r = &job_records[job];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(r);
+        if (check(r) != 0) return state.SkipWithError("the job was refused");
+    }
+}
+
+void Reference(benchmark::State &state, std::size_t job) {
+    const mpeg_all_settings *r = &job_records[job];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(r);
+        if (frozen::failing_rules(frozen::view(r)) != 0) return state.SkipWithError("the job fails a rule");
+    }
+}
+
+void PassingMixed(benchmark::State &state) {
+    const auto check = lib().all_cross_check;
+    std::size_t i = 0;
     for (auto _ : state)
-        if (check(&passing_dvd) != 0) return state.SkipWithError("the DVD job was refused");
+        if (check(mixed[i++ % bench::stream_length]) != 0) return state.SkipWithError("a job was refused");
+}
+
+void ReferenceMixed(benchmark::State &state) {
+    std::size_t i = 0;
+    for (auto _ : state)
+        if (frozen::failing_rules(frozen::view(mixed[i++ % bench::stream_length])) != 0)
+            return state.SkipWithError("a job fails a rule");
+}
+
+// The mixed stream's own loop: the record's address, and nothing done.
+void MixedLoop(benchmark::State &state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const mpeg_all_settings *r = mixed[i++ % bench::stream_length];
+        benchmark::DoNotOptimize(r);
+    }
 }
 
 void AllCrossCheckFailing(benchmark::State &state) {
@@ -104,10 +144,12 @@ void AllCrossCheckFailing(benchmark::State &state) {
         if (check(&failing_dvd) != VETRO_RESULT_BITRATE_TOO_HIGH) return state.SkipWithError("no C001");
 }
 
-void AllCrossCheckFirstFailing(benchmark::State &state) {
+// The walk's first call alone.
+void FirstOfWalk(benchmark::State &state) {
     const auto first = lib().first;
     for (auto _ : state)
-        if (first(resolve, &failing_dvd) != VETRO_RESULT_BITRATE_TOO_HIGH) return state.SkipWithError("no C001");
+        if (first(resolve_null_printer, &four_failures) != VETRO_RESULT_MPEG2_MUX_REQUIRED)
+            return state.SkipWithError("no C000");
 }
 
 void FirstNextWalkFourFailures(benchmark::State &state) {
@@ -116,7 +158,7 @@ void FirstNextWalkFourFailures(benchmark::State &state) {
     static const std::int32_t expected[] = {VETRO_RESULT_MPEG2_MUX_REQUIRED, VETRO_RESULT_BITRATE_TOO_HIGH,
                                             VETRO_RESULT_SVCD_MUX_REQUIRED, VETRO_RESULT_BITRATE_TOO_HIGH, 0};
     for (auto _ : state) {
-        std::int32_t r = first(resolve, &four_failures);
+        std::int32_t r = first(resolve_null_printer, &four_failures);
         for (int i = 0;; ++i) {
             if (r != expected[i]) return state.SkipWithError("not the four failures");
             if (r == 0) break;
@@ -127,23 +169,24 @@ void FirstNextWalkFourFailures(benchmark::State &state) {
 
 void CrossCheckParts(benchmark::State &state) {
     const auto check = lib().cross_check;
+    const mpeg_all_settings &dvd = job_records[0];
     for (auto _ : state)
-        if (check(&passing_dvd.video, &passing_dvd.audio, &passing_dvd.mux) != 0)
-            return state.SkipWithError("the DVD job was refused");
+        if (check(&dvd.video, &dvd.audio, &dvd.mux) != 0) return state.SkipWithError("the DVD job was refused");
 }
 
 // Three module calls, as the job asks for: video, AC-3, multiplexer.
 void SettingsFiveModules(benchmark::State &state) {
     const auto settings = lib().settings;
+    const mpeg_all_settings &dvd = job_records[0];
     for (auto _ : state)
-        if (settings(&passing_dvd.video, &passing_dvd.audio, &passing_dvd.mux, passing_dvd.sample_rate) != 0)
+        if (settings(&dvd.video, &dvd.audio, &dvd.mux, dvd.sample_rate) != 0)
             return state.SkipWithError("the DVD job was refused");
 }
 
 void AllSettingsFiveModules(benchmark::State &state) {
     const auto all_settings = lib().all_settings;
     for (auto _ : state)
-        if (all_settings(&passing_dvd) != 0) return state.SkipWithError("the DVD job was refused");
+        if (all_settings(&job_records[0]) != 0) return state.SkipWithError("the DVD job was refused");
 }
 
 // The video module refuses with a text of 1023 characters.
@@ -151,58 +194,36 @@ void ModuleRefusalLongText(benchmark::State &state) {
     const auto all_settings = lib().all_settings;
     lib().configure_video(7, long_text.c_str(), nullptr);
     for (auto _ : state)
-        if (all_settings(&passing_dvd) != 7) {
+        if (all_settings(&job_records[0]) != 7) {
             state.SkipWithError("the video module did not refuse");
             break;
         }
     lib().configure_video(0, "fixture refused", nullptr);
 }
 
-// Its floor: the two module calls and a copy of the text.
-void MemcpyModuleCalls(benchmark::State &state) {
+// Its floor: the two module calls, the search for the text's end that a
+// text of unknown length needs, and the C library's copy of it (called,
+// not expanded in line).
+const void *(*volatile c_memchr)(const void *, int, std::size_t) = std::memchr;
+void *(*volatile c_memcpy)(void *, const void *, std::size_t) = std::memcpy;
+void RefusalFloor(benchmark::State &state) {
     const auto check = lib().video_check;
     const auto text = lib().video_text;
     lib().configure_video(7, long_text.c_str(), nullptr);
     char buffer[1024];
     for (auto _ : state) {
-        if (check(&passing_dvd.video) != 7) {
+        if (check(&job_records[0].video) != 7) {
             state.SkipWithError("the video module did not refuse");
             break;
         }
-        std::memcpy(buffer, text(), 1023);
-        buffer[1023] = '\0';
+        const char *t = text();
+        const void *end = c_memchr(t, '\0', 1023);
+        const std::size_t length = end != nullptr ? static_cast<std::size_t>(static_cast<const char *>(end) - t) : 1023;
+        c_memcpy(buffer, t, length);
+        buffer[length] = '\0';
         benchmark::DoNotOptimize(buffer);
     }
     lib().configure_video(0, "fixture refused", nullptr);
-}
-
-template <typename T>
-T field(const mpeg_all_settings *r, std::size_t offset) {
-    T v;
-    std::memcpy(&v, reinterpret_cast<const unsigned char *>(r) + offset, sizeof v);
-    return v;
-}
-
-// The rules' arithmetic for a DVD record, inline: rates, payload, required
-// mux rate and the type checks, with none of the library's state or exports.
-void InlineBaseline(benchmark::State &state) {
-    static constexpr std::int32_t ac3[VETRO_AC3_RATE_COUNT] = VETRO_AC3_KBIT_RATES;
-    const mpeg_all_settings *r = &passing_dvd;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(r);
-        const std::int32_t mux_type = field<std::int32_t>(r, 957);
-        const std::int32_t index = field<std::int32_t>(r, 885);
-        const std::int32_t audio = (index >= 0 && index < 19) ? ac3[index] * 1000 : 0;
-        const double rate = field<std::int32_t>(r, 88) == 1 ? field<double>(r, 64) : field<double>(r, 821);
-        const std::int32_t video = static_cast<std::int32_t>(rate);
-        const std::int32_t byte_rate = static_cast<std::int32_t>(static_cast<std::uint32_t>(video) + audio) >> 3;
-        const std::uint32_t pack = field<std::uint32_t>(r, 929), packets = field<std::uint32_t>(r, 933);
-        const std::uint32_t payload = (pack - 22 * packets - 14) / packets;
-        const double needed = std::ceil(static_cast<double>(pack) / (payload * packets) * byte_rate / 50.0);
-        const bool fails = mux_type < 2 || field<std::int32_t>(r, 973) < static_cast<std::int32_t>(needed) ||
-                           mux_type != 4;
-        benchmark::DoNotOptimize(fails);
-    }
 }
 
 void SnprintfC001(benchmark::State &state) {
@@ -223,40 +244,56 @@ void EmptyLoop(benchmark::State &state) {
 }
 
 struct registered {
-    const char *name;
-    void (*run)(benchmark::State &);
+    std::string name;
+    std::function<void(benchmark::State &)> run;
 };
 
-const registered cases[] = {
-    {"AllCrossCheckPassing", AllCrossCheckPassing},
-    {"AllCrossCheckFailing", AllCrossCheckFailing},
-    {"AllCrossCheckFirstFailing", AllCrossCheckFirstFailing},
-    {"FirstNextWalkFourFailures", FirstNextWalkFourFailures},
-    {"CrossCheckParts", CrossCheckParts},
-    {"SettingsFiveModules", SettingsFiveModules},
-    {"AllSettingsFiveModules", AllSettingsFiveModules},
-    {"ModuleRefusalLongText", ModuleRefusalLongText},
-    {"MemcpyModuleCalls", MemcpyModuleCalls},
-    {"InlineBaseline", InlineBaseline},
-    {"SnprintfC001", SnprintfC001},
-    {"EmptyLoop", EmptyLoop},
-};
+std::vector<registered> cases() {
+    std::vector<registered> all;
+    for (std::size_t j = 0; j < bench::job_count; ++j) {
+        all.push_back({std::string("Passing") + bench::jobs[j].name, [j](benchmark::State &s) { Passing(s, j); }});
+        all.push_back({std::string("Reference") + bench::jobs[j].name, [j](benchmark::State &s) { Reference(s, j); }});
+    }
+    const registered fixed[] = {
+        {"PassingMixed", PassingMixed},
+        {"ReferenceMixed", ReferenceMixed},
+        {"MixedLoop", MixedLoop},
+        {"AllCrossCheckFailing", AllCrossCheckFailing},
+        {"SnprintfC001", SnprintfC001},
+        {"FirstOfWalk", FirstOfWalk},
+        {"FirstNextWalkFourFailures", FirstNextWalkFourFailures},
+        {"CrossCheckParts", CrossCheckParts},
+        {"SettingsFiveModules", SettingsFiveModules},
+        {"AllSettingsFiveModules", AllSettingsFiveModules},
+        {"ModuleRefusalLongText", ModuleRefusalLongText},
+        {"RefusalFloor", RefusalFloor},
+        {"EmptyLoop", EmptyLoop},
+    };
+    all.insert(all.end(), std::begin(fixed), std::end(fixed));
+    return all;
+}
 
 struct target {
-    const char *what, *measured, *against;
+    std::string what, measured, against, loop;
     double limit;
 };
 
-const target targets[] = {
-    {"passing vetroAllCrossCheck / inline rules", "AllCrossCheckPassing", "InlineBaseline", 1.5},
-    {"failing vetroAllCrossCheck / snprintf", "AllCrossCheckFailing", "SnprintfC001", 0.5},
-    {"four-failure walk / one failing First", "FirstNextWalkFourFailures", "AllCrossCheckFirstFailing", 4.5},
-    {"vetroCrossCheck / passing vetroAllCrossCheck", "CrossCheckParts", "AllCrossCheckPassing", 1.5},
-    {"vetroSettings / vetroAllSettings", "SettingsFiveModules", "AllSettingsFiveModules", 2.0},
-    {"1023-char refusal / memcpy + module calls", "ModuleRefusalLongText", "MemcpyModuleCalls", 3.0},
-};
+std::vector<target> targets() {
+    std::vector<target> all;
+    for (const bench::job &j : bench::jobs)
+        all.push_back({std::string("passing ") + j.name + " / frozen rules inline", std::string("Passing") + j.name,
+                       std::string("Reference") + j.name, "EmptyLoop", 1.0});
+    all.push_back({"passing mixed stream / frozen rules inline", "PassingMixed", "ReferenceMixed", "MixedLoop", 1.0});
+    all.push_back({"failing vetroAllCrossCheck / snprintf", "AllCrossCheckFailing", "SnprintfC001", "EmptyLoop", 0.25});
+    all.push_back({"four-failure walk / its first call", "FirstNextWalkFourFailures", "FirstOfWalk", "EmptyLoop", 5.5});
+    all.push_back({"vetroCrossCheck / passing vetroAllCrossCheck", "CrossCheckParts", "PassingDVD", "EmptyLoop", 1.5});
+    all.push_back({"vetroSettings / vetroAllSettings", "SettingsFiveModules", "AllSettingsFiveModules", "EmptyLoop", 2.0});
+    all.push_back({"1023-char refusal / its floor", "ModuleRefusalLongText", "RefusalFloor", "EmptyLoop", 1.3});
+    return all;
+}
 
-// Forwards to the reporter the flags chose and remembers ns per iteration.
+// Forwards to the reporter the flags chose and remembers ns per iteration:
+// the minimum of the repetitions where there are any, else the one run.
 class ratio_reporter : public benchmark::BenchmarkReporter {
 public:
     explicit ratio_reporter(benchmark::BenchmarkReporter *inner) : inner_(inner) {}
@@ -265,18 +302,17 @@ public:
         inner_->SetErrorStream(&GetErrorStream());
         return inner_->ReportContext(context);
     }
-    // The median of repetitions where there are any, else the one run.
     void ReportRuns(const std::vector<Run> &runs) override {
         for (const Run &run : runs) {
+            const std::string &name = run.run_name.function_name;
             if (run.error_occurred) {
-                errors_.insert(run.run_name.function_name);
+                errors_.insert(name);
                 continue;
             }
-            const std::string &name = run.run_name.function_name;
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
                 ns_[name] = run.GetAdjustedRealTime();
-                medians_.insert(name);
-            } else if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
+                minimums_.insert(name);
+            } else if (run.run_type == Run::RT_Iteration && !minimums_.count(name)) {
                 ns_[name] = run.GetAdjustedRealTime();
             }
         }
@@ -292,7 +328,7 @@ public:
 private:
     benchmark::BenchmarkReporter *inner_;
     std::map<std::string, double> ns_;
-    std::set<std::string> medians_, errors_;
+    std::set<std::string> minimums_, errors_;
 };
 
 }  // namespace
@@ -322,18 +358,20 @@ int main(int argc, char **argv) {
         }
         args.push_back(argv[i]);
     }
-    static char five[] = "--benchmark_repetitions=5", aggregates[] = "--benchmark_report_aggregates_only=true";
+    static char ten[] = "--benchmark_repetitions=10", aggregates[] = "--benchmark_report_aggregates_only=true";
     if (!repetitions) {
-        args.push_back(five);
+        args.push_back(ten);
         args.push_back(aggregates);
     }
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
-    for (const registered &c : cases) {
-        auto *b = benchmark::RegisterBenchmark(c.name, c.run);
+    lib();  // loaded before anything is timed
+    prepare_jobs();
+    for (const registered &c : cases()) {
+        auto *b = benchmark::RegisterBenchmark(c.name.c_str(), c.run);
+        b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
         if (iterations > 0) b->Iterations(iterations);
     }
-    lib();  // loaded before anything is timed
 
     std::unique_ptr<benchmark::BenchmarkReporter> inner;
     if (json)
@@ -348,18 +386,20 @@ int main(int argc, char **argv) {
     // Beside the JSON, not inside it.
     FILE *out = json ? stderr : stdout;
     bool met = true;
-    std::fprintf(out, "\n%-48s %8s %8s\n", "", "ratio", "limit");
-    for (const target &t : targets) {
+    std::fprintf(out, "\n%-52s %8s %8s\n", "", "ratio", "limit");
+    for (const target &t : targets()) {
         if (reporter.failed(t.measured) || reporter.failed(t.against)) {
             met = false;
-            std::fprintf(out, "%-48s %8s %7.1fx %6s\n", t.what, "-", t.limit, "ERROR");
+            std::fprintf(out, "%-52s %8s %7.2fx %6s\n", t.what.c_str(), "-", t.limit, "ERROR");
             continue;
         }
-        const double a = reporter.ns(t.measured), b = reporter.ns(t.against);
-        if (a == 0.0 || b == 0.0) continue;  // filtered out
-        const double ratio = a / b;
-        met = met && ratio <= t.limit;
-        std::fprintf(out, "%-48s %8.2f %7.1fx %6s\n", t.what, ratio, t.limit, ratio <= t.limit ? "met" : "MISSED");
+        const double loop = reporter.ns(t.loop);
+        const double a = reporter.ns(t.measured) - loop, b = reporter.ns(t.against) - loop;
+        if (reporter.ns(t.measured) == 0.0 || reporter.ns(t.against) == 0.0) continue;  // filtered out
+        const double ratio = b > 0.0 ? a / b : 0.0;
+        const bool ok = b > 0.0 && ratio <= t.limit;
+        met = met && ok;
+        std::fprintf(out, "%-52s %8.2f %7.2fx %6s\n", t.what.c_str(), ratio, t.limit, ok ? "met" : "MISSED");
     }
     return enforce && !met ? 1 : 0;
 }

@@ -3,7 +3,6 @@
 #ifndef VETRO_CROSSCHECK_ARITHMETIC_H
 #define VETRO_CROSSCHECK_ARITHMETIC_H
 
-#include <cmath>
 #include <cstdint>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -32,14 +31,6 @@ inline std::int32_t truncate_to_i32(double value) {
     if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
     return static_cast<std::int32_t>(value);
 #endif
-}
-
-// Ceiling converted to int32; non-finite or out-of-range ceilings give
-// INT32_MIN.
-inline std::int32_t ceil_to_i32(double value) {
-    const double up = std::ceil(value);
-    if (!(up >= -2147483648.0 && up <= 2147483647.0)) return INT32_MIN;
-    return static_cast<std::int32_t>(up);
 }
 
 }  // namespace vetro::crosscheck

@@ -3,7 +3,9 @@
 #ifndef VETRO_CROSSCHECK_CROSS_CHECK_PASS_H
 #define VETRO_CROSSCHECK_CROSS_CHECK_PASS_H
 
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 #include "crosscheck/arithmetic.h"
@@ -30,12 +32,26 @@ inline constexpr std::int64_t svcd_aligned_ceiling = 2646848;  // bit/s
 inline constexpr double bytes_per_mux_rate_unit = 50.0;
 inline constexpr std::int32_t bits_per_mux_rate_unit = VETRO_MUX_RATE_UNIT_BITS;
 
-struct layout_overhead {
+// The multiplex layout and type rules of one video type: the pack and
+// packet overhead, and the multiplex types under which no type rule fails
+// (those whose distance above mux_low, taken unsigned, is at most
+// mux_span). The type rules themselves are consulted only outside that
+// range.
+struct video_layout {
     std::uint32_t per_pack;
     std::uint32_t per_packet;
+    std::uint32_t mux_low;
+    std::uint32_t mux_span;
 };
-inline constexpr layout_overhead mpeg1_layout{12, 18};
-inline constexpr layout_overhead mpeg2_layout{14, 22};
+inline constexpr std::uint32_t any_mux = 0xFFFFFFFFu;
+inline constexpr std::uint32_t mux_from_mpeg2 = 0x7FFFFFFFu - VETRO_MUX_MPEG2;  // VETRO_MUX_MPEG2 and above
+inline constexpr video_layout video_layouts[] = {
+    {12, 18, VETRO_MUX_MPEG1, any_mux},        // VETRO_VIDEO_MPEG1
+    {12, 18, VETRO_MUX_VCD, 0},                // VETRO_VIDEO_VCD
+    {14, 22, VETRO_MUX_MPEG2, mux_from_mpeg2}, // VETRO_VIDEO_MPEG2
+    {14, 22, VETRO_MUX_SVCD, 0},               // VETRO_VIDEO_SVCD
+    {14, 22, VETRO_MUX_DVD, 0},                // VETRO_VIDEO_DVD
+};
 
 // The rules that fail, one bit each, in the order a pass meets them.
 enum failing_rule : unsigned {
@@ -56,31 +72,52 @@ std::int32_t report_failures(unsigned failing, std::int32_t video_rate, std::int
                              std::int32_t user_mux_rate);
 
 template <std::size_t N>
-inline std::int32_t table_kbit(const std::int32_t (&row)[N], std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= N) return 0;
-    return row[index];
+inline std::int32_t table_rate(const std::array<std::int32_t, N> &row, std::int32_t index) {
+    if (static_cast<std::uint32_t>(index) >= N) return 0;
+    return row[static_cast<std::uint32_t>(index)];
 }
 
-// Elementary-stream bytes one packet carries. No packets per pack means no
-// payload, which keeps C001 from failing rather than dividing by zero.
-inline std::uint32_t packet_payload_of(std::uint32_t pack_size, std::uint32_t packets_per_pack,
-                                       layout_overhead overhead) {
-    const std::uint32_t stream_bytes = pack_size - overhead.per_packet * packets_per_pack - overhead.per_pack;
-    return packets_per_pack == 0 ? 0 : stream_bytes / packets_per_pack;
+// The type rules C000, C002, C003 and C005 of a video type 0..4 that is
+// outside its layout's passing range of multiplex types.
+constexpr unsigned type_rule_failures(std::int32_t video_type, std::int32_t mux_type) {
+    switch (video_type) {
+        case VETRO_VIDEO_VCD:
+            return mux_type != VETRO_MUX_VCD ? fails_c002 : 0u;
+        case VETRO_VIDEO_MPEG2:
+            return mux_type < VETRO_MUX_MPEG2 ? fails_c000 : 0u;
+        case VETRO_VIDEO_SVCD:
+            return (mux_type < VETRO_MUX_MPEG2 ? fails_c000 : 0u) | (mux_type != VETRO_MUX_SVCD ? fails_c003 : 0u);
+        case VETRO_VIDEO_DVD:
+            return (mux_type < VETRO_MUX_MPEG2 ? fails_c000 : 0u) | (mux_type != VETRO_MUX_DVD ? fails_c005 : 0u);
+        default:
+            return 0;
+    }
+}
+
+// Elementary-stream bytes of a whole pack: the packets' payload times the
+// packets. One packet per pack (the common layout) needs no divide. No
+// packets per pack means no payload, which keeps C001 from failing rather
+// than dividing by zero.
+inline std::uint32_t pack_payload_of(std::uint32_t pack_size, std::uint32_t packets_per_pack,
+                                     const video_layout &layout) {
+    if (packets_per_pack == 1) return pack_size - layout.per_packet - layout.per_pack;
+    const std::uint32_t stream_bytes = pack_size - layout.per_packet * packets_per_pack - layout.per_pack;
+    return packets_per_pack == 0 ? 0 : stream_bytes / packets_per_pack * packets_per_pack;
 }
 
 // Whether carrying byte_rate in this pack layout needs more than
 // user_mux_rate. The rate needed is the ceiling of `needed` in units of 400
 // bit/s, and none (INT32_MIN) when that is not finite or outside 32 bits;
 // for a whole user_mux_rate, being below the ceiling is being below
-// `needed` itself, so the ceiling need not be taken. A payload of 0 makes
-// the ratio non-finite, so nothing can be needed.
+// `needed` itself, so the ceiling need not be taken, and being below it at
+// all already puts `needed` above INT32_MIN. A payload of 0 makes the ratio
+// non-finite, so nothing can be needed.
 inline bool mux_rate_too_low(std::uint32_t pack_size, std::uint32_t pack_payload, std::int32_t byte_rate,
                              std::int32_t user_mux_rate) {
     if (pack_payload == 0) return false;
     const double ratio = static_cast<double>(pack_size) / static_cast<double>(pack_payload);
     const double needed = ratio * static_cast<double>(byte_rate) / bytes_per_mux_rate_unit;
-    return static_cast<double>(user_mux_rate) < needed && needed > -2147483649.0 && needed <= 2147483647.0;
+    return static_cast<double>(user_mux_rate) < needed && needed <= 2147483647.0;
 }
 
 template <typename View>
@@ -89,10 +126,9 @@ inline std::int32_t audio_rate_in(const View &r) {
     // As a chain of tests rather than a switch: each kind of audio is then
     // a test or two away.
     if (audio_type == VETRO_AUDIO_AC3)
-        return table_kbit(ac3_bitrate_table, r.template get<std::int32_t, at::ac3_rate_index>()) * 1000;
+        return table_rate(ac3_bitrate_table, r.template get<std::int32_t, at::ac3_rate_index>());
     if (audio_type >= VETRO_AUDIO_MPEG_LAYER1 && audio_type <= VETRO_AUDIO_MPEG_LAYER3)
-        return table_kbit(mpeg_audio_bitrate_table[audio_type - 1], r.template get<std::int32_t, at::bitrate_index>()) *
-               1000;
+        return table_rate(mpeg_audio_bitrate_table[audio_type - 1], r.template get<std::int32_t, at::bitrate_index>());
     if (audio_type == VETRO_AUDIO_PCM) {
         const std::int32_t bits = r.template get<std::int32_t, at::channel_flag>() != 0 ? 32 : 16;
         return wrap_mul(bits, r.template get<std::int32_t, at::sample_rate>());
@@ -109,67 +145,60 @@ inline std::int32_t video_rate_in(const View &r) {
 
 }  // namespace pass_detail
 
+namespace pass_detail {
+
+// C001 and C004, the rules of the rates, once the pack's payload is known.
+template <typename View>
+[[gnu::always_inline]] inline unsigned rate_rule_failures(const View &r, std::int32_t video_type,
+                                                          std::uint32_t pack_size, std::uint32_t pack_payload,
+                                                          std::int32_t byte_rate) {
+    const std::int32_t user_mux_rate = r.template get<std::int32_t, at::user_mux_rate>();
+    unsigned failing = 0;
+    if (video_type == VETRO_VIDEO_SVCD && user_mux_rate == svcd_user_mux_rate &&
+        r.template get<std::int32_t, at::align_sequence_headers>() != 0 &&
+        8 * static_cast<std::int64_t>(byte_rate) > svcd_aligned_ceiling)
+        failing = fails_c004;
+    if (user_mux_rate != 0 && mux_rate_too_low(pack_size, pack_payload, byte_rate, user_mux_rate))
+        failing |= fails_c001;
+    return failing;
+}
+
+// Arithmetic shift: whole bytes per second, rounding toward minus infinity.
+template <typename View>
+inline std::int32_t byte_rate_in(const View &r) {
+    return wrap_add(video_rate_in(r), audio_rate_in(r)) >> 3;
+}
+
+}  // namespace pass_detail
+
 // The rules over a record seen through `r` (a records::combined_view or
 // records::parts_view): which of them fail. Reads only what the rules need,
 // writes nothing.
 template <typename View>
-[[gnu::always_inline]] inline unsigned failing_rules(const View &r) {
+inline unsigned failing_rules(const View &r) {
     using namespace pass_detail;
     const std::int32_t mux_type = r.template get<std::int32_t, at::mux_type>();
     if (mux_type == mux_type_cross_check_off) return 0;
 
-    const std::int32_t audio_rate = audio_rate_in(r);
-    const std::int32_t video_rate = video_rate_in(r);
-    // Arithmetic shift: whole bytes per second, rounding toward minus infinity.
-    const std::int32_t byte_rate = wrap_add(video_rate, audio_rate) >> 3;
-
+    const std::int32_t byte_rate = byte_rate_in(r);
     const std::int32_t video_type = r.template get<std::int32_t, at::video_type>();
     const std::uint32_t pack_size = r.template get<std::uint32_t, at::pack_size>();
     const std::uint32_t packets_per_pack = r.template get<std::uint32_t, at::packets_per_pack>();
-    const std::int32_t user_mux_rate = r.template get<std::int32_t, at::user_mux_rate>();
 
     // Each type rule is known from the types alone; its bit keeps its place
     // in the order a pass meets the rules.
     unsigned failing = 0;
-    bool svcd = false;
-    std::uint32_t packet_payload;
-    switch (video_type) {
-        case VETRO_VIDEO_MPEG1:
-            packet_payload = packet_payload_of(pack_size, packets_per_pack, mpeg1_layout);
-            break;
-        case VETRO_VIDEO_VCD:
-            if (mux_type != VETRO_MUX_VCD) failing |= fails_c002;
-            packet_payload = packet_payload_of(pack_size, packets_per_pack, mpeg1_layout);
-            break;
-        case VETRO_VIDEO_MPEG2:
-            if (mux_type < VETRO_MUX_MPEG2) failing |= fails_c000;
-            packet_payload = packet_payload_of(pack_size, packets_per_pack, mpeg2_layout);
-            break;
-        case VETRO_VIDEO_SVCD:
-            if (mux_type < VETRO_MUX_MPEG2) failing |= fails_c000;
-            if (mux_type != VETRO_MUX_SVCD) failing |= fails_c003;
-            svcd = true;
-            packet_payload = packet_payload_of(pack_size, packets_per_pack, mpeg2_layout);
-            break;
-        case VETRO_VIDEO_DVD:
-            if (mux_type < VETRO_MUX_MPEG2) failing |= fails_c000;
-            if (mux_type != VETRO_MUX_DVD) failing |= fails_c005;
-            packet_payload = packet_payload_of(pack_size, packets_per_pack, mpeg2_layout);
-            break;
-        default:
-            // No multiplex layout: the video rate stands in for the payload.
-            packet_payload = static_cast<std::uint32_t>(video_rate);
-            break;
+    std::uint32_t pack_payload;
+    if (static_cast<std::uint32_t>(video_type) < std::size(video_layouts)) {
+        const video_layout &layout = video_layouts[static_cast<std::uint32_t>(video_type)];
+        if (static_cast<std::uint32_t>(mux_type) - layout.mux_low > layout.mux_span)
+            failing = type_rule_failures(video_type, mux_type);
+        pack_payload = pack_payload_of(pack_size, packets_per_pack, layout);
+    } else {
+        // No multiplex layout: the video rate stands in for a packet's payload.
+        pack_payload = static_cast<std::uint32_t>(video_rate_in(r)) * packets_per_pack;
     }
-
-    if (user_mux_rate != 0 &&
-        mux_rate_too_low(pack_size, packet_payload * packets_per_pack, byte_rate, user_mux_rate))
-        failing |= fails_c001;
-    if (svcd && user_mux_rate == svcd_user_mux_rate &&
-        r.template get<std::int32_t, at::align_sequence_headers>() != 0 &&
-        8 * static_cast<std::int64_t>(byte_rate) > svcd_aligned_ceiling)
-        failing |= fails_c004;
-    return failing;
+    return failing | rate_rule_failures(r, video_type, pack_size, pack_payload, byte_rate);
 }
 
 namespace pass_detail {
@@ -177,9 +206,40 @@ namespace pass_detail {
 // The failing path, kept out of line: the values the messages show are read
 // again here rather than kept alive through the rules.
 template <typename View>
-[[gnu::noinline]] std::int32_t report_failures_of(unsigned failing, const View &r) {
+[[gnu::noinline]] std::int32_t report_failures_of(unsigned failing, View r) {
     return report_failures(failing, video_rate_in(r), audio_rate_in(r), r.template get<std::int32_t, at::user_mux_rate>());
 }
+
+// Every rule, out of line: the pass for records off its common path.
+// The view is passed by value: for a combined record, in a register.
+template <typename View>
+[[gnu::noinline]] std::int32_t full_pass(View r) {
+    const unsigned failing = failing_rules(r);
+    return failing == 0 ? VETRO_RESULT_OK : report_failures_of(failing, r);
+}
+
+}  // namespace pass_detail
+
+namespace pass_detail {
+
+// Bit 8 × video_type + mux_type, for video types 0..4 and multiplex types
+// 0..7: no type rule fails.
+inline constexpr std::uint64_t type_rules_pass = [] {
+    std::uint64_t bits = 0;
+    for (std::int32_t video = 0; video < static_cast<std::int32_t>(std::size(video_layouts)); ++video)
+        for (std::int32_t mux = 0; mux < 8; ++mux)
+            if (type_rule_failures(video, mux) == 0) bits |= std::uint64_t{1} << (8 * video + mux);
+    return bits;
+}();
+
+// A pack's overhead with one packet in it, by video type 0..7 (the last
+// three have no layout and are never looked up).
+inline constexpr std::array<std::uint32_t, 8> one_packet_overhead = [] {
+    std::array<std::uint32_t, 8> overhead{};
+    for (std::size_t video = 0; video < std::size(video_layouts); ++video)
+        overhead[video] = video_layouts[video].per_pack + video_layouts[video].per_packet;
+    return overhead;
+}();
 
 }  // namespace pass_detail
 
@@ -187,14 +247,26 @@ template <typename View>
 // active_err_printf, the first failure whose number in this pass exceeds
 // err_reported_count, and returns its code; 0 when there is none. Callers
 // set the printer and the counters first.
+//
+// In line, the common case alone: a known video type, a multiplex type 0..6
+// under which no type rule fails, and one packet per pack. Only C001 and
+// C004 are then left, and what they find is what failing_rules finds; every
+// other record takes the full pass.
 template <typename View>
 [[gnu::always_inline]] inline std::int32_t cross_check_pass(const View &r) {
-    const unsigned failing = failing_rules(r);
-    return failing == 0 ? VETRO_RESULT_OK : pass_detail::report_failures_of(failing, r);
+    using namespace pass_detail;
+    const std::int32_t mux_type = r.template get<std::int32_t, at::mux_type>();
+    if (mux_type == mux_type_cross_check_off) return VETRO_RESULT_OK;
+    const std::uint32_t video = r.template get<std::uint32_t, at::video_type>();
+    const std::uint32_t mux = static_cast<std::uint32_t>(mux_type);
+    if ((video | mux) >= 8 || ((type_rules_pass >> (8 * video + mux)) & 1) == 0 ||
+        r.template get<std::uint32_t, at::packets_per_pack>() != 1)
+        return full_pass(r);
+    const std::uint32_t pack_size = r.template get<std::uint32_t, at::pack_size>();
+    const unsigned failing = rate_rule_failures(r, static_cast<std::int32_t>(video), pack_size,
+                                                pack_size - one_packet_overhead[video], byte_rate_in(r));
+    return failing == 0 ? VETRO_RESULT_OK : report_failures_of(failing, r);
 }
-
-// The same over a combined record.
-std::int32_t cross_check_pass(const mpeg_all_settings *settings);
 
 // The audio rate in bit/s the pass counts for this record.
 std::int32_t audio_rate_of(const mpeg_all_settings *settings);
@@ -206,7 +278,7 @@ std::int32_t video_rate_of(const mpeg_all_settings *settings);
 // fresh sequence through the message buffer, and one pass.
 template <typename View>
 [[gnu::always_inline]] inline std::int32_t all_cross_check(const View &r) {
-    active_err_printf = report::buffer_err_printf;
+    store_if_changed(active_err_printf, err_printer{report::buffer_err_printf});
     start_sequence();
     return cross_check_pass(r);
 }

@@ -2,8 +2,6 @@
 
 namespace vetro::crosscheck {
 
-constinit err_printer active_err_printf = nullptr;
-constinit std::int32_t err_pass_count = 0;
-constinit std::int32_t err_reported_count = 0;
+constinit sequence_state_fields sequence_state = {nullptr, 0, 0};
 
 }  // namespace vetro::crosscheck

@@ -9,9 +9,14 @@ using vetro::crosscheck::active_err_printf;
 using vetro::report::buffer_err_printf;
 
 extern "C" int32_t vetroAllCrossCheckFirst(printer_resolver resolver, const mpeg_all_settings *settings) {
-    active_err_printf = nullptr;
-    if (resolver != nullptr) active_err_printf = resolver("err_printf");
-    if (active_err_printf == nullptr) active_err_printf = buffer_err_printf;
+    if (resolver != nullptr) {
+        // The resolver is host code: it runs with no printer in use.
+        active_err_printf = nullptr;
+        active_err_printf = resolver("err_printf");
+        if (active_err_printf == nullptr) active_err_printf = buffer_err_printf;
+    } else {
+        vetro::crosscheck::store_if_changed(active_err_printf, err_printer{buffer_err_printf});
+    }
     if (settings == nullptr) {
         active_err_printf(vetro::crosscheck::messages::c006);
         return VETRO_RESULT_INVALID;
@@ -28,6 +33,6 @@ extern "C" int32_t vetroAllCrossCheckNext(const mpeg_all_settings *settings) {
     }
     // The pass numbers its failures afresh and reports the first one the
     // sequence has not reported yet.
-    vetro::crosscheck::err_pass_count = 0;
+    vetro::crosscheck::store_if_changed(vetro::crosscheck::err_pass_count, 0);
     return vetro::crosscheck::cross_check_pass(vetro::records::combined_view(settings));
 }

@@ -29,7 +29,10 @@ void copy_plain_text(const char *text);
 
 VETRO_INTERNAL_END
 
-inline void clear_last_err() { last_err_string[0] = '\0'; }
+// Only an empty buffer is left untouched: nothing is written that is there.
+inline void clear_last_err() {
+    if (last_err_string[0] != '\0') last_err_string[0] = '\0';
+}
 
 }  // namespace vetro::report
 

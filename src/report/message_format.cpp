@@ -7,33 +7,6 @@
 namespace vetro::report {
 namespace {
 
-// "00" to "99", for two digits at a time.
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// The decimal digits of `value`, sign first, at the end of `digits`; returns
-// where they start. INT_MIN too: the magnitude is taken unsigned.
-char *decimal(int value, char (&digits)[12]) {
-    char *at = digits + sizeof digits;
-    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
-    while (magnitude >= 100) {
-        const unsigned pair = magnitude % 100;
-        magnitude /= 100;
-        at -= 2;
-        std::memcpy(at, digit_pairs + 2 * pair, 2);
-    }
-    if (magnitude >= 10) {
-        at -= 2;
-        std::memcpy(at, digit_pairs + 2 * magnitude, 2);
-    } else {
-        *--at = static_cast<char>('0' + magnitude);
-    }
-    if (value < 0) *--at = '-';
-    return at;
-}
-
 // Checks the format first, so that a refused one writes nothing.
 bool only_decimal_conversions(const char *format, std::size_t count) {
     std::size_t needed = 0;
@@ -70,8 +43,7 @@ void write_rule_message(const char *format, const int *args) {
         }
         put(p, static_cast<std::size_t>(percent - p));
         char digits[12];
-        const char *first = decimal(args[next], digits);
-        put(first, static_cast<std::size_t>(digits + sizeof digits - first));
+        put(digits, static_cast<std::size_t>(put_decimal(digits, args[next]) - digits));
         p = percent + 2;
     }
     *out = '\0';
