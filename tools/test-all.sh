@@ -60,14 +60,20 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 
 if [ "${VETRO_BENCH:-1}" != 0 ]; then
-    echo "== bench (a short run; timings on a shared machine are indicative)"
+    echo "== bench (a short run, pinned to one core; timings on a shared machine are indicative)"
     cmake --preset bench
     cmake --build --preset bench
-    build/bench/bin/vetro_bench --benchmark_min_time=0.05 --benchmark_repetitions=1 --benchmark_color=false
+    taskset -c "$(( $(nproc) - 1 ))" build/bench/bin/vetro_bench --benchmark_min_time=0.02 --benchmark_repetitions=3 \
+        --benchmark_report_aggregates_only=true --benchmark_color=false
     # Times on a shared machine vary; instruction counts do not, so they are
     # the gate.
     echo "== instructions per call (callgrind)"
     VETRO_SKIP_PACKAGES=1 bash tools/bench-instructions.sh
+    # The DLL under Wine, timed: shown, not a gate, for the same reason.
+    if [ -x build/windows/bin/vetro_wine_harness.exe ]; then
+        echo "== vetro.dll under Wine (minimum of 15)"
+        wine build/windows/bin/vetro_wine_harness.exe
+    fi
 fi
 
 echo "all builds: $passed passed, 0 failed"
