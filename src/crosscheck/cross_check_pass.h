@@ -127,8 +127,9 @@ inline std::int32_t audio_rate_in(const View &r) {
     // a test or two away.
     if (audio_type == VETRO_AUDIO_AC3)
         return table_rate(ac3_bitrate_table, r.template get<std::int32_t, at::ac3_rate_index>());
-    if (audio_type >= VETRO_AUDIO_MPEG_LAYER1 && audio_type <= VETRO_AUDIO_MPEG_LAYER3)
-        return table_rate(mpeg_audio_bitrate_table[audio_type - 1], r.template get<std::int32_t, at::bitrate_index>());
+    const std::uint32_t layer = static_cast<std::uint32_t>(audio_type) - VETRO_AUDIO_MPEG_LAYER1;
+    if (layer < std::size(mpeg_audio_bitrate_table))
+        return table_rate(mpeg_audio_bitrate_table[layer], r.template get<std::int32_t, at::bitrate_index>());
     if (audio_type == VETRO_AUDIO_PCM) {
         const std::int32_t bits = r.template get<std::int32_t, at::channel_flag>() != 0 ? 32 : 16;
         return wrap_mul(bits, r.template get<std::int32_t, at::sample_rate>());

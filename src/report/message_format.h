@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "records/fixed_copy.h"
 #include "report/last_err.h"
 
 namespace vetro::report {
@@ -98,29 +99,6 @@ struct runs {
     }
 };
 
-// Copies N bytes, N known when compiling, in blocks of 16 and a last
-// block that overlaps the one before; never beyond the N bytes.
-template <std::size_t N>
-inline void copy_run(char *out, const char *in) {
-    if constexpr (N >= 16) {
-        [&]<std::size_t... B>(std::index_sequence<B...>) {
-            (std::memcpy(out + 16 * B, in + 16 * B, 16), ...);
-        }(std::make_index_sequence<N / 16>{});
-        if constexpr (N % 16 != 0) std::memcpy(out + N - 16, in + N - 16, 16);
-    } else if constexpr (N >= 8) {
-        std::memcpy(out, in, 8);
-        std::memcpy(out + N - 8, in + N - 8, 8);
-    } else if constexpr (N >= 4) {
-        std::memcpy(out, in, 4);
-        std::memcpy(out + N - 4, in + N - 4, 4);
-    } else if constexpr (N >= 2) {
-        std::memcpy(out, in, 2);
-        std::memcpy(out + N - 2, in + N - 2, 2);
-    } else if constexpr (N == 1) {
-        *out = *in;
-    }
-}
-
 }  // namespace format_detail
 
 // write_rule_message for a format known when compiling (the library's own
@@ -134,12 +112,12 @@ inline void write_rule_message(Ints... values) {
     char *out = last_err_string;
     const int value[] = {static_cast<int>(values)..., 0};
     [&]<std::size_t... I>(std::index_sequence<I...>) {
-        ((format_detail::copy_run<shape::size(I)>(out, Format + shape::start[I]), out += shape::size(I),
+        ((records::copy_fixed<shape::size(I)>(out, Format + shape::start[I]), out += shape::size(I),
           out = put_decimal(out, value[I])),
          ...);
     }(std::make_index_sequence<shape::conversions>{});
     // The last run with its terminator.
-    format_detail::copy_run<shape::size(shape::conversions) + 1>(out, Format + shape::start[shape::conversions]);
+    records::copy_fixed<shape::size(shape::conversions) + 1>(out, Format + shape::start[shape::conversions]);
 }
 
 }  // namespace vetro::report
