@@ -137,11 +137,12 @@ inline std::int32_t audio_rate_in(const View &r) {
     return 0;
 }
 
+// Both rates are converted, and one is chosen: no branch on rate_mode.
 template <typename View>
 inline std::int32_t video_rate_in(const View &r) {
-    const bool use_bit_rate = r.template get<std::int32_t, at::rate_mode>() == VETRO_RATE_MODE_BIT_RATE;
-    return truncate_to_i32(use_bit_rate ? r.template get<double, at::bit_rate>()
-                                        : r.template get<double, at::alt_bit_rate>());
+    const std::int32_t bit_rate = truncate_to_i32(r.template get<double, at::bit_rate>());
+    const std::int32_t alt_bit_rate = truncate_to_i32(r.template get<double, at::alt_bit_rate>());
+    return r.template get<std::int32_t, at::rate_mode>() == VETRO_RATE_MODE_BIT_RATE ? bit_rate : alt_bit_rate;
 }
 
 }  // namespace pass_detail
@@ -223,24 +224,20 @@ template <typename View>
 
 namespace pass_detail {
 
-// Bit 8 × video_type + mux_type, for video types 0..4 and multiplex types
-// 0..7: no type rule fails.
-inline constexpr std::uint64_t type_rules_pass = [] {
-    std::uint64_t bits = 0;
-    for (std::int32_t video = 0; video < static_cast<std::int32_t>(std::size(video_layouts)); ++video)
-        for (std::int32_t mux = 0; mux < 8; ++mux)
-            if (type_rule_failures(video, mux) == 0) bits |= std::uint64_t{1} << (8 * video + mux);
-    return bits;
-}();
-
-// A pack's overhead with one packet in it, by video type 0..7 (the last
-// three have no layout and are never looked up).
-inline constexpr std::array<std::uint32_t, 8> one_packet_overhead = [] {
-    std::array<std::uint32_t, 8> overhead{};
+// A pack's overhead with one packet in it, by video type.
+inline constexpr std::array<std::uint32_t, std::size(video_layouts)> one_packet_overhead = [] {
+    std::array<std::uint32_t, std::size(video_layouts)> overhead{};
     for (std::size_t video = 0; video < std::size(video_layouts); ++video)
         overhead[video] = video_layouts[video].per_pack + video_layouts[video].per_packet;
     return overhead;
 }();
+
+// Each video type's own multiplex type passes every type rule.
+static_assert([] {
+    for (std::int32_t video = 0; video < static_cast<std::int32_t>(std::size(video_layouts)); ++video)
+        if (type_rule_failures(video, video) != 0) return false;
+    return true;
+}());
 
 }  // namespace pass_detail
 
@@ -249,18 +246,15 @@ inline constexpr std::array<std::uint32_t, 8> one_packet_overhead = [] {
 // err_reported_count, and returns its code; 0 when there is none. Callers
 // set the printer and the counters first.
 //
-// In line, the common case alone: a known video type, a multiplex type 0..6
-// under which no type rule fails, and one packet per pack. Only C001 and
-// C004 are then left, and what they find is what failing_rules finds; every
-// other record takes the full pass.
+// In line, the common case alone: a video type 0..4 in the multiplex type
+// of the same number, which passes every type rule, and one packet per
+// pack. Only C001 and C004 are then left, and what they find is what
+// failing_rules finds; every other record takes the full pass.
 template <typename View>
 [[gnu::always_inline]] inline std::int32_t cross_check_pass(const View &r) {
     using namespace pass_detail;
-    const std::int32_t mux_type = r.template get<std::int32_t, at::mux_type>();
-    if (mux_type == mux_type_cross_check_off) return VETRO_RESULT_OK;
     const std::uint32_t video = r.template get<std::uint32_t, at::video_type>();
-    const std::uint32_t mux = static_cast<std::uint32_t>(mux_type);
-    if ((video | mux) >= 8 || ((type_rules_pass >> (8 * video + mux)) & 1) == 0 ||
+    if (video != r.template get<std::uint32_t, at::mux_type>() || video >= std::size(video_layouts) ||
         r.template get<std::uint32_t, at::packets_per_pack>() != 1)
         return full_pass(r);
     const std::uint32_t pack_size = r.template get<std::uint32_t, at::pack_size>();
