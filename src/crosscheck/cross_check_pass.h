@@ -28,7 +28,10 @@ static_assert(std::is_same_v<std::int32_t, int>);
 
 inline constexpr std::int32_t mux_type_cross_check_off = VETRO_MUX_CROSS_CHECK_OFF;
 inline constexpr std::int32_t svcd_user_mux_rate = 6972;       // 2,788,800 bit/s
-inline constexpr std::int64_t svcd_aligned_ceiling = 2646848;  // bit/s
+inline constexpr std::int32_t svcd_aligned_ceiling = 2646848;  // bit/s
+// Whole bytes per second: 8 × byte_rate exceeds the ceiling just when
+// byte_rate exceeds an eighth of it.
+static_assert(svcd_aligned_ceiling % 8 == 0);
 inline constexpr double bytes_per_mux_rate_unit = 50.0;
 inline constexpr std::int32_t bits_per_mux_rate_unit = VETRO_MUX_RATE_UNIT_BITS;
 
@@ -158,7 +161,7 @@ template <typename View>
     unsigned failing = 0;
     if (video_type == VETRO_VIDEO_SVCD && user_mux_rate == svcd_user_mux_rate &&
         r.template get<std::int32_t, at::align_sequence_headers>() != 0 &&
-        8 * static_cast<std::int64_t>(byte_rate) > svcd_aligned_ceiling)
+        byte_rate > svcd_aligned_ceiling / 8)
         failing = fails_c004;
     if (user_mux_rate != 0 && mux_rate_too_low(pack_size, pack_payload, byte_rate, user_mux_rate))
         failing |= fails_c001;
