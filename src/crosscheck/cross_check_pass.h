@@ -140,12 +140,13 @@ inline std::int32_t audio_rate_in(const View &r) {
     return 0;
 }
 
-// Both rates are converted, and one is chosen: no branch on rate_mode.
+// Hosts that give a bit rate mostly give it in bit_rate: that path is the
+// straight one.
 template <typename View>
 inline std::int32_t video_rate_in(const View &r) {
-    const std::int32_t bit_rate = truncate_to_i32(r.template get<double, at::bit_rate>());
-    const std::int32_t alt_bit_rate = truncate_to_i32(r.template get<double, at::alt_bit_rate>());
-    return r.template get<std::int32_t, at::rate_mode>() == VETRO_RATE_MODE_BIT_RATE ? bit_rate : alt_bit_rate;
+    if (r.template get<std::int32_t, at::rate_mode>() == VETRO_RATE_MODE_BIT_RATE) [[likely]]
+        return truncate_to_i32(r.template get<double, at::bit_rate>());
+    return truncate_to_i32(r.template get<double, at::alt_bit_rate>());
 }
 
 }  // namespace pass_detail
