@@ -76,8 +76,9 @@ std::int32_t report_failures(unsigned failing, std::int32_t video_rate, std::int
 
 template <std::size_t N>
 inline std::int32_t table_rate(const std::array<std::int32_t, N> &row, std::int32_t index) {
-    if (static_cast<std::uint32_t>(index) >= N) return 0;
-    return row[static_cast<std::uint32_t>(index)];
+    if (static_cast<std::uint32_t>(index) < N) [[likely]]
+        return row[static_cast<std::uint32_t>(index)];
+    return 0;
 }
 
 // The type rules C000, C002, C003 and C005 of a video type 0..4 that is
@@ -128,11 +129,11 @@ inline std::int32_t audio_rate_in(const View &r) {
     const std::int32_t audio_type = r.template get<std::int32_t, at::audio_type>();
     // As a chain of tests rather than a switch: each kind of audio is then
     // a test or two away.
-    if (audio_type == VETRO_AUDIO_AC3)
-        return table_rate(ac3_bitrate_table, r.template get<std::int32_t, at::ac3_rate_index>());
     const std::uint32_t layer = static_cast<std::uint32_t>(audio_type) - VETRO_AUDIO_MPEG_LAYER1;
     if (layer < std::size(mpeg_audio_bitrate_table))
         return table_rate(mpeg_audio_bitrate_table[layer], r.template get<std::int32_t, at::bitrate_index>());
+    if (audio_type == VETRO_AUDIO_AC3)
+        return table_rate(ac3_bitrate_table, r.template get<std::int32_t, at::ac3_rate_index>());
     if (audio_type == VETRO_AUDIO_PCM) {
         const std::int32_t bits = r.template get<std::int32_t, at::channel_flag>() != 0 ? 32 : 16;
         return wrap_mul(bits, r.template get<std::int32_t, at::sample_rate>());
