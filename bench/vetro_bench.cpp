@@ -334,7 +334,7 @@ private:
 }  // namespace
 
 int main(int argc, char **argv) {
-    bool enforce = false, json = false, repetitions = false;
+    bool enforce = false, json = false, repetitions = false, warmup = false;
     long iterations = 0;
     // The reporter is ours, so the library's own --benchmark_color handling
     // never reaches it: honour the flag here ("auto" means a terminal).
@@ -351,6 +351,7 @@ int main(int argc, char **argv) {
         }
         if (std::strcmp(argv[i], "--benchmark_format=json") == 0) json = true;
         if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitions = true;
+        if (std::strncmp(argv[i], "--benchmark_min_warmup_time", 27) == 0) warmup = true;
         if (std::strncmp(argv[i], "--benchmark_color=", 18) == 0) {
             const std::string value = argv[i] + 18;
             if (value == "false" || value == "no" || value == "0") color = false;
@@ -363,6 +364,10 @@ int main(int argc, char **argv) {
         args.push_back(ten);
         args.push_back(aggregates);
     }
+    // A core that has been idle runs slowly for a while: each case first
+    // runs untimed.
+    static char warm[] = "--benchmark_min_warmup_time=0.02";
+    if (!warmup && iterations == 0) args.push_back(warm);
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     lib();  // loaded before anything is timed
