@@ -35,7 +35,8 @@ inline constexpr std::int32_t &err_reported_count = sequence_state.reported_coun
 // it as it leaves it writes to none of the library's memory.
 template <typename T>
 inline void store_if_changed(T &variable, T value) {
-    if (variable != value) variable = value;
+    if (variable != value) [[unlikely]]
+        variable = value;
 }
 
 // Starts a fresh sequence: empty message buffer, both counters 0.
@@ -46,7 +47,7 @@ inline void start_sequence() {
     std::uint64_t counters;
     std::memcpy(&counters, reinterpret_cast<const unsigned char *>(&sequence_state) +
                                offsetof(sequence_state_fields, pass_count), sizeof counters);
-    if (counters != 0) {
+    if (counters != 0) [[unlikely]] {
         err_reported_count = 0;
         err_pass_count = 0;
     }

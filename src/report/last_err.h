@@ -31,7 +31,8 @@ VETRO_INTERNAL_END
 
 // Only an empty buffer is left untouched: nothing is written that is there.
 inline void clear_last_err() {
-    if (last_err_string[0] != '\0') last_err_string[0] = '\0';
+    if (last_err_string[0] != '\0') [[unlikely]]
+        last_err_string[0] = '\0';
 }
 
 }  // namespace vetro::report
