@@ -161,10 +161,10 @@ template <typename View>
                                                           std::int32_t byte_rate) {
     const std::int32_t user_mux_rate = r.template get<std::int32_t, at::user_mux_rate>();
     unsigned failing = 0;
-    if (video_type == VETRO_VIDEO_SVCD && user_mux_rate == svcd_user_mux_rate &&
-        r.template get<std::int32_t, at::align_sequence_headers>() != 0 &&
-        byte_rate > svcd_aligned_ceiling / 8)
-        failing = fails_c004;
+    if (video_type == VETRO_VIDEO_SVCD && user_mux_rate == svcd_user_mux_rate) [[unlikely]] {
+        if (r.template get<std::int32_t, at::align_sequence_headers>() != 0 && byte_rate > svcd_aligned_ceiling / 8)
+            failing = fails_c004;
+    }
     if (user_mux_rate != 0 && mux_rate_too_low(pack_size, pack_payload, byte_rate, user_mux_rate))
         failing |= fails_c001;
     return failing;
