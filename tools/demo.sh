@@ -2,13 +2,14 @@
 # The main job: builds vetro.dll, vetro-check.exe and the conformance
 # modules, then checks jobs under Wine: the worked DVD job, which is
 # accepted; an SVCD job over the SVCD ceiling; an SVCD job in a VCD
-# multiplex that fails four rules; and full validation of a DVD job.
+# multiplex that fails four rules; full validation of a DVD job; and the job
+# a real SVCD stream holds, made by ffmpeg and read back with --probe.
 #   VETRO_SKIP_PACKAGES=1   install no packages
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Only what building and running the Windows programs needs (llvm makes
 # the MSVC import library).
-vetro_packages=(cmake make g++-mingw-w64-x86-64 llvm wine wine64)
+vetro_packages=(cmake make g++-mingw-w64-x86-64 llvm wine wine64 ffmpeg)
 source tools/ensure-packages.sh
 
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -46,3 +47,8 @@ check --json --preset dvd --mux-units 21497
 # DVD job, then the same job with 44.1 kHz audio, which the AC-3 module refuses.
 check --preset dvd --full
 check --preset dvd --full --sample-rate 44.1k
+# Three seconds of SVCD from ffmpeg's test sources, read from its own headers.
+mkdir -p build/demo
+ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=480x576:rate=25 -f lavfi -i sine=sample_rate=44100 \
+    -t 3 -target pal-svcd -muxrate 2887200 build/demo/svcd.mpg
+check --probe build/demo/svcd.mpg --show

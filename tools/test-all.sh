@@ -4,7 +4,7 @@
 # Wine); then fuzzes the cross-check for a bounded time and runs the
 # benchmarks once, briefly, to show they work. Exits non-zero on a failure.
 #   VETRO_PRESETS     the test presets to run (default: native sanitize windows)
-#   VETRO_FUZZ_SECONDS  how long to fuzz (default 60; 0 skips it)
+#   VETRO_FUZZ_SECONDS  how long to fuzz, over all targets (default 60; 0 skips it)
 #   VETRO_BENCH=0     skips the benchmark run and the instruction counts
 #   VETRO_DEB=0       skips the Debian packages and their proof (lintian,
 #                     then installing them in a throwaway Debian root, which
@@ -14,7 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 vetro_packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev pkgconf
                 g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev valgrind bc
-                llvm lld dpkg-dev file lintian debootstrap debian-archive-keyring ffmpeg)
+                llvm lld dpkg-dev file lintian debootstrap debian-archive-keyring ffmpeg
+                mjpegtools)
 source tools/ensure-packages.sh
 
 # Wine makes its prefix on first start; give it one under the build tree.
@@ -38,16 +39,17 @@ fi
 
 fuzz_seconds=${VETRO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
-    echo "== fuzz (${fuzz_seconds}s over both targets)"
+    echo "== fuzz (${fuzz_seconds}s over the three targets)"
     cmake --preset fuzz
     cmake --build --preset fuzz
-    # Half the time each. New inputs go to the build tree, and so does the
-    # input that breaks a target.
-    for target in cross_check:corpus validation:corpus_validation; do
+    # A third of the time each. New inputs go to the build tree, and so does
+    # the input that breaks a target.
+    targets=(cross_check:corpus validation:corpus_validation program_stream:corpus_program_stream)
+    for target in "${targets[@]}"; do
         name=${target%%:*} seeds=${target#*:}
         mkdir -p "build/fuzz/$seeds" build/fuzz/artifacts
         status=0
-        build/fuzz/bin/vetro_${name}_fuzzer -max_total_time=$((fuzz_seconds / 2)) -print_final_stats=1 \
+        build/fuzz/bin/vetro_${name}_fuzzer -max_total_time=$((fuzz_seconds / ${#targets[@]})) -print_final_stats=1 \
             -artifact_prefix=build/fuzz/artifacts/ "build/fuzz/$seeds" "fuzz/$seeds" \
             > "build/fuzz/$name.log" 2>&1 || status=$?
         if [ "$status" -ne 0 ]; then

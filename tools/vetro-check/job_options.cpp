@@ -65,7 +65,7 @@ constexpr option_spec options[] = {
     {"--full", takes::nothing},        {"--fit", takes::nothing},        {"--json", takes::nothing},
     {"--show", takes::nothing},        {"--dump", takes::value},         {"--library", takes::value},
     {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
-    {"--disc", takes::value},          {"--disc-reserve", takes::value},
+    {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
 };
 
 std::string lower(std::string text) {
@@ -256,12 +256,21 @@ bool apply(const std::string &option, const std::string &value, request &req, st
     else if (option == "--no-align-sequence-headers") r.mux.align_sequence_headers = 0;
     else if (option == "--dump") req.dump = value;
     else if (option == "--library") req.library = value;
-    else if (option == "--record") return read_record(value, r, error);
+    else if (option == "--record") {
+        req.audio_unresolved.clear();
+        return read_record(value, r, error);
+    } else if (option == "--probe") {
+        probe_report report;
+        if (!probe_into(value, r, report, error)) return false;
+        req.audio_unresolved = report.audio_unresolved;
+        req.probe = std::move(report);
+    }
     else if (option == "--preset") {
         const std::string word = lower(value);
         for (const preset &p : presets)
             if (word == p.name) {
                 apply_preset(p, r);
+                req.audio_unresolved.clear();
                 return true;
             }
         error = "--preset: unknown preset " + quoted(value) + " (vcd, svcd, dvd, mpeg1, mpeg2)" +
@@ -332,6 +341,7 @@ bool apply(const std::string &option, const std::string &value, request &req, st
         if (option == "--pack-size") r.mux.pack_size = static_cast<std::uint32_t>(v);
         else r.mux.packets_per_pack = static_cast<std::uint32_t>(v);
     } else if (option == "--audio") {
+        req.audio_unresolved.clear();
         return parse_audio(value, r.audio, error);
     } else if (option == "--duration") {
         return (req.duration_us = parse_duration(value, error)).has_value();
@@ -356,11 +366,14 @@ const char *usage_text() {
     // Kept within 80 columns.
     return "usage: vetro-check [OPTION]...\n"
            "Checks one MPEG encoding job with the vetro library and lists every failure.\n"
-           "Options apply in the order given; --preset and --record replace the job.\n"
+           "Options apply in the order given; --preset, --record and --probe replace\n"
+           "the job.\n"
            "\n"
            "Job:\n"
            "  --preset NAME          a typical job: vcd, svcd, dvd, mpeg1 or mpeg2\n"
            "  --record FILE          a saved 1033-byte combined record (- for stdin)\n"
+           "  --probe FILE           the job an MPEG program stream holds (.mpg, .vob,\n"
+           "                         VCD .dat; - for stdin), read from its headers\n"
            "  --video-type TYPE      mpeg1, vcd, mpeg2, svcd, dvd, or a code\n"
            "  --video-rate RATE      video bit rate, bit/s (9.8M, 2500k, 1150000)\n"
            "  --audio AUDIO          none, layer1:KBIT, layer2:KBIT, layer3:KBIT,\n"
@@ -443,6 +456,11 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
             return std::nullopt;
         }
         if (!apply(option, value, req, error)) return std::nullopt;
+    }
+    if (!req.audio_unresolved.empty()) {
+        error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +
+                "; the job is not guessed: give --audio after --probe";
+        return std::nullopt;
     }
     if (req.disc_reserve && !req.disc) {
         error = "--disc-reserve needs --disc";

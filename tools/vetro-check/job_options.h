@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disc.h"
+#include "probe_job.h"
 #include "vetro.h"
 
 namespace vetro_check {
@@ -27,6 +28,8 @@ struct request {
     std::optional<disc_spec> disc;              // --disc, for --fit
     std::optional<std::int64_t> disc_reserve;   // --disc-reserve, bytes
     std::vector<std::string> notes;  // said on stderr: what an option rounded
+    std::optional<probe_report> probe;  // the latest --probe
+    std::string audio_unresolved;    // a probed audio stream no later option has replaced
 };
 
 // Parses the arguments (argv[1..]) strictly in order: --record and --preset

@@ -180,9 +180,11 @@ std::string report_text(const vetro_check::request &req, const outcome &o, const
         for (std::size_t i = 0; i < warnings.size(); ++i)
             text += (i ? ", " : "") + vetro_check::json_string(warnings[i]);
         text += "]";
+        if (req.probe) text += ", \"probe\": " + vetro_check::probe_json(*req.probe);
         if (fit) text += ", \"fit\": " + vetro_check::fit_json(*fit);
         return text + "}\n";
     }
+    if (req.show && req.probe) text += vetro_check::probe_text(*req.probe);
     if (req.show) text += vetro_check::job_text(req.record);
     for (const failure &f : o.failures) {
         char code[16];
@@ -245,7 +247,9 @@ int run_main(const std::vector<std::string> &args) {
     library_entries lib{};
     if (!bind_entries(library, lib, error)) return fail("the library " + library_name + " " + error);
 
-    for (const std::string &warning : vetro_check::job_warnings(req->record)) {
+    std::vector<std::string> found = req->probe ? req->probe->warnings : std::vector<std::string>{};
+    for (std::string &warning : vetro_check::job_warnings(req->record)) found.push_back(std::move(warning));
+    for (const std::string &warning : found) {
         if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s\n", warning.c_str());
         warnings.push_back(warning);
     }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Makes the program streams the probe tests read, once per build tree, with
+# real multiplexers from synthetic sources, three seconds each:
+#   make_streams.sh DIR
+# Every command that takes a mux rate is given one. ffprobe's reading of
+# each stream (codec, sample rate, channels per stream) goes beside it as
+# NAME.ffprobe, so the Windows build compares with the same reading.
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+cd "$out"
+ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+seconds=3
+pal() { echo "-f lavfi -i testsrc=size=$1:rate=25 -f lavfi -i sine=frequency=440:sample_rate=$2 -t $seconds"; }
+
+# ffmpeg's targets, at the mux rates the targets choose themselves.
+ff $(pal 352x288 44100) -target pal-vcd -muxrate 1411200 ffmpeg_vcd.mpg
+ff $(pal 480x576 44100) -target pal-svcd -muxrate 2887200 ffmpeg_svcd.mpg
+ff $(pal 720x576 48000) -target pal-dvd -muxrate 10080000 ffmpeg_dvd.vob
+ff $(pal 720x576 48000) -target pal-dvd -muxrate 10080000 -c:a pcm_s16be -ac 2 ffmpeg_dvd_lpcm.vob
+# 24-bit stereo LPCM: 48 bits per sample period, which no record holds.
+ff $(pal 720x576 48000) -t 1 -target pal-dvd -muxrate 10080000 -c:a pcm_dvd -sample_fmt s32 -ac 2 lpcm24.vob
+: > empty.mpg
+# The DVD layout without the target: no navigation packs, so MPEG-2.
+ff $(pal 720x576 48000) -c:v mpeg2video -b:v 5M -maxrate 6M -bufsize 1835008 -c:a mp2 -b:a 192k \
+   -f vob -packetsize 2048 -muxrate 8000000 ffmpeg_vob.mpg
+ff $(pal 352x288 44100) -c:v mpeg1video -b:v 1M -maxrate 1M -bufsize 327680 -c:a mp2 -b:a 128k \
+   -f mpeg -muxrate 2000000 ffmpeg_mpeg.mpg
+ff $(pal 352x288 44100) -f lavfi -i sine=frequency=880:sample_rate=44100 -map 0 -map 1 -map 2 \
+   -t $seconds -c:v mpeg1video -b:v 1M -maxrate 1M -bufsize 327680 -c:a mp2 -b:a 128k -f mpeg -muxrate 2000000 two_audio.mpg
+
+# Elementary streams for mplex.
+ff -f lavfi -i testsrc=size=352x288:rate=25 -t $seconds -c:v mpeg1video -b:v 1150k -minrate 1150k -maxrate 1150k \
+   -bufsize 327680 -g 15 -f mpeg1video vcd.m1v
+ff -f lavfi -i testsrc=size=480x576:rate=25 -t $seconds -c:v mpeg2video -b:v 2M -maxrate 2.2M -bufsize 1835008 \
+   -g 12 -f mpeg2video svcd.m2v
+ff -f lavfi -i testsrc=size=720x576:rate=25 -t $seconds -c:v mpeg2video -b:v 6M -maxrate 8M -bufsize 1835008 \
+   -g 12 -f mpeg2video dvd.m2v
+ff -f lavfi -i sine=frequency=440:sample_rate=44100 -t $seconds -ac 2 -c:a mp2 -b:a 224k -f mp2 audio.mp2
+ff -f lavfi -i sine=frequency=440:sample_rate=48000 -t $seconds -ac 2 -c:a ac3 -b:a 448k -f ac3 audio.ac3
+mplex -v 0 -f 1 -r 1411 -o mplex_1.mpg vcd.m1v audio.mp2
+mplex -v 0 -f 4 -r 2789 -o mplex_4.mpg svcd.m2v audio.mp2
+mplex -v 0 -f 8 -r 10080 -o mplex_8.mpg dvd.m2v audio.ac3
+
+for f in ffmpeg_*.mpg ffmpeg_*.vob mplex_*.mpg; do
+    ffprobe -v error -show_entries stream=codec_type,codec_name,sample_rate,channels -of json "$f" > "$f.ffprobe"
+done

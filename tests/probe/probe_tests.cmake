@@ -1,0 +1,80 @@
+# vetro-check --probe on streams made by real multiplexers: the setup test
+# makes them once per build tree, every probe test reads them.
+find_program(VETRO_BASH bash REQUIRED)
+set(probe_media ${CMAKE_CURRENT_BINARY_DIR}/probe-media)
+add_test(NAME vetro_probe_media
+         COMMAND ${VETRO_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/probe/make_streams.sh ${probe_media})
+set_tests_properties(vetro_probe_media PROPERTIES FIXTURES_SETUP vetro_probe_media)
+
+# Wine sees the build tree under Z:.
+set(media_prefix "")
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  set(media_prefix "Z:")
+endif()
+
+# NAME FILE RC JOB...: the job's fields as key=value.
+function(vetro_probe_test name file rc)
+  cmake_parse_arguments(PARSE_ARGV 3 P "" "REJECT" "JOB;EXTRA")
+  string(REPLACE ";" "|" job "${P_JOB}")
+  string(REPLACE ";" "|" extra "${P_EXTRA}")
+  add_test(NAME vetro_probe_${name}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DFILE=${probe_media}/${file}
+            -DPREFIX=${media_prefix} -DRC=${rc} -DJOB=${job} -DEXTRA=${extra} -DREJECT=${P_REJECT}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/probe/probe_stream.cmake)
+  set_property(TEST vetro_probe_${name} APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
+  vetro_test_environment(vetro_probe_${name})
+endfunction()
+
+set(vcd_audio audio_type=2 bitrate_index=11 sample_rate=44100)
+vetro_probe_test(ffmpeg_vcd ffmpeg_vcd.mpg 0 JOB video_type=1 video_rate_bit_s=1150000 ${vcd_audio}
+  mux_type=1 mux_rate_units=3528 pack_size=2324 packets_per_pack=1 align_sequence_headers=0)
+vetro_probe_test(ffmpeg_svcd ffmpeg_svcd.mpg 0 JOB video_type=3 video_rate_bit_s=2516000 ${vcd_audio}
+  mux_type=3 mux_rate_units=7218 pack_size=2324 packets_per_pack=1 align_sequence_headers=0)
+vetro_probe_test(ffmpeg_dvd ffmpeg_dvd.vob 0 JOB video_type=4 video_rate_bit_s=9000000 audio_type=5
+  ac3_rate_index=15 sample_rate=48000 mux_type=4 mux_rate_units=25200 pack_size=2048 packets_per_pack=1
+  align_sequence_headers=1)
+# 9 Mbit/s of video and 1.536 Mbit/s of LPCM do not fit 10.08 Mbit/s: C001.
+vetro_probe_test(ffmpeg_dvd_lpcm ffmpeg_dvd_lpcm.vob 1 JOB video_type=4 audio_type=4 channel_flag=1
+  sample_rate=48000 mux_type=4 mux_rate_units=25200 pack_size=2048 packets_per_pack=1)
+vetro_probe_test(ffmpeg_vob ffmpeg_vob.mpg 0 JOB video_type=2 video_rate_bit_s=6000000 audio_type=2
+  bitrate_index=10 sample_rate=48000 mux_type=2 mux_rate_units=20000 pack_size=2048 packets_per_pack=1)
+vetro_probe_test(ffmpeg_mpeg ffmpeg_mpeg.mpg 0 JOB video_type=0 video_rate_bit_s=1000000 audio_type=2
+  bitrate_index=8 sample_rate=44100 mux_type=0 mux_rate_units=5000 pack_size=2048 packets_per_pack=1)
+vetro_probe_test(mplex_vcd mplex_1.mpg 0 JOB video_type=1 video_rate_bit_s=1150000 ${vcd_audio}
+  mux_type=1 mux_rate_units=3528 pack_size=2324 packets_per_pack=1 align_sequence_headers=0)
+vetro_probe_test(mplex_svcd mplex_4.mpg 0 JOB video_type=3 video_rate_bit_s=2200000 ${vcd_audio}
+  mux_type=3 mux_rate_units=6972 pack_size=2324 packets_per_pack=1 align_sequence_headers=1)
+vetro_probe_test(mplex_dvd mplex_8.mpg 0 JOB video_type=4 video_rate_bit_s=8000000 audio_type=5
+  ac3_rate_index=15 sample_rate=48000 mux_type=4 mux_rate_units=25200 pack_size=2048 packets_per_pack=1
+  align_sequence_headers=1)
+# Options after --probe change the probed job, as after --preset.
+vetro_probe_test(then_options ffmpeg_vcd.mpg 1 EXTRA --mux-units 3000 JOB video_type=1 mux_rate_units=3000)
+
+# What vetro-check says of files it cannot take.
+function(vetro_probe_tool_test name rc)
+  vetro_tool_test(${name} ${rc} ${ARGN})
+  set_property(TEST vetro_check_${name} APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
+endfunction()
+set(m ${media_prefix}${probe_media})
+vetro_probe_tool_test(probe_missing 2 ARGS --probe ${m}/no-such.mpg EXPECT "--probe: cannot open '.*no-such.mpg'")
+vetro_probe_tool_test(probe_empty 2 ARGS --probe ${m}/empty.mpg EXPECT "the input is empty")
+vetro_probe_tool_test(probe_video_es 2 ARGS --probe ${m}/vcd.m1v
+  EXPECT "video elementary stream \\(a sequence header at byte offset 0\\)")
+vetro_probe_tool_test(probe_audio_es 2 ARGS --probe ${m}/audio.ac3 EXPECT "audio elementary stream")
+vetro_probe_tool_test(probe_lpcm24 2 ARGS --probe ${m}/lpcm24.vob
+  EXPECT "LPCM of 2 channels of 24 bits \\(48 bits per sample period\\).*the job is not guessed")
+vetro_probe_tool_test(probe_lpcm24_audio_given 1 ARGS --probe ${m}/lpcm24.vob --audio pcm32
+  EXPECT "C001:Video \\(9000000\\) and audio \\(1536000\\)")
+vetro_probe_tool_test(probe_stdin 0 ARGS --probe - --show INPUT ${probe_media}/ffmpeg_dvd.vob
+  EXPECT "probe: -: MPEG-2 packs, [0-9]+ of 2048 bytes, 1 packet each, navigation packs"
+         "probe: stream 0xBD/0x80: ac3, 448 kbit/s \\(frmsizecod 30\\), 48000 Hz, 1 channel"
+         "video: dvd \\(4\\), 9000000 bit/s")
+vetro_probe_tool_test(probe_second_audio_warns 0 ARGS --probe ${m}/two_audio.mpg
+  EXPECT "warning: a second audio stream, 0xC1, which the cross-check cannot count")
+
+# The reader itself: bad inputs, cuts, zero sectors and CDXA sectors, on
+# the same streams.
+vetro_add_gtest(vetro_program_stream_tests probe/program_stream_test.cpp)
+target_link_libraries(vetro_program_stream_tests PRIVATE vetro_program_stream)
+set_property(TEST vetro_program_stream_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
+set_property(TEST vetro_program_stream_tests APPEND PROPERTY ENVIRONMENT "VETRO_PROBE_MEDIA=${media_prefix}${probe_media}")

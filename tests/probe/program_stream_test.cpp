@@ -1,0 +1,235 @@
+// The program-stream reader on streams real multiplexers made (in
+// VETRO_PROBE_MEDIA) and on those streams damaged, cut or wrapped.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "program_stream.h"
+
+namespace {
+
+using namespace program_stream;
+using bytes = std::vector<std::uint8_t>;
+
+bytes media(const char *name) {
+    const char *dir = std::getenv("VETRO_PROBE_MEDIA");
+    if (dir == nullptr) return {};
+    std::ifstream in(std::string(dir) + "/" + name, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+struct reading {
+    bool ok;
+    probe_result result;
+    read_error error;
+};
+
+reading read(const bytes &data) {
+    memory_source source(data.data(), data.size());
+    reading r;
+    r.ok = read_program_stream(source, r.result, r.error);
+    return r;
+}
+
+bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+// The offset of the n-th pack header (0 first), counting 2324-byte packs.
+std::size_t pack_at(std::size_t n) { return n * 2324; }
+
+class media_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vcd = media("ffmpeg_vcd.mpg");
+        svcd = media("ffmpeg_svcd.mpg");
+        ASSERT_GT(vcd.size(), 100000u) << "VETRO_PROBE_MEDIA has no ffmpeg_vcd.mpg";
+        ASSERT_GT(svcd.size(), 100000u);
+        ASSERT_EQ(vcd.size() % 2324, 0u);
+    }
+    bytes vcd, svcd;
+};
+
+void expect_same_streams(const probe_result &a, const probe_result &b) {
+    ASSERT_EQ(a.streams.size(), b.streams.size());
+    for (std::size_t i = 0; i < a.streams.size(); ++i) {
+        EXPECT_EQ(a.streams[i].id, b.streams[i].id);
+        EXPECT_EQ(a.streams[i].payload_bytes, b.streams[i].payload_bytes);
+        EXPECT_EQ(a.streams[i].units, b.streams[i].units);
+        EXPECT_EQ(a.streams[i].first_pts, b.streams[i].first_pts);
+        EXPECT_EQ(a.streams[i].last_pts, b.streams[i].last_pts);
+    }
+    EXPECT_EQ(a.packs, b.packs);
+    EXPECT_EQ(a.first_scr, b.first_scr);
+    EXPECT_EQ(a.last_scr, b.last_scr);
+}
+
+TEST_F(media_test, ReadsVcdHeadersAndUnits) {
+    const reading r = read(vcd);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    EXPECT_FALSE(r.result.mpeg2_packs);
+    EXPECT_EQ(r.result.first_mux_rate, 3528);
+    EXPECT_EQ(r.result.pack_size, 2324);
+    EXPECT_EQ(r.result.packs, static_cast<long long>(vcd.size() / 2324) - r.result.zero_sectors);
+    const stream_info *video = r.result.first_video();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->video.width, 352);
+    EXPECT_EQ(video->video.height, 288);
+    EXPECT_EQ(video->video.bit_rate_units * 400, 1150000);
+    EXPECT_EQ(video->units, 75);  // three seconds at 25 frames
+    const stream_info *audio = r.result.first_audio();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(audio->audio.layer, 2);
+    EXPECT_EQ(audio->audio.bitrate_index, 11);
+    EXPECT_EQ(audio->audio.sample_rate, 44100);
+    // 1152 samples a frame: as many frames as the payload holds.
+    EXPECT_EQ(audio->units, audio->payload_bytes / 731);
+    EXPECT_FALSE(r.result.cut);
+}
+
+TEST_F(media_test, CutInsideAPackReadsUpToTheCut) {
+    const std::size_t cut = pack_at(100) + 1000;
+    const reading r = read(bytes(vcd.begin(), vcd.begin() + static_cast<std::ptrdiff_t>(cut)));
+    ASSERT_TRUE(r.ok) << r.error.message;
+    EXPECT_TRUE(r.result.cut);
+    EXPECT_EQ(r.result.packs, 101);
+    ASSERT_FALSE(r.result.oddities.empty());
+    EXPECT_TRUE(contains(r.result.oddities.back(), "ends inside a packet that starts at byte offset")) << r.result.oddities.back();
+}
+
+TEST_F(media_test, CutInsideTheFirstPacketIsAnError) {
+    const reading r = read(bytes(vcd.begin(), vcd.begin() + 100));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(contains(r.error.message, "byte offset")) << r.error.message;
+}
+
+TEST_F(media_test, ZeroSectorsBetweenPacksAreSkippedAndCounted) {
+    const reading plain = read(vcd);
+    bytes padded = vcd;
+    padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(pack_at(5)), 2 * 2324, 0);
+    const reading r = read(padded);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    EXPECT_EQ(r.result.zero_sectors, plain.result.zero_sectors + 2);
+    EXPECT_EQ(r.result.pack_size, 2324);
+    EXPECT_FALSE(r.result.pack_size_varies);
+    expect_same_streams(plain.result, r.result);
+}
+
+TEST_F(media_test, GarbageInsideNamesItsOffset) {
+    bytes damaged = vcd;
+    damaged[pack_at(7)] = 0x12;
+    const reading r = read(damaged);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.offset, static_cast<long long>(pack_at(7)));
+    EXPECT_TRUE(contains(r.error.message, "at byte offset " + std::to_string(pack_at(7)))) << r.error.message;
+}
+
+TEST_F(media_test, ScrambledPacketIsNamed) {
+    bytes scrambled = svcd;
+    // The first video packet's PES header: 00 00 01 E0, length, then '10' and the scrambling bits.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 7 < scrambled.size(); ++i)
+        if (scrambled[i] == 0 && scrambled[i + 1] == 0 && scrambled[i + 2] == 1 && scrambled[i + 3] == 0xE0) {
+            at = i;
+            break;
+        }
+    ASSERT_GT(at, 0u);
+    scrambled[at + 6] |= 0x10;
+    const reading r = read(scrambled);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(contains(r.error.message, "scrambled")) << r.error.message;
+    EXPECT_EQ(r.error.offset, static_cast<long long>(at));
+}
+
+// The stream's packs as a VCD .dat: RIFF/CDXA, raw Mode 2 Form 2 sectors.
+bytes as_cdxa(const bytes &stream) {
+    bytes out;
+    const auto put = [&](const char *text) {
+        for (; *text != '\0'; ++text) out.push_back(static_cast<std::uint8_t>(*text));
+    };
+    const auto put32 = [&](std::size_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    const std::size_t sectors = stream.size() / 2324;
+    put("RIFF");
+    put32(4 + 8 + 16 + 8 + sectors * 2352);
+    put("CDXAfmt ");
+    put32(16);
+    out.resize(out.size() + 16, 0);
+    put("data");
+    put32(sectors * 2352);
+    for (std::size_t s = 0; s < sectors; ++s) {
+        bytes sector(2352, 0);
+        std::fill(sector.begin() + 1, sector.begin() + 11, 0xFF);
+        sector[15] = 2;                   // Mode 2
+        sector[18] = sector[22] = 0x20;   // Form 2
+        std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(s * 2324), 2324, sector.begin() + 24);
+        for (const std::uint8_t b : sector) out.push_back(b);
+    }
+    return out;
+}
+
+TEST_F(media_test, CdxaSectorsReadAsTheStreamItself) {
+    const reading plain = read(vcd);
+    const reading r = read(as_cdxa(vcd));
+    ASSERT_TRUE(r.ok) << r.error.message;
+    EXPECT_TRUE(r.result.cdxa);
+    expect_same_streams(plain.result, r.result);
+    EXPECT_EQ(r.result.pack_size, 2324);
+
+    bytes broken = as_cdxa(vcd);
+    broken[44 + 2352 * 3 + 1] = 0;  // the fourth sector's sync pattern
+    const reading b = read(broken);
+    EXPECT_FALSE(b.ok);
+    EXPECT_TRUE(contains(b.error.message, "sync pattern")) << b.error.message;
+}
+
+struct bad_input {
+    const char *name;
+    bytes data;
+    const char *message;
+};
+
+bytes repeated(std::initializer_list<std::uint8_t> head, std::size_t size) {
+    bytes b(size, 0x5A);
+    std::copy(head.begin(), head.end(), b.begin());
+    return b;
+}
+
+bytes transport_stream() {
+    bytes b(188 * 4, 0xFF);
+    for (std::size_t i = 0; i < b.size(); i += 188) b[i] = 0x47;
+    return b;
+}
+
+class bad_inputs : public ::testing::TestWithParam<bad_input> {};
+
+TEST_P(bad_inputs, AreRefusedWithTheReason) {
+    const reading r = read(GetParam().data);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(contains(r.error.message, GetParam().message)) << r.error.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    reader, bad_inputs,
+    ::testing::Values(
+        bad_input{"empty", {}, "the input is empty"},
+        bad_input{"garbage", repeated({'h', 'e', 'l', 'l', 'o'}, 4000), "no pack header at byte offset 0"},
+        bad_input{"transport", transport_stream(), "a transport stream"},
+        bad_input{"video_es", repeated({0, 0, 1, 0xB3, 0x16, 0x01, 0x20}, 500), "video elementary stream"},
+        bad_input{"audio_es", repeated({0xFF, 0xFD, 0x90, 0x04}, 500), "audio elementary stream"},
+        bad_input{"pes_first", repeated({0, 0, 1, 0xE0, 0x00, 0x10}, 500), "without a pack header"},
+        bad_input{"riff_wave", repeated({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, 100), "not CDXA"},
+        bad_input{"pack_only_zeros_after", repeated({0, 0, 1, 0xBA, 0x21, 0, 1, 0, 1, 0x80, 0x1B, 0x91, 0, 0, 0, 7}, 40),
+                  "at byte offset 15"},
+        // A packet whose length runs past the end of a 30-byte input.
+        bad_input{"length_past_end",
+                  repeated({0, 0, 1, 0xBA, 0x21, 0, 1, 0, 1, 0x80, 0x1B, 0x91, 0, 0, 1, 0xE0, 0x07, 0xD0}, 30),
+                  "ends inside a packet that starts at byte offset 12"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

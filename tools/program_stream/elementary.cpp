@@ -1,0 +1,352 @@
+#include "elementary.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace program_stream::detail {
+namespace {
+
+// Frames per second by frame_rate_code, as num/den.
+constexpr long long frame_rates[16][2] = {{0, 1},     {24000, 1001}, {24, 1}, {25, 1},  {30000, 1001}, {30, 1},
+                                          {50, 1},    {60000, 1001}, {60, 1}, {0, 1},   {0, 1},        {0, 1},
+                                          {0, 1},     {0, 1},        {0, 1},  {0, 1}};
+
+// kbit/s by [MPEG-1 layer 1..3, MPEG-2 layer 1, MPEG-2 layers 2 and 3][index].
+constexpr int mpeg_audio_kbit[5][15] = {
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}};
+constexpr int mpeg_audio_rates[3] = {44100, 48000, 32000};
+
+constexpr int ac3_kbit[19] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512, 576, 640};
+constexpr int ac3_rates[3] = {48000, 44100, 32000};
+constexpr int ac3_channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
+
+// The unit decoded at the anchor's time plus `units` durations.
+long long after_anchor(const elementary_state &s, long long units) {
+    const int rate = s.info->audio.sample_rate;
+    if (rate <= 0) return s.anchor;
+    return s.anchor + units * s.samples_per_unit * ticks_per_second / rate;
+}
+
+// The stamp of the packet in which a unit starting at `position` begins,
+// used at most once.
+bool take_stamp(elementary_state &s, long long position, long long &decode) {
+    for (packet_stamp *p : {&s.stamp, &s.previous_stamp})
+        if (p->valid && position >= p->begin && position < p->end) {
+            decode = p->decode;
+            p->valid = false;
+            return true;
+        }
+    return false;
+}
+
+void emit_unit(elementary_state &s, long long position, long long decode, elementary_events &events) {
+    ++s.info->units;
+    if (events.listener != nullptr) events.listener->unit(s.index, position, decode);
+}
+
+// An audio unit at `position`: its own stamp, or the anchor's time.
+void audio_unit(elementary_state &s, long long position, elementary_events &events) {
+    long long stamped;
+    if (take_stamp(s, position, stamped)) {
+        s.anchor = stamped;
+        s.units_since_anchor = 0;
+    }
+    if (s.anchor < 0) {  // no time yet: a unit to count, not to judge
+        ++s.info->units;
+        return;
+    }
+    emit_unit(s, position, after_anchor(s, s.units_since_anchor), events);
+    ++s.units_since_anchor;
+}
+
+// ---- video ----
+
+long long picture_duration(const elementary_state &s, const std::uint8_t *ext) {
+    // Picture coding extension: picture_structure, top_field_first,
+    // repeat_first_field, progressive_frame.
+    const int structure = ext[2] & 3;
+    const bool top_first = (ext[3] & 0x80) != 0, repeat = (ext[3] & 0x02) != 0;
+    const long long frame = s.frame_period;
+    if (structure != 3) return frame / 2;
+    if (!repeat) return frame;
+    if (s.info->video.progressive_sequence) return top_first ? 3 * frame : 2 * frame;
+    return frame + frame / 2;
+}
+
+void sequence_header(elementary_state &s, const std::uint8_t *h) {
+    video_header &v = s.info->video;
+    if (s.info->header_seen) return;  // the first one describes the stream
+    s.info->header_seen = true;
+    v.width = (h[0] << 4) | (h[1] >> 4);
+    v.height = ((h[1] & 0x0F) << 8) | h[2];
+    v.aspect_code = h[3] >> 4;
+    v.frame_rate_code = h[3] & 0x0F;
+    v.frame_rate_num = frame_rates[v.frame_rate_code][0];
+    v.frame_rate_den = frame_rates[v.frame_rate_code][1];
+    v.bit_rate_units = (static_cast<long long>(h[4]) << 10) | (h[5] << 2) | (h[6] >> 6);
+    v.bit_rate_variable = v.bit_rate_units == 0x3FFFF;
+    v.vbv_size_units = ((h[6] & 0x1F) << 5) | (h[7] >> 3);
+    s.frame_period = v.frame_rate_num > 0 ? ticks_per_second * v.frame_rate_den / v.frame_rate_num : 0;
+}
+
+void sequence_extension(elementary_state &s, const std::uint8_t *e) {
+    video_header &v = s.info->video;
+    if (v.mpeg2 || !s.info->header_seen) return;
+    v.mpeg2 = true;
+    s.info->kind = codec::mpeg2_video;
+    v.progressive_sequence = (e[1] & 0x08) != 0;
+    v.width |= (((e[1] & 1) << 1) | (e[2] >> 7)) << 12;
+    v.height |= ((e[2] >> 5) & 3) << 12;
+    // The marker of a variable rate stays the 18 low bits all ones.
+    v.bit_rate_units |= static_cast<long long>(((e[2] & 0x1F) << 7) | (e[3] >> 1)) << 18;
+    v.vbv_size_units |= static_cast<long long>(e[4]) << 10;
+    const long long n = ((e[5] >> 5) & 3) + 1, d = (e[5] & 0x1F) + 1;
+    v.frame_rate_num *= n;
+    v.frame_rate_den *= d;
+    s.frame_period = v.frame_rate_num > 0 ? ticks_per_second * v.frame_rate_den / v.frame_rate_num : 0;
+}
+
+void picture_start(elementary_state &s, long long position, elementary_events &events) {
+    long long decode;
+    if (!take_stamp(s, position, decode))
+        decode = s.last_decode < 0 ? -1 : s.last_decode + s.last_duration;
+    s.picture_duration = s.frame_period;
+    s.last_duration = s.frame_period;
+    if (decode < 0) {
+        ++s.info->units;
+        return;
+    }
+    s.last_decode = decode;
+    emit_unit(s, s.unit_start, decode, events);
+}
+
+// Bytes a header needs after its start code, 0 for codes read no further.
+int header_bytes(int code) {
+    switch (code) {
+        case 0xB3: return 8;
+        case 0xB5: return 6;
+        default: return 0;
+    }
+}
+
+void video_header_ready(elementary_state &s, int code, const std::uint8_t *h) {
+    if (code == 0xB3) {
+        sequence_header(s, h);
+    } else if (code == 0xB5) {
+        const int id = h[0] >> 4;
+        if (id == 1) sequence_extension(s, h);
+        if (id == 8 && s.frame_period > 0) {
+            s.picture_duration = picture_duration(s, h);
+            s.last_duration = s.picture_duration;
+        }
+    }
+}
+
+// A start code whose first byte is at stream `position`; the bytes after
+// its id begin at data[at] (possibly at or past `size`).
+void video_start_code(elementary_state &s, int code, long long position, const std::uint8_t *data, std::size_t size,
+                      std::size_t at, elementary_events &events) {
+    if (code == 0xB3 || code == 0xB8 || code == 0x00) {
+        if (s.unit_has_picture) {
+            s.unit_has_picture = false;
+            s.unit_start = position;
+        }
+    }
+    if (code == 0xB3) {
+        ++events.result->sequence_headers;
+        if (position == events.payload_start) ++events.result->sequence_headers_aligned;
+    }
+    if (code == 0x00) {
+        s.unit_has_picture = true;
+        picture_start(s, position, events);
+        return;
+    }
+    const int need = header_bytes(code);
+    if (need == 0) return;
+    if (at + need <= size) {
+        video_header_ready(s, code, data + at);
+        return;
+    }
+    s.pending_code = code;
+    s.pending_need = need;
+    s.pending_have = static_cast<int>(at < size ? size - at : 0);
+    if (s.pending_have > 0) std::memcpy(s.pending, data + at, static_cast<std::size_t>(s.pending_have));
+}
+
+void feed_video(elementary_state &s, const std::uint8_t *data, std::size_t size, elementary_events &events) {
+    const long long base = s.position;
+    if (s.pending_code >= 0) {
+        const std::size_t take = std::min<std::size_t>(size, static_cast<std::size_t>(s.pending_need - s.pending_have));
+        std::memcpy(s.pending + s.pending_have, data, take);
+        s.pending_have += static_cast<int>(take);
+        if (s.pending_have == s.pending_need) {
+            const int code = s.pending_code;
+            s.pending_code = -1;
+            video_header_ready(s, code, s.pending);
+        }
+    }
+    // Start codes that began in the earlier payload.
+    const std::uint8_t *t = s.tail;
+    if (t[0] == 0 && t[1] == 0 && t[2] == 1 && size >= 1)
+        video_start_code(s, data[0], base - 3, data, size, 1, events);
+    else if (t[1] == 0 && t[2] == 0 && size >= 2 && data[0] == 1)
+        video_start_code(s, data[1], base - 2, data, size, 2, events);
+    else if (t[2] == 0 && size >= 3 && data[0] == 0 && data[1] == 1)
+        video_start_code(s, data[2], base - 1, data, size, 3, events);
+    // The rest, at the speed of memchr.
+    std::size_t j = 2;
+    while (j + 1 < size) {
+        const void *hit = std::memchr(data + j, 1, size - 1 - j);
+        if (hit == nullptr) break;
+        j = static_cast<std::size_t>(static_cast<const std::uint8_t *>(hit) - data);
+        if (data[j - 1] == 0 && data[j - 2] == 0)
+            video_start_code(s, data[j + 1], base + static_cast<long long>(j) - 2, data, size, j + 2, events);
+        j += 1;
+    }
+    // Keep the last three bytes of the stream.
+    std::uint8_t joined[6];
+    std::memcpy(joined, s.tail, 3);
+    const std::size_t keep = std::min<std::size_t>(size, 3);
+    std::memcpy(joined + 3, data + size - keep, keep);
+    std::memcpy(s.tail, joined + keep, 3);
+}
+
+// ---- MPEG audio and AC-3 ----
+
+// The length of the frame whose header is `h`, 0 when it is none.
+long long mpeg_audio_frame(elementary_state &s, const std::uint8_t *h, bool first) {
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) return 0;
+    const int version = (h[1] >> 3) & 3, layer_bits = (h[1] >> 1) & 3;
+    const int index = h[2] >> 4, rate_index = (h[2] >> 2) & 3;
+    if (version == 1 || layer_bits == 0 || index == 15 || rate_index == 3) return 0;
+    const int layer = 4 - layer_bits;
+    const bool lsf = version != 3;
+    const int rate = mpeg_audio_rates[rate_index] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+    const int kbit = mpeg_audio_kbit[lsf ? (layer == 1 ? 3 : 4) : layer - 1][index];
+    const int padding = (h[2] >> 1) & 1;
+    if (first) {
+        audio_header &a = s.info->audio;
+        a.layer = layer;
+        a.lsf = lsf;
+        a.bitrate_index = index;
+        a.mode = h[3] >> 6;
+        a.sample_rate = rate;
+        a.channels = a.mode == 3 ? 1 : 2;
+        a.bit_rate = kbit * 1000LL;
+        s.samples_per_unit = layer == 1 ? 384 : (layer == 3 && lsf) ? 576 : 1152;
+        s.info->header_seen = true;
+    }
+    if (index == 0) return -1;  // free format: no length from the header
+    if (layer == 1) return (12LL * kbit * 1000 / rate + padding) * 4;
+    return (layer == 3 && lsf ? 72LL : 144LL) * kbit * 1000 / rate + padding;
+}
+
+long long ac3_frame(elementary_state &s, const std::uint8_t *h, bool first) {
+    if (h[0] != 0x0B || h[1] != 0x77) return 0;
+    const int fscod = h[4] >> 6, code = h[4] & 0x3F;
+    if (fscod == 3 || code >= 38) return 0;
+    const long long kbit = ac3_kbit[code >> 1];
+    const long long words = fscod == 0 ? 2 * kbit : fscod == 2 ? 3 * kbit : kbit * 1000 * 1536 / (44100 * 16) + (code & 1);
+    if (first) {
+        audio_header &a = s.info->audio;
+        a.ac3_frame_size_code = code;
+        a.ac3_sample_rate_code = fscod;
+        a.sample_rate = ac3_rates[fscod];
+        a.bit_rate = kbit * 1000;
+        // acmod, then the mix levels that precede lfeon for that mode.
+        const int acmod = h[6] >> 5;
+        int bit = 3;
+        if ((acmod & 1) != 0 && acmod != 1) bit += 2;
+        if ((acmod & 4) != 0) bit += 2;
+        if (acmod == 2) bit += 2;
+        const int lfe = (h[6 + bit / 8] >> (7 - bit % 8)) & 1;
+        a.channels = ac3_channels[acmod] + lfe;
+        s.samples_per_unit = 1536;
+        s.info->header_seen = true;
+    }
+    return 2 * words;
+}
+
+constexpr int frame_header_bytes = 8;  // AC-3 needs 8 for lfeon; MPEG audio 4
+
+void feed_frames(elementary_state &s, const std::uint8_t *data, std::size_t size, elementary_events &events) {
+    std::size_t i = 0;
+    const bool ac3 = s.info->kind == codec::ac3;
+    while (i < size) {
+        if (s.frame_left > 0) {
+            const std::size_t k = static_cast<std::size_t>(std::min<long long>(s.frame_left, static_cast<long long>(size - i)));
+            i += k;
+            s.frame_left -= static_cast<long long>(k);
+            continue;
+        }
+        if (s.header_have == 0) s.header_position = s.position + static_cast<long long>(i);
+        const std::size_t k = std::min<std::size_t>(size - i, static_cast<std::size_t>(frame_header_bytes - s.header_have));
+        std::memcpy(s.header + s.header_have, data + i, k);
+        s.header_have += static_cast<int>(k);
+        i += k;
+        if (s.header_have < frame_header_bytes) return;
+        const bool first = !s.info->header_seen;
+        const long long length = ac3 ? ac3_frame(s, s.header, first) : mpeg_audio_frame(s, s.header, first);
+        if (length < 0) {  // free format: frames cannot be told apart
+            s.framing_stopped = true;
+            return;
+        }
+        if (length < frame_header_bytes) {
+            // Out of step: search on from the next byte.
+            if (s.in_sync) ++s.sync_losses;
+            s.in_sync = false;
+            std::memmove(s.header, s.header + 1, frame_header_bytes - 1);
+            s.header_have = frame_header_bytes - 1;
+            ++s.header_position;
+            continue;
+        }
+        s.in_sync = true;
+        s.header_have = 0;
+        audio_unit(s, s.header_position, events);
+        // The header bytes already taken belong to this frame; some may lie
+        // in this payload and some in the earlier one.
+        s.frame_left = length - frame_header_bytes;
+    }
+}
+
+void feed_lpcm(elementary_state &s, std::size_t size, elementary_events &events) {
+    if (s.unit_bytes <= 0) return;
+    const long long end = s.position + static_cast<long long>(size);
+    for (long long at = (s.position + s.unit_bytes - 1) / s.unit_bytes * s.unit_bytes; at < end; at += s.unit_bytes)
+        audio_unit(s, at, events);
+}
+
+}  // namespace
+
+bool read_lpcm_header(const std::uint8_t *h, audio_header &audio) {
+    // emphasis, mute, frame number; quantization, sample rate, channels;
+    // dynamic range.
+    const int quantization = h[1] >> 6, rate = (h[1] >> 4) & 3;
+    if (quantization == 3) return false;
+    constexpr int rates[4] = {48000, 96000, 44100, 32000};
+    audio.bits_per_sample = 16 + 4 * quantization;
+    audio.sample_rate = rates[rate];
+    audio.channels = (h[1] & 7) + 1;
+    audio.bit_rate = static_cast<long long>(audio.sample_rate) * audio.channels * audio.bits_per_sample;
+    return true;
+}
+
+void feed(elementary_state &s, const std::uint8_t *data, std::size_t size, elementary_events &events) {
+    switch (s.info->kind) {
+        case codec::mpeg1_video:
+        case codec::mpeg2_video: feed_video(s, data, size, events); break;
+        case codec::mpeg_audio:
+        case codec::ac3:
+            if (!s.framing_stopped) feed_frames(s, data, size, events);
+            break;
+        case codec::lpcm: feed_lpcm(s, size, events); break;
+        default: break;
+    }
+    s.position += static_cast<long long>(size);
+}
+
+}  // namespace program_stream::detail

@@ -1,0 +1,76 @@
+// The elementary streams inside PES packets: where their access units start,
+// what their headers say, and when each unit is decoded.
+#ifndef VETRO_PROGRAM_STREAM_ELEMENTARY_H
+#define VETRO_PROGRAM_STREAM_ELEMENTARY_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "program_stream.h"
+
+namespace program_stream::detail {
+
+constexpr long long ticks_per_second = 27000000;  // the system clock
+constexpr long long ticks_per_pts = 300;          // 27 MHz over 90 kHz
+
+// The time stamps of one PES packet, for the unit that starts in it.
+struct packet_stamp {
+    bool valid = false;
+    long long decode = 0;        // 27 MHz: DTS, or PTS when there is no DTS
+    long long begin = 0, end = 0;  // the stream positions the packet's payload covers
+};
+
+// Per-stream reading state. Plain data, no allocation.
+struct elementary_state {
+    stream_info *info = nullptr;
+    std::size_t index = 0;
+    long long position = 0;      // elementary bytes so far
+    packet_stamp stamp, previous_stamp;
+
+    // Start codes that straddle payloads, and a header whose bytes do.
+    std::uint8_t tail[3] = {0xFF, 0xFF, 0xFF};
+    int pending_code = -1;
+    long long pending_position = 0;
+    bool pending_aligned = false;
+    int pending_have = 0, pending_need = 0;
+    std::uint8_t pending[8] = {};
+
+    // Video units.
+    bool unit_has_picture = false;
+    long long unit_start = 0;
+    long long last_decode = -1;  // 27 MHz, -1 before the first time is known
+    long long last_duration = 0, picture_duration = 0;
+    long long frame_period = 0;  // 27 MHz, from the sequence header
+
+    // Audio frames.
+    long long frame_left = 0;    // bytes of the current frame still to come
+    int header_have = 0;
+    std::uint8_t header[8] = {};
+    long long header_position = 0;
+    bool in_sync = true;
+    bool framing_stopped = false;  // free format, or a layout without units
+    long long anchor = -1;       // 27 MHz time of the unit at `anchor_units`
+    long long units_since_anchor = 0;
+    long long samples_per_unit = 0;  // per frame; LPCM: per 1/600 s period
+    long long unit_bytes = 0;    // LPCM
+    long long sync_losses = 0;
+};
+
+// What the elementary layer reports back to the reader.
+struct elementary_events {
+    walk_listener *listener = nullptr;
+    probe_result *result = nullptr;
+    long long payload_start = 0;  // stream position of the current packet's first byte
+};
+
+// Feeds one packet's payload of a stream; the stamp of the packet must be
+// set in `s.stamp` first, and `s.position` is advanced here.
+void feed(elementary_state &s, const std::uint8_t *data, std::size_t size, elementary_events &events);
+
+// Reads the LPCM header of a DVD substream (the 3 bytes after the frame
+// count and pointer) into `audio`; false for a layout it does not know.
+bool read_lpcm_header(const std::uint8_t *header, audio_header &audio);
+
+}  // namespace program_stream::detail
+
+#endif

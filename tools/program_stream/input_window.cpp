@@ -1,0 +1,119 @@
+#include "input_window.h"
+
+#include <cstring>
+#include <string>
+
+namespace program_stream::detail {
+namespace {
+
+constexpr std::size_t window_size = 1 << 20;
+constexpr std::size_t sector_size = 2352;
+constexpr std::uint8_t sector_sync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+
+std::uint32_t little32(const std::uint8_t *p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+input_window::input_window(byte_source &source) : source_(source), buffer_(window_size + largest) {}
+
+// Bytes of the file itself, the peeked prefix first.
+std::size_t input_window::fill_raw(std::uint8_t *to, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size && prefix_used_ < prefix_size_) to[got++] = prefix_[prefix_used_++];
+    while (got < size) {
+        const long long n = source_.read(to + got, size - got);
+        if (n < 0) {
+            fault_ = {"cannot read the input after byte offset " + std::to_string(file_offset_ + static_cast<long long>(got)),
+                      file_offset_ + static_cast<long long>(got)};
+            break;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    file_offset_ += static_cast<long long>(got);
+    return got;
+}
+
+bool input_window::start(read_error &error) {
+    prefix_size_ = fill_raw(prefix_, sizeof prefix_);
+    file_offset_ = 0;
+    if (prefix_size_ < 12 || std::memcmp(prefix_, "RIFF", 4) != 0) return true;
+    if (std::memcmp(prefix_ + 8, "CDXA", 4) != 0) {
+        error = {"a RIFF file that is not CDXA (a VCD .dat): no program stream to read at byte offset 8", 8};
+        return false;
+    }
+    prefix_used_ = prefix_size_;
+    file_offset_ = 12;
+    // Chunks up to "data"; the others (such as "fmt ") are skipped.
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        std::uint8_t head[8];
+        const long long at = file_offset_;
+        if (fill_raw(head, 8) < 8) break;
+        const std::uint32_t size = little32(head + 4);
+        if (std::memcmp(head, "data", 4) == 0) {
+            cdxa_ = true;
+            return true;
+        }
+        std::uint8_t skip[256];
+        for (std::uint64_t left = size + (size & 1U); left > 0;) {
+            const std::size_t k = left < sizeof skip ? static_cast<std::size_t>(left) : sizeof skip;
+            if (fill_raw(skip, k) < k) {
+                error = {"the CDXA chunk at byte offset " + std::to_string(at) + " runs past the end of the file", at};
+                return false;
+            }
+            left -= k;
+        }
+    }
+    error = {"a CDXA file without a data chunk (read up to byte offset " + std::to_string(file_offset_) + ")",
+             file_offset_};
+    return false;
+}
+
+// One raw sector's user data into the window: 2324 bytes of a Mode 2
+// Form 2 sector, 2048 of a Form 1 sector.
+bool input_window::fill_sector() {
+    std::uint8_t sector[sector_size];
+    const long long at = file_offset_;
+    const std::size_t got = fill_raw(sector, sector_size);
+    if (got == 0) return false;
+    if (got < sector_size || std::memcmp(sector, sector_sync, sizeof sector_sync) != 0) {
+        fault_ = {got < sector_size ? "the CDXA file ends inside the sector at byte offset " + std::to_string(at)
+                                    : "the CDXA sector at byte offset " + std::to_string(at) + " has no sync pattern",
+                  at};
+        return false;
+    }
+    const bool form2 = (sector[18] & 0x20) != 0;
+    const std::size_t user = form2 ? 2324 : 2048;
+    std::memcpy(buffer_.data() + end_, sector + 24, user);
+    end_ += user;
+    ++sectors_;
+    return true;
+}
+
+std::size_t input_window::ensure(std::size_t n) {
+    if (end_ - begin_ >= n || at_end_) return end_ - begin_;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    while (end_ < n && !at_end_) {
+        if (cdxa_) {
+            while (end_ + sector_size <= buffer_.size() && end_ < window_size)
+                if (!fill_sector()) {
+                    at_end_ = true;
+                    break;
+                }
+        } else {
+            const std::size_t got = fill_raw(buffer_.data() + end_, buffer_.size() - end_);
+            end_ += got;
+            if (got == 0 || !fault_.message.empty()) at_end_ = true;
+        }
+    }
+    return end_ - begin_;
+}
+
+}  // namespace program_stream::detail

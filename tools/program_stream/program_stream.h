@@ -1,0 +1,229 @@
+// Reading MPEG program streams (.mpg, .vob, VCD .dat) in one pass: the pack
+// layer, the system header, PES packets and the headers of the elementary
+// streams they carry, and the walk of access units that a delivery replay
+// judges against the stream's own time stamps.
+//
+// Memory does not grow with the input: the reader holds a fixed window of
+// bytes and per-stream state for at most `max_streams` streams. Nothing here
+// throws on bad input; every fault is a `read_error` with the byte offset.
+#ifndef VETRO_PROGRAM_STREAM_H
+#define VETRO_PROGRAM_STREAM_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace program_stream {
+
+// Where the reader's bytes come from. `read` returns how many bytes it put
+// into `buffer` (at most `size`), 0 at the end; -1 on a read error.
+class byte_source {
+public:
+    virtual ~byte_source() = default;
+    virtual long long read(std::uint8_t *buffer, std::size_t size) = 0;
+};
+
+// A file opened for binary reading, or standard input for "-". `open`
+// leaves `error` naming the file and the reason when it fails.
+class file_source final : public byte_source {
+public:
+    bool open(const std::string &path, std::string &error);
+    long long read(std::uint8_t *buffer, std::size_t size) override;
+    ~file_source() override;
+
+private:
+    std::FILE *file_ = nullptr;
+    bool owned_ = false;
+};
+
+// A block of memory, for tests and for the fuzz target.
+class memory_source final : public byte_source {
+public:
+    memory_source(const std::uint8_t *data, std::size_t size) : data_(data), size_(size) {}
+    long long read(std::uint8_t *buffer, std::size_t size) override;
+
+private:
+    const std::uint8_t *data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+enum class codec {
+    mpeg1_video,
+    mpeg2_video,
+    mpeg_audio,
+    ac3,
+    lpcm,
+    subpicture,
+    navigation,   // private stream 2: DVD navigation packets
+    other,        // a stream id or substream this reader does not decode
+};
+
+// The name the reports use: "mpeg1video", "mpeg2video", "mp1", "mp2",
+// "mp3" (MPEG audio by its layer), "ac3", "lpcm", "subpicture", "nav",
+// "other".
+const char *codec_name(codec c, int layer);
+
+// A video sequence header with its extension, as first seen.
+struct video_header {
+    int width = 0, height = 0;
+    int aspect_code = 0;            // aspect_ratio_information
+    int frame_rate_code = 0;
+    long long frame_rate_num = 0;   // frames per second as a fraction, extension applied
+    long long frame_rate_den = 1;
+    long long bit_rate_units = 0;   // 400 bit/s, with the extension's upper bits
+    bool bit_rate_variable = false; // MPEG-1's all-ones marker
+    long long vbv_size_units = 0;   // 16384 bits, with the extension's upper bits
+    bool mpeg2 = false;             // a sequence extension follows the header
+    bool progressive_sequence = false;
+};
+
+// The first audio frame header of a stream.
+struct audio_header {
+    int layer = 0;                  // MPEG audio 1 to 3
+    bool lsf = false;               // MPEG-2 half sample rates
+    int bitrate_index = 0;          // MPEG audio table index
+    int mode = 0;                   // 0 stereo, 1 joint, 2 dual, 3 mono
+    int ac3_frame_size_code = 0;    // frmsizecod
+    int ac3_sample_rate_code = 0;   // fscod
+    int sample_rate = 0;            // Hz
+    int channels = 0;
+    int bits_per_sample = 0;        // LPCM: 16, 20 or 24
+    long long bit_rate = 0;         // bit/s, as the header declares
+};
+
+// One elementary stream: a PES stream id, and for private stream 1 its
+// substream id (0 otherwise).
+struct stream_info {
+    std::uint8_t id = 0;
+    std::uint8_t substream = 0;
+    codec kind = codec::other;
+    bool header_seen = false;       // `video` or `audio` holds a header
+    video_header video;
+    audio_header audio;
+    long long packets = 0;
+    long long payload_bytes = 0;    // elementary bytes, PES and substream headers excluded
+    long long units = 0;            // pictures, audio frames, LPCM periods
+    long long buffer_bound = 0;     // bytes: the P-STD bound in force (0: none declared)
+    long long first_pts = -1, last_pts = -1;  // 90 kHz, unwrapped; -1 when none
+    double rate_bit_s = 0;          // payload over the SCR span
+};
+
+struct system_header {
+    bool seen = false;
+    long long rate_bound = 0;       // units of 50 bytes/s
+    int audio_bound = 0, video_bound = 0;
+};
+
+// What one pass over a program stream found.
+struct probe_result {
+    bool mpeg2_packs = false;
+    long long first_mux_rate = 0;   // units of 50 bytes/s, from the first pack
+    system_header system;
+    std::vector<stream_info> streams;  // in the order of their first packet
+    long long packs = 0;
+    long long pack_size = 0;        // the most common pack length, bytes
+    long long packets_per_pack = 0; // the most common count of stream packets in a pack that has any
+    bool pack_size_varies = false;
+    long long min_pack_size = 0, max_pack_size = 0;
+    long long zero_sectors = 0;     // all-zero 2324-byte sectors skipped between packs
+    bool navigation_packs = false;  // private stream 2 seen
+    long long sequence_headers = 0;
+    long long sequence_headers_aligned = 0;  // those that start a packet's payload
+    long long scr_backwards = 0;    // packs whose SCR is below the previous one
+    long long first_scr = -1, last_scr = -1; // 27 MHz, unwrapped
+    long long bytes = 0;            // program-stream bytes read (sector headers excluded)
+    long long last_pack_offset = 0; // where the last pack starts: the bytes the SCR span delivers
+    bool cdxa = false;              // read through RIFF/CDXA sectors
+    bool cut = false;               // the input ends inside a pack
+    long long cut_offset = 0;
+    std::vector<std::string> oddities;  // what a careful reader notices, a sentence each
+
+    const stream_info *first_video() const;
+    const stream_info *first_audio() const;  // MPEG audio, AC-3 or LPCM
+    double duration_seconds() const;         // SCR span
+    double measured_mux_rate_bit_s() const;  // bytes up to the last pack over the SCR span
+};
+
+// A fault that ends the reading: what, and where.
+struct read_error {
+    std::string message;            // a sentence that names the byte offset
+    long long offset = -1;
+};
+
+// What the walk tells a listener, in stream order. Times are 27 MHz ticks,
+// unwrapped. Stream positions count each stream's elementary bytes from 0.
+class walk_listener {
+public:
+    virtual ~walk_listener() = default;
+    // A pack header at `offset` (in program-stream bytes) with its SCR and
+    // mux rate (units of 50 bytes/s); `sector` counts the 2324-byte or
+    // 2048-byte sectors before it, zero sectors included.
+    virtual void pack(long long offset, long long scr, long long mux_rate, long long sector) = 0;
+    // `length` elementary bytes of stream `stream` (an index into
+    // probe_result::streams) start at `offset`; the first is the stream's
+    // byte `position`. `buffer_bound` is the bound in force (bytes).
+    virtual void data(std::size_t stream, long long offset, long long position, long long length,
+                      long long buffer_bound) = 0;
+    // An access unit of `stream` starts at byte `position` and is decoded
+    // at `decode_time`. Units arrive in order; each ends where the next
+    // starts, the last at the stream's end.
+    virtual void unit(std::size_t stream, long long position, long long decode_time) = 0;
+    // The end of the input: every stream's last unit ends at its last byte.
+    virtual void end() = 0;
+};
+
+constexpr std::size_t max_streams = 64;
+
+// Reads the whole input in one pass into `result`, telling `listener` (may
+// be null) of every pack, payload and access unit. False, with `error`
+// set, when the input is no readable program stream: empty, no pack header
+// where one must be, a transport or elementary stream, a scrambled packet,
+// a length that runs past the end before any pack was complete. A cut
+// inside a later pack is no error: `cut` says so, and what came before
+// counts.
+bool read_program_stream(byte_source &source, probe_result &result, read_error &error,
+                         walk_listener *listener = nullptr);
+
+// The delivery replay: each pack's bytes arrive from its SCR at the
+// declared mux rate (or, with `disc_sectors_per_second`, one sector after
+// another at that pace from the first SCR) into their stream's buffer; each
+// access unit leaves at its decode time.
+struct stream_delivery {
+    long long units = 0;
+    long long late_units = 0;             // last byte after the decode time
+    long long late_after_startup = 0;     // of those, decoded more than a second after the first SCR
+    double first_late_seconds = -1;       // decode time of the first late unit, from the first SCR
+    double first_late_after_startup_seconds = -1;
+    double worst_late_ms = 0;             // the largest lateness
+    long long overflows = 0;              // packets after whose arrival the buffer holds more than its bound
+    double first_overflow_seconds = -1;
+    long long max_fullness = 0;           // bytes
+    long long buffer_bound = 0;           // bytes; 0: no bound known, no overflow judged
+    bool judged = true;                   // false for streams without access units of their own
+};
+
+class delivery_replay final : public walk_listener {
+public:
+    // 0 for the SCR replay; 75 (VCD) or 150 (SVCD) for the disc's pace.
+    explicit delivery_replay(int disc_sectors_per_second = 0);
+    ~delivery_replay() override;
+    void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
+    void data(std::size_t stream, long long offset, long long position, long long length,
+              long long buffer_bound) override;
+    void unit(std::size_t stream, long long position, long long decode_time) override;
+    void end() override;
+    // One entry per stream of the probe_result, by the same index.
+    const std::vector<stream_delivery> &streams() const;
+
+private:
+    struct state;
+    std::unique_ptr<state> state_;
+};
+
+}  // namespace program_stream
+
+#endif

@@ -1,0 +1,504 @@
+// The pack layer: pack headers, the system header and PES packets, walked
+// in one pass over a fixed window.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "elementary.h"
+#include "input_window.h"
+#include "program_stream.h"
+
+namespace program_stream {
+namespace {
+
+using detail::elementary_state;
+using detail::input_window;
+
+constexpr long long wrap33 = 1LL << 33;
+constexpr std::size_t zero_sector = 2324;
+
+std::string hex(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+std::string at(long long offset) { return " at byte offset " + std::to_string(offset); }
+
+long long read33(const std::uint8_t *p) {
+    return (static_cast<long long>((p[0] >> 1) & 7) << 30) | (static_cast<long long>(p[1]) << 22) |
+           (static_cast<long long>(p[2] >> 1) << 15) | (static_cast<long long>(p[3]) << 7) | (p[4] >> 1);
+}
+
+// A 33-bit time stamp placed next to `near` (both 90 kHz), so that times
+// run on across the wrap.
+long long unwrap(long long stamp, long long near) {
+    long long delta = (stamp - near) % wrap33;
+    if (delta < 0) delta += wrap33;
+    if (delta >= wrap33 / 2) delta -= wrap33;
+    return near + delta;
+}
+
+// Counts of values, for the most common pack size and packet count.
+template <std::size_t N>
+struct tally {
+    std::array<long long, N> value{}, count{};
+    std::size_t used = 0;
+    void add(long long v) {
+        for (std::size_t i = 0; i < used; ++i)
+            if (value[i] == v) {
+                ++count[i];
+                return;
+            }
+        if (used < N) value[used] = v, count[used++] = 1;
+    }
+    long long most() const {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < used; ++i)
+            if (count[i] > count[best]) best = i;
+        return used ? value[best] : 0;
+    }
+};
+
+class reader {
+public:
+    reader(byte_source &source, probe_result &result, read_error &error, walk_listener *listener)
+        : in_(source), r_(result), error_(error), listener_(listener) {
+        index_of_id_.fill(-1);
+        index_of_sub_.fill(-1);
+    }
+    bool run();
+
+private:
+    bool fail(const std::string &message, long long offset) {
+        error_ = {message, offset};
+        return false;
+    }
+    bool not_a_program_stream(const std::uint8_t *p, std::size_t n);
+    bool pack_header(const std::uint8_t *p, std::size_t n);
+    bool system_header(const std::uint8_t *p, std::size_t length);
+    bool pes_packet(const std::uint8_t *p, std::size_t length);
+    void end_pack();
+    elementary_state *stream_for(std::uint8_t id, std::uint8_t sub, long long offset);
+    void cut(long long offset, const char *what);
+    bool zero_run();
+    void finish();
+
+    input_window in_;
+    probe_result &r_;
+    read_error &error_;
+    walk_listener *listener_;
+    std::array<elementary_state, max_streams> states_{};
+    std::array<short, 256> index_of_id_{}, index_of_sub_{};
+    std::array<long long, 256> bound_of_id_{};  // from the system header, bytes
+    bool in_pack_ = false;
+    long long pack_start_ = 0, pack_end_ = 0;
+    long long pack_packets_ = 0;
+    long long sectors_ = 0;
+    long long scr_base_ = 0;  // 90 kHz, unwrapped, of the latest pack
+    bool streams_full_ = false;
+    bool pack_mpeg2_ = false;
+    tally<64> pack_sizes_;
+    tally<16> packets_;
+};
+
+bool reader::not_a_program_stream(const std::uint8_t *p, std::size_t n) {
+    if (n >= 189 && p[0] == 0x47 && p[188] == 0x47)
+        return fail("a transport stream (sync bytes 0x47 every 188 bytes), not a program stream: no pack header" + at(0), 0);
+    if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3)
+        return fail("an MPEG video elementary stream (a sequence header" + at(0) +
+                        "), not a program stream: mux it first", 0);
+    if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] >= 0xBC)
+        return fail("a PES packet (stream " + hex(p[3]) + ")" + at(0) +
+                        " without a pack header: not a program stream", 0);
+    if (n >= 2 && ((p[0] == 0xFF && (p[1] & 0xE0) == 0xE0) || (p[0] == 0x0B && p[1] == 0x77)))
+        return fail("an audio elementary stream (a frame sync" + at(0) + "), not a program stream: mux it first", 0);
+    return fail("no pack header" + at(in_.offset()) + ": not an MPEG program stream", in_.offset());
+}
+
+elementary_state *reader::stream_for(std::uint8_t id, std::uint8_t sub, long long offset) {
+    const bool private1 = id == 0xBD;
+    short &slot = private1 ? index_of_sub_[sub] : index_of_id_[id];
+    if (slot >= 0) return &states_[static_cast<std::size_t>(slot)];
+    if (r_.streams.size() >= max_streams) {
+        if (!streams_full_)
+            r_.oddities.push_back("more than " + std::to_string(max_streams) + " streams; the packet" + at(offset) +
+                                  " and those of further streams are not counted");
+        streams_full_ = true;
+        return nullptr;
+    }
+    stream_info info;
+    info.id = id;
+    info.substream = private1 ? sub : 0;
+    if (id >= 0xE0 && id <= 0xEF) info.kind = codec::mpeg1_video;
+    else if (id >= 0xC0 && id <= 0xDF) info.kind = codec::mpeg_audio;
+    else if (id == 0xBF) info.kind = codec::navigation;
+    else if (private1 && sub >= 0x80 && sub <= 0x87) info.kind = codec::ac3;
+    else if (private1 && sub >= 0xA0 && sub <= 0xA7) info.kind = codec::lpcm;
+    else if (private1 && sub >= 0x20 && sub <= 0x3F) info.kind = codec::subpicture;
+    info.buffer_bound = bound_of_id_[id];
+    r_.streams.push_back(info);
+    slot = static_cast<short>(r_.streams.size() - 1);
+    elementary_state &s = states_[static_cast<std::size_t>(slot)];
+    s.index = static_cast<std::size_t>(slot);
+    // Re-point every state: the vector may have moved.
+    for (std::size_t i = 0; i < r_.streams.size(); ++i) states_[i].info = &r_.streams[i];
+    return &s;
+}
+
+void reader::end_pack() {
+    if (!in_pack_) return;
+    in_pack_ = false;
+    const long long size = pack_end_ - pack_start_;
+    pack_sizes_.add(size);
+    if (r_.packs == 1 || size < r_.min_pack_size) r_.min_pack_size = size;
+    if (size > r_.max_pack_size) r_.max_pack_size = size;
+    if (pack_packets_ > 0) packets_.add(pack_packets_);
+}
+
+bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
+    const long long offset = in_.offset();
+    const bool mpeg2 = (p[4] & 0xC0) == 0x40;
+    if (!mpeg2 && (p[4] & 0xF0) != 0x20)
+        return fail("a pack header of neither the MPEG-1 nor the MPEG-2 form" + at(offset), offset);
+    const std::size_t length = mpeg2 ? 14 + (p[13] & 7) : 12;
+    if (n < length) {
+        cut(offset, "pack header");
+        return false;
+    }
+    long long base, ext = 0, mux;
+    if (mpeg2) {
+        base = (static_cast<long long>((p[4] >> 3) & 7) << 30) | (static_cast<long long>(p[4] & 3) << 28) |
+               (static_cast<long long>(p[5]) << 20) | (static_cast<long long>(p[6] >> 3) << 15) |
+               (static_cast<long long>(p[6] & 3) << 13) | (static_cast<long long>(p[7]) << 5) | (p[8] >> 3);
+        ext = ((p[8] & 3) << 7) | (p[9] >> 1);
+        mux = (static_cast<long long>(p[10]) << 14) | (p[11] << 6) | (p[12] >> 2);
+    } else {
+        base = read33(p + 4);
+        mux = (static_cast<long long>(p[9] & 0x7F) << 15) | (p[10] << 7) | (p[11] >> 1);
+    }
+    end_pack();
+    if (r_.packs == 0) {
+        r_.mpeg2_packs = mpeg2;
+        pack_mpeg2_ = mpeg2;
+        r_.first_mux_rate = mux;
+        scr_base_ = base;
+    } else {
+        if (mpeg2 != pack_mpeg2_ && r_.oddities.size() < 64)
+            r_.oddities.push_back("MPEG-1 and MPEG-2 pack headers mixed, first" + at(offset));
+        pack_mpeg2_ = mpeg2;
+        base = unwrap(base, scr_base_);
+    }
+    const long long scr = base * detail::ticks_per_pts + ext;
+    if (r_.packs > 0 && scr < r_.last_scr) ++r_.scr_backwards;
+    if (r_.first_scr < 0) r_.first_scr = scr;
+    r_.last_scr = scr;
+    scr_base_ = base;
+    ++r_.packs;
+    in_pack_ = true;
+    pack_start_ = offset;
+    r_.last_pack_offset = offset;
+    pack_end_ = offset + static_cast<long long>(length);
+    pack_packets_ = 0;
+    if (listener_ != nullptr) listener_->pack(offset, scr, mux, sectors_);
+    ++sectors_;
+    in_.consume(length);
+    return true;
+}
+
+bool reader::system_header(const std::uint8_t *p, std::size_t length) {
+    const long long offset = in_.offset();
+    if (length < 12) return fail("a system header shorter than its fixed fields" + at(offset), offset);
+    if (!r_.system.seen) {
+        r_.system.seen = true;
+        r_.system.rate_bound = (static_cast<long long>(p[6] & 0x7F) << 15) | (p[7] << 7) | (p[8] >> 1);
+        r_.system.audio_bound = p[9] >> 2;
+        r_.system.video_bound = p[10] & 0x1F;
+    }
+    for (std::size_t i = 12; i + 3 <= length; i += 3) {
+        if ((p[i] & 0x80) == 0) break;  // a stream_id has its top bit set
+        const long long bound = static_cast<long long>(((p[i + 1] & 0x1F) << 8) | p[i + 2]) *
+                                ((p[i + 1] & 0x20) != 0 ? 1024 : 128);
+        const auto set = [&](unsigned id) {
+            if (bound_of_id_[id] == 0) bound_of_id_[id] = bound;
+        };
+        if (p[i] == 0xB8)
+            for (unsigned id = 0xC0; id <= 0xDF; ++id) set(id);
+        else if (p[i] == 0xB9)
+            for (unsigned id = 0xE0; id <= 0xEF; ++id) set(id);
+        else
+            set(p[i]);
+    }
+    return true;
+}
+
+bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
+    const long long offset = in_.offset();
+    const std::uint8_t id = p[3];
+    ++pack_packets_;
+    if (id == 0xBE) {  // padding
+        --pack_packets_;
+        return true;
+    }
+    std::size_t header = 6;
+    bool stamped = false;
+    long long pts = 0, dts = -1, bound = 0;
+    const bool elementary = id == 0xBD || (id >= 0xC0 && id <= 0xEF);
+    if (id == 0xBF) {
+        r_.navigation_packs = true;
+        --pack_packets_;
+    } else if (!elementary) {
+        --pack_packets_;
+        return true;  // a map, a directory or a stream this reader leaves alone
+    } else if (length > 6 && (p[6] & 0xC0) == 0x80) {
+        if (length < 9) return fail("a PES header that runs past its packet (stream " + hex(id) + ")" + at(offset), offset);
+        const int scrambling = (p[6] >> 4) & 3;
+        if (scrambling != 0)
+            return fail("the packet of stream " + hex(id) + at(offset) + " is scrambled (PES_scrambling_control " +
+                            std::to_string(scrambling) + "): its content cannot be read",
+                        offset);
+        const int flags = p[7];
+        header = 9 + p[8];
+        if (header > length)
+            return fail("a PES header that runs past its packet (stream " + hex(id) + ")" + at(offset), offset);
+        std::size_t f = 9;
+        const int stamps = flags >> 6;
+        const std::size_t needed = 9 + (stamps == 2 ? 5 : stamps == 3 ? 10 : 0);
+        if (needed > header)
+            return fail("a PES header too short for its time stamps (stream " + hex(id) + ")" + at(offset), offset);
+        if (stamps >= 2) {
+            stamped = true;
+            pts = read33(p + f);
+            if (stamps == 3) dts = read33(p + f + 5);
+            f += stamps == 3 ? 10 : 5;
+        }
+        if ((flags & 0x01) != 0) {  // the extension, for the P-STD buffer
+            f += ((flags & 0x20) ? 6 : 0) + ((flags & 0x10) ? 3 : 0) + ((flags & 0x08) ? 1 : 0) +
+                 ((flags & 0x04) ? 1 : 0) + ((flags & 0x02) ? 2 : 0);
+            if (f < header) {
+                const int ext = p[f++];
+                if (ext & 0x80) f += 16;
+                if ((ext & 0x40) && f < header) f += 1 + p[f];
+                if (ext & 0x20) f += 2;
+                if ((ext & 0x10) && f + 2 <= header)
+                    bound = static_cast<long long>(((p[f] & 0x1F) << 8) | p[f + 1]) * ((p[f] & 0x20) ? 1024 : 128);
+            }
+        }
+    } else {  // the MPEG-1 form
+        std::size_t f = 6;
+        while (f < length && p[f] == 0xFF && f < 6 + 16) ++f;
+        if (f + 2 <= length && (p[f] & 0xC0) == 0x40) {
+            bound = static_cast<long long>(((p[f] & 0x1F) << 8) | p[f + 1]) * ((p[f] & 0x20) ? 1024 : 128);
+            f += 2;
+        }
+        const int kind = f < length ? p[f] >> 4 : -1;
+        if (kind == 2 || kind == 3) {
+            if (f + (kind == 3 ? 10 : 5) > length)
+                return fail("a PES header that runs past its packet (stream " + hex(id) + ")" + at(offset), offset);
+            stamped = true;
+            pts = read33(p + f);
+            if (kind == 3) dts = read33(p + f + 5);
+            f += kind == 3 ? 10 : 5;
+        } else if (f < length && p[f] == 0x0F) {
+            ++f;
+        } else {
+            return fail("a PES header of neither the MPEG-1 nor the MPEG-2 form (stream " + hex(id) + ")" + at(offset),
+                        offset);
+        }
+        header = f;
+    }
+
+    // Private stream 1: the substream id, and the header DVD gives each kind.
+    std::uint8_t sub = 0;
+    std::size_t skip = 0;
+    if (id == 0xBD) {
+        if (header >= length) return true;  // an empty packet
+        sub = p[header];
+        skip = (sub >= 0x80 && sub <= 0x8F) ? 4 : (sub >= 0xA0 && sub <= 0xA7) ? 7 : 1;
+        if (header + skip > length)
+            return fail("a private stream 1 packet shorter than its substream header (substream " + hex(sub) + ")" +
+                            at(offset),
+                        offset);
+    }
+    elementary_state *s = stream_for(id, sub, offset);
+    if (s == nullptr) return true;
+    stream_info &info = *s->info;
+    if (info.kind == codec::lpcm && !info.header_seen) {
+        if (detail::read_lpcm_header(p + header + 4, info.audio)) {
+            info.header_seen = true;
+            const int rate = info.audio.sample_rate;
+            s->samples_per_unit = rate / 600;
+            if (rate % 600 == 0 && info.audio.bits_per_sample * s->samples_per_unit % 8 == 0)
+                s->unit_bytes = s->samples_per_unit * info.audio.channels * info.audio.bits_per_sample / 8;
+        } else if (r_.oddities.size() < 64) {
+            r_.oddities.push_back("an LPCM header with a reserved quantization (substream " + hex(sub) + ")" + at(offset));
+        }
+    }
+    if (bound > 0) info.buffer_bound = bound;
+    const std::size_t payload = header + skip;
+    const long long bytes = static_cast<long long>(length - payload);
+    ++info.packets;
+    info.payload_bytes += bytes;
+    s->previous_stamp = s->stamp;
+    s->stamp = {};
+    if (stamped) {
+        const long long decode = unwrap(dts >= 0 ? dts : pts, scr_base_);
+        s->stamp = {true, decode * detail::ticks_per_pts, s->position, s->position + bytes};
+        const long long shown = unwrap(pts, scr_base_);
+        if (info.first_pts < 0) info.first_pts = shown;
+        info.last_pts = shown;
+    }
+    if (listener_ != nullptr)
+        listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
+    detail::elementary_events events{listener_, &r_, s->position};
+    detail::feed(*s, p + payload, static_cast<std::size_t>(bytes), events);
+    return true;
+}
+
+// A run of zero bytes where a start code must be. VCD multiplexers write
+// 20 after each audio packet, inside the pack, and ffmpeg writes whole
+// zero sectors between packs; what is left after the whole sectors belongs
+// to the pack before. The two zeros of a start code that follows stay.
+bool reader::zero_run() {
+    constexpr std::size_t step = 4096;
+    long long run = 0;
+    for (;;) {
+        const std::size_t n = in_.ensure(step);
+        if (n == 0) break;
+        const std::uint8_t *q = in_.data();
+        const std::size_t k = static_cast<std::size_t>(std::find_if(q, q + n, [](std::uint8_t b) { return b != 0; }) - q);
+        if (k < n) {
+            if (q[k] != 1 || k + run < 2) {
+                const long long offset = in_.offset() + static_cast<long long>(k);
+                if (r_.packs == 0) return not_a_program_stream(in_.data(), in_.ensure(189));
+                return fail("no start code" + at(offset) + " after " + std::to_string(run + static_cast<long long>(k)) +
+                                " zero bytes, where a pack or a packet must begin (the byte there is " + hex(q[k]) + ")",
+                            offset);
+            }
+            // k >= 2 here: the earlier rounds kept their last two zeros.
+            in_.consume(k - 2);
+            run += static_cast<long long>(k - 2);
+            break;
+        }
+        const std::size_t take = n < step ? n : n - 2;
+        in_.consume(take);
+        run += static_cast<long long>(take);
+        if (n < step) break;
+    }
+    const long long sectors = run / static_cast<long long>(zero_sector);
+    if (in_pack_) pack_end_ += run % static_cast<long long>(zero_sector);
+    if (sectors > 0) {
+        end_pack();
+        r_.zero_sectors += sectors;
+        sectors_ += sectors;
+    }
+    return true;
+}
+
+void reader::cut(long long offset, const char *what) {
+    r_.cut = true;
+    r_.cut_offset = in_.offset() + static_cast<long long>(in_.ensure(0));
+    r_.oddities.push_back(std::string("the input ends inside a ") + what + " that starts" + at(offset) +
+                          "; read up to the cut" + at(r_.cut_offset));
+}
+
+void reader::finish() {
+    end_pack();
+    r_.pack_size = pack_sizes_.most();
+    r_.packets_per_pack = packets_.most();
+    r_.pack_size_varies = r_.min_pack_size != r_.max_pack_size;
+    r_.bytes = in_.offset();
+    r_.cdxa = in_.cdxa();
+    const double span = r_.duration_seconds();
+    for (std::size_t i = 0; i < r_.streams.size(); ++i) {
+        stream_info &info = r_.streams[i];
+        info.rate_bit_s = span > 0 ? static_cast<double>(info.payload_bytes) * 8 / span : 0;
+        if (states_[i].sync_losses > 0)
+            r_.oddities.push_back("stream " + hex(info.id) + " lost its frame sync " +
+                                  std::to_string(states_[i].sync_losses) + " times");
+        if (states_[i].framing_stopped)
+            r_.oddities.push_back("stream " + hex(info.id) + " is free-format audio: its frames are not counted");
+    }
+    if (listener_ != nullptr) listener_->end();
+}
+
+bool reader::run() {
+    if (!in_.start(error_)) return false;
+    for (;;) {
+        std::size_t n = in_.ensure(6);
+        if (n == 0) break;
+        const std::uint8_t *p = in_.data();
+        const long long offset = in_.offset();
+        const bool start_code = n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1;
+        if (!start_code) {
+            if (p[0] == 0) {
+                if (!zero_run()) return false;
+                continue;
+            }
+            if (r_.packs == 0) return not_a_program_stream(p, in_.ensure(189));
+            std::string bytes = hex(p[0]);
+            for (std::size_t i = 1; i < 3 && i < n; ++i) bytes += ' ' + hex(p[i]);
+            return fail("no start code" + at(offset) + " where a pack or a packet must begin (the bytes there are " +
+                            bytes + ")",
+                        offset);
+        }
+        const std::uint8_t id = p[3];
+        if (r_.packs == 0 && id != 0xBA) return not_a_program_stream(p, in_.ensure(189));
+        if (id == 0xBA) {
+            n = in_.ensure(14 + 7);
+            if (n < 12) {
+                cut(offset, "pack header");
+                break;
+            }
+            if (!pack_header(in_.data(), n)) {
+                if (r_.cut) break;
+                return false;
+            }
+            continue;
+        }
+        if (id == 0xB9) {  // the program end code, the last bytes of its pack
+            in_.consume(4);
+            if (in_pack_) pack_end_ = in_.offset();
+            end_pack();
+            continue;
+        }
+        if (id < 0xBB)
+            return fail("the start code " + hex(id) + at(offset) +
+                            " belongs to an elementary stream, not to the pack layer: the stream is damaged here",
+                        offset);
+        if (n < 6) {
+            cut(offset, "packet");
+            break;
+        }
+        const std::size_t length = 6 + ((static_cast<std::size_t>(p[4]) << 8) | p[5]);
+        n = in_.ensure(length);
+        if (n < length) {
+            if (!in_.fault().message.empty()) return fail(in_.fault().message, in_.fault().offset);
+            cut(offset, "packet");
+            break;
+        }
+        p = in_.data();
+        const bool ok = id == 0xBB ? system_header(p, length) : pes_packet(p, length);
+        if (!ok) return false;
+        in_.consume(length);
+        if (in_pack_) pack_end_ = in_.offset();
+    }
+    if (!in_.fault().message.empty()) return fail(in_.fault().message, in_.fault().offset);
+    if (r_.cut && r_.streams.empty()) return fail(r_.oddities.back(), r_.cut_offset);
+    if (r_.packs == 0) return fail("the input is empty: no program stream", 0);
+    finish();
+    return true;
+}
+
+}  // namespace
+
+bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener) {
+    result = probe_result{};
+    error = read_error{};
+    reader r(source, result, error, listener);
+    return r.run();
+}
+
+}  // namespace program_stream

@@ -1,0 +1,260 @@
+#include "probe_job.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "job_report.h"
+
+namespace vetro_check {
+namespace {
+
+using program_stream::codec;
+using program_stream::probe_result;
+using program_stream::stream_info;
+
+std::string hex(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+std::string fixed(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, std::isfinite(value) ? value : 0.0);
+    return text;
+}
+
+std::string stream_name(const stream_info &s) {
+    return s.id == 0xBD ? hex(s.id) + "/" + hex(s.substream) : hex(s.id);
+}
+
+bool is_video(const stream_info &s) { return s.kind == codec::mpeg1_video || s.kind == codec::mpeg2_video; }
+bool is_audio(const stream_info &s) {
+    return s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm;
+}
+
+bool one_of(int width, int height, std::initializer_list<std::pair<int, int>> sizes) {
+    for (const auto &[w, h] : sizes)
+        if (w == width && h == height) return true;
+    return false;
+}
+
+// The format by the layout the disc standards fix.
+std::int32_t format_of(const probe_result &r, const stream_info *video) {
+    const bool mpeg2 = video ? video->kind == codec::mpeg2_video : r.mpeg2_packs;
+    if (video != nullptr && r.pack_size == 2324) {
+        const int w = video->video.width, h = video->video.height;
+        if (!mpeg2 && one_of(w, h, {{352, 240}, {352, 288}})) return VETRO_VIDEO_VCD;
+        if (mpeg2 && one_of(w, h, {{480, 480}, {480, 576}, {352, 480}, {352, 576}})) return VETRO_VIDEO_SVCD;
+    }
+    if (mpeg2 && r.pack_size == 2048 && r.navigation_packs) return VETRO_VIDEO_DVD;
+    return mpeg2 ? VETRO_VIDEO_MPEG2 : VETRO_VIDEO_MPEG1;
+}
+
+void set_video(const stream_info *video, mpeg_all_settings &record, probe_report &report) {
+    record.video.rate_mode = VETRO_RATE_MODE_BIT_RATE;
+    if (video == nullptr) {
+        report.warnings.push_back("no video stream: the job has a video rate of 0");
+        return;
+    }
+    if (!video->header_seen) {
+        report.warnings.push_back("video stream " + stream_name(*video) +
+                                  " has no sequence header: the job has a video rate of 0");
+        return;
+    }
+    if (video->video.bit_rate_variable) {
+        record.video.bit_rate = std::floor(video->rate_bit_s + 0.5);
+        report.warnings.push_back("the sequence header marks the video rate as variable: the job takes the measured "
+                                  "average, " + fixed(video->rate_bit_s, 0) + " bit/s");
+    } else {
+        record.video.bit_rate = static_cast<double>(video->video.bit_rate_units * VETRO_MUX_RATE_UNIT_BITS);
+    }
+}
+
+void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report &report) {
+    if (audio == nullptr) {
+        record.audio.audio_type = VETRO_AUDIO_NONE;
+        return;
+    }
+    const program_stream::audio_header &a = audio->audio;
+    if (!audio->header_seen) {
+        report.audio_unresolved = "audio stream " + stream_name(*audio) + " has no frame header to read";
+        return;
+    }
+    record.sample_rate = a.sample_rate;
+    switch (audio->kind) {
+        case codec::mpeg_audio:
+            record.audio.audio_type = a.layer;
+            record.audio.bitrate_index = a.bitrate_index;
+            if (a.lsf)
+                report.warnings.push_back("audio stream " + stream_name(*audio) +
+                                          " is MPEG-2 audio at a half sample rate: its bitrate_index is of a table "
+                                          "the cross-check does not count by");
+            break;
+        case codec::ac3:
+            record.audio.audio_type = VETRO_AUDIO_AC3;
+            record.audio.ac3_rate_index = a.ac3_frame_size_code >> 1;
+            break;
+        default: {
+            const int period = a.bits_per_sample * a.channels;
+            if (period != 16 && period != 32) {
+                report.audio_unresolved = "LPCM of " + std::to_string(a.channels) + " channels of " +
+                                          std::to_string(a.bits_per_sample) + " bits (" + std::to_string(period) +
+                                          " bits per sample period) in stream " + stream_name(*audio) +
+                                          ": the record holds 16 or 32 bits per sample period only";
+                return;
+            }
+            record.audio.audio_type = VETRO_AUDIO_PCM;
+            record.audio.channel_flag = period == 32 ? 1 : 0;
+        }
+    }
+}
+
+void add_stream_oddities(const probe_result &r, probe_report &report) {
+    const stream_info *first = r.first_audio();
+    for (const stream_info &s : r.streams)
+        if (is_audio(s) && &s != first)
+            report.warnings.push_back("a second audio stream, " + stream_name(s) +
+                                      ", which the cross-check cannot count: it counts the first, " +
+                                      stream_name(*first) + ", alone");
+    int videos = 0;
+    for (const stream_info &s : r.streams) videos += is_video(s) ? 1 : 0;
+    if (videos > 1) report.warnings.push_back("more than one video stream: the job takes the first");
+    if (r.zero_sectors > 0)
+        report.warnings.push_back(std::to_string(r.zero_sectors) + " all-zero sectors of 2324 bytes between packs, skipped");
+    if (r.pack_size_varies)
+        report.warnings.push_back("the pack size varies from " + std::to_string(r.min_pack_size) + " to " +
+                                  std::to_string(r.max_pack_size) + " bytes: the job takes the most common, " +
+                                  std::to_string(r.pack_size));
+    if (r.scr_backwards > 0)
+        report.warnings.push_back(std::to_string(r.scr_backwards) + " packs whose SCR goes backwards");
+}
+
+std::string video_text(const stream_info &s) {
+    const auto &v = s.video;
+    std::string text = std::to_string(v.width) + "x" + std::to_string(v.height);
+    if (v.frame_rate_num > 0) text += ", " + fixed(static_cast<double>(v.frame_rate_num) / static_cast<double>(v.frame_rate_den), 3) + " fps";
+    text += ", aspect code " + std::to_string(v.aspect_code) + ", ";
+    text += v.bit_rate_variable ? std::string("rate marked variable")
+                                : std::to_string(v.bit_rate_units * 400) + " bit/s declared";
+    text += ", VBV " + std::to_string(v.vbv_size_units * 2) + " KiB";
+    return text;
+}
+
+std::string audio_text(const stream_info &s) {
+    const auto &a = s.audio;
+    std::string text;
+    if (s.kind == codec::mpeg_audio)
+        text = "Layer " + std::to_string(a.layer) + ", " + std::to_string(a.bit_rate / 1000) + " kbit/s (bitrate_index " +
+               std::to_string(a.bitrate_index) + ")";
+    else if (s.kind == codec::ac3)
+        text = std::to_string(a.bit_rate / 1000) + " kbit/s (frmsizecod " + std::to_string(a.ac3_frame_size_code) + ")";
+    else
+        text = std::to_string(a.bits_per_sample) + " bits";
+    return text + ", " + std::to_string(a.sample_rate) + " Hz, " + std::to_string(a.channels) + " channel" +
+           (a.channels == 1 ? "" : "s");
+}
+
+std::string json_stream(const stream_info &s) {
+    std::string j = "{\"id\": " + std::to_string(s.id) + ", \"substream\": " +
+                    (s.id == 0xBD ? std::to_string(s.substream) : std::string("null")) + ", \"codec\": \"" +
+                    program_stream::codec_name(s.kind, s.audio.layer) + "\"";
+    if (is_video(s) && s.header_seen) {
+        const auto &v = s.video;
+        j += ", \"width\": " + std::to_string(v.width) + ", \"height\": " + std::to_string(v.height) +
+             ", \"aspect_code\": " + std::to_string(v.aspect_code) + ", \"frame_rate_code\": " +
+             std::to_string(v.frame_rate_code) + ", \"frame_rate\": \"" + std::to_string(v.frame_rate_num) + "/" +
+             std::to_string(v.frame_rate_den) + "\", \"declared_rate_bit_s\": " + std::to_string(v.bit_rate_units * 400) +
+             ", \"rate_variable\": " + (v.bit_rate_variable ? "true" : "false") + ", \"vbv_size_bits\": " +
+             std::to_string(v.vbv_size_units * 16384) + ", \"mpeg2\": " + (v.mpeg2 ? "true" : "false");
+    }
+    if (is_audio(s) && s.header_seen) {
+        const auto &a = s.audio;
+        j += ", \"sample_rate\": " + std::to_string(a.sample_rate) + ", \"channels\": " + std::to_string(a.channels) +
+             ", \"declared_rate_bit_s\": " + std::to_string(a.bit_rate);
+        if (s.kind == codec::mpeg_audio)
+            j += ", \"layer\": " + std::to_string(a.layer) + ", \"bitrate_index\": " + std::to_string(a.bitrate_index) +
+                 ", \"mode\": " + std::to_string(a.mode);
+        if (s.kind == codec::ac3)
+            j += ", \"frmsizecod\": " + std::to_string(a.ac3_frame_size_code) + ", \"fscod\": " +
+                 std::to_string(a.ac3_sample_rate_code);
+        if (s.kind == codec::lpcm) j += ", \"bits_per_sample\": " + std::to_string(a.bits_per_sample);
+    }
+    return j + ", \"packets\": " + std::to_string(s.packets) + ", \"bytes\": " + std::to_string(s.payload_bytes) +
+           ", \"units\": " + std::to_string(s.units) + ", \"buffer_bound\": " + std::to_string(s.buffer_bound) +
+           ", \"rate_bit_s\": " + fixed(s.rate_bit_s, 0) + "}";
+}
+
+}  // namespace
+
+bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error) {
+    report = probe_report{};
+    report.path = path;
+    program_stream::file_source source;
+    if (!source.open(path, error)) {
+        error = "--probe: " + error;
+        return false;
+    }
+    program_stream::read_error fault;
+    if (!program_stream::read_program_stream(source, report.stream, fault)) {
+        error = "--probe '" + path + "': " + fault.message;
+        return false;
+    }
+    const probe_result &r = report.stream;
+    report.warnings = r.oddities;
+    const stream_info *video = r.first_video();
+    std::memset(&record, 0, sizeof record);
+    const std::int32_t format = format_of(r, video);
+    record.video.video_type = format;
+    record.mux.mux_type = format;
+    set_video(video, record, report);
+    set_audio(r.first_audio(), record, report);
+    record.mux.user_mux_rate = static_cast<std::int32_t>(r.first_mux_rate);
+    record.mux.pack_size = static_cast<std::uint32_t>(r.pack_size);
+    record.mux.packets_per_pack = static_cast<std::uint32_t>(r.packets_per_pack);
+    record.mux.align_sequence_headers = r.sequence_headers > 0 && r.sequence_headers_aligned == r.sequence_headers;
+    add_stream_oddities(r, report);
+    return true;
+}
+
+std::string probe_text(const probe_report &report) {
+    const probe_result &r = report.stream;
+    std::string text = "probe: " + report.path + (r.cdxa ? " (CDXA sectors)" : "") + ": " +
+                       (r.mpeg2_packs ? "MPEG-2" : "MPEG-1") + " packs, " + std::to_string(r.packs) + " of " +
+                       std::to_string(r.pack_size) + " bytes, " + std::to_string(r.packets_per_pack) +
+                       " packet" + (r.packets_per_pack == 1 ? "" : "s") + " each" +
+                       (r.navigation_packs ? ", navigation packs" : "") + "\n";
+    text += "probe: mux rate " + std::to_string(r.first_mux_rate) + " units (" + std::to_string(r.first_mux_rate * 400) +
+            " bit/s) declared, " + fixed(r.measured_mux_rate_bit_s(), 0) + " bit/s measured over " +
+            fixed(r.duration_seconds(), 3) + " s\n";
+    text += "probe: sequence headers: " + std::to_string(r.sequence_headers_aligned) + " of " +
+            std::to_string(r.sequence_headers) + " start a packet's payload\n";
+    for (const stream_info &s : r.streams) {
+        text += "probe: stream " + stream_name(s) + ": " + program_stream::codec_name(s.kind, s.audio.layer);
+        if (s.header_seen && is_video(s)) text += ", " + video_text(s);
+        if (s.header_seen && is_audio(s)) text += ", " + audio_text(s);
+        text += ", " + std::to_string(s.packets) + " packets, " + fixed(s.rate_bit_s, 0) + " bit/s measured\n";
+    }
+    return text;
+}
+
+std::string probe_json(const probe_report &report) {
+    const probe_result &r = report.stream;
+    std::string j = "{\"file\": " + json_string(report.path) + ", \"cdxa\": " + (r.cdxa ? "true" : "false") +
+                    ", \"mpeg2_packs\": " + (r.mpeg2_packs ? "true" : "false") + ", \"streams\": [";
+    for (std::size_t i = 0; i < r.streams.size(); ++i) j += (i ? ", " : "") + json_stream(r.streams[i]);
+    j += "], \"declared_mux_rate\": " + std::to_string(r.first_mux_rate) + ", \"declared_mux_rate_bit_s\": " +
+         std::to_string(r.first_mux_rate * 400) + ", \"measured_mux_rate_bit_s\": " +
+         fixed(r.measured_mux_rate_bit_s(), 0) + ", \"duration_s\": " + fixed(r.duration_seconds(), 6) +
+         ", \"packs\": " + std::to_string(r.packs) + ", \"pack_size\": " + std::to_string(r.pack_size) +
+         ", \"packets_per_pack\": " + std::to_string(r.packets_per_pack) + ", \"zero_sectors\": " +
+         std::to_string(r.zero_sectors) + ", \"navigation_packs\": " + (r.navigation_packs ? "true" : "false") +
+         ", \"sequence_headers\": " + std::to_string(r.sequence_headers) + ", \"sequence_headers_aligned\": " +
+         std::to_string(r.sequence_headers_aligned) + ", \"scr_backwards\": " + std::to_string(r.scr_backwards) +
+         ", \"cut\": " + (r.cut ? "true" : "false") + ", \"oddities\": [";
+    for (std::size_t i = 0; i < report.warnings.size(); ++i) j += (i ? ", " : "") + json_string(report.warnings[i]);
+    return j + "]}";
+}
+
+}  // namespace vetro_check

@@ -1,0 +1,34 @@
+// --probe FILE: a job read from a program stream's own headers, and what
+// the reading found, in words and as JSON.
+#ifndef VETRO_CHECK_PROBE_JOB_H
+#define VETRO_CHECK_PROBE_JOB_H
+
+#include <string>
+#include <vector>
+
+#include "program_stream.h"
+#include "vetro.h"
+
+namespace vetro_check {
+
+struct probe_report {
+    std::string path;
+    program_stream::probe_result stream;
+    std::vector<std::string> warnings;  // the oddities, and what the job could not take
+    std::string audio_unresolved;       // set when the record cannot hold the first audio stream
+};
+
+// Reads `path` ("-" for standard input) and replaces `record` with the job
+// it holds. False, with `error` naming the file, the reason and the byte
+// offset, when it is no readable program stream.
+bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error);
+
+// What was read, a line each, for --show.
+std::string probe_text(const probe_report &report);
+
+// What was read, as the JSON object of the "probe" key.
+std::string probe_json(const probe_report &report);
+
+}  // namespace vetro_check
+
+#endif
