@@ -431,7 +431,17 @@ bool reader::run() {
         if (n == 0) break;
         const std::uint8_t *p = in_.data();
         const long long offset = in_.offset();
-        const bool start_code = n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1;
+        if (n < 4) {  // too short for a start code: zeros at the end, or a cut
+            if (std::all_of(p, p + n, [](std::uint8_t b) { return b == 0; }) && r_.packs > 0) {
+                in_.consume(n);
+                if (in_pack_) pack_end_ = in_.offset();
+                continue;
+            }
+            if (r_.packs == 0) return not_a_program_stream(p, n);
+            cut(offset, "start code");
+            break;
+        }
+        const bool start_code = p[0] == 0 && p[1] == 0 && p[2] == 1;
         if (!start_code) {
             if (p[0] == 0) {
                 if (!zero_run()) return false;
