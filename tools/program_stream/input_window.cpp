@@ -6,7 +6,8 @@
 namespace program_stream::detail {
 namespace {
 
-constexpr std::size_t window_size = 1 << 20;
+// Small enough that the bytes read stay in the cache while they are parsed.
+constexpr std::size_t window_size = 1 << 18;
 constexpr std::size_t sector_size = 2352;
 constexpr std::uint8_t sector_sync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
 
