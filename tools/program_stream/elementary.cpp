@@ -340,11 +340,26 @@ void feed_frames(elementary_state &s, const std::uint8_t *data, std::size_t size
     }
 }
 
+// LPCM samples run at a fixed byte rate, and its packets' first-unit
+// pointers are not to be trusted (ffmpeg writes 4 in every one): a PTS
+// times the packet's first byte, and each 1/600 s unit is timed from the
+// latest such byte by its distance.
 void feed_lpcm(elementary_state &s, std::size_t size, elementary_events &events) {
     if (s.unit_bytes <= 0) return;
+    if (s.stamp.valid) {
+        s.anchor = s.stamp.decode;
+        s.anchor_position = s.position;
+        s.stamp.valid = false;
+    }
     const long long end = s.position + static_cast<long long>(size);
-    for (long long at = (s.position + s.unit_bytes - 1) / s.unit_bytes * s.unit_bytes; at < end; at += s.unit_bytes)
-        audio_unit(s, at, events);
+    for (long long at = (s.position + s.unit_bytes - 1) / s.unit_bytes * s.unit_bytes; at < end; at += s.unit_bytes) {
+        if (s.anchor < 0) {
+            ++s.info->units;
+            continue;
+        }
+        // unit_bytes last 1/600 s.
+        emit_unit(s, at, s.anchor + (at - s.anchor_position) * (ticks_per_second / 600) / s.unit_bytes, events);
+    }
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ struct elementary_state {
     long long header_position = 0;
     bool in_sync = true;
     bool framing_stopped = false;  // free format, or a layout without units
-    long long anchor = -1;       // 27 MHz time of the unit at `anchor_units`
+    long long anchor = -1;       // 27 MHz time of the latest stamped unit (LPCM: byte)
     long long units_since_anchor = 0;
+    long long anchor_position = 0;  // LPCM: the stream byte `anchor` times
     long long samples_per_unit = 0;  // per frame; LPCM: per 1/600 s period
     long long unit_bytes = 0;    // LPCM
     long long sync_losses = 0;

@@ -199,17 +199,34 @@ struct stream_delivery {
     double first_late_seconds = -1;       // decode time of the first late unit, from the first SCR
     double first_late_after_startup_seconds = -1;
     double worst_late_ms = 0;             // the largest lateness
-    long long overflows = 0;              // packets after whose arrival the buffer holds more than its bound
+    long long overflows = 0;              // packets during whose arrival the buffer holds more than its bound
     double first_overflow_seconds = -1;
     long long max_fullness = 0;           // bytes
     long long buffer_bound = 0;           // bytes; 0: no bound known, no overflow judged
     bool judged = true;                   // false for streams without access units of their own
 };
 
+// The replay's choices where files leave them open:
+// - A byte has arrived when its last bit has: byte i of a pack at
+//   SCR + (i - i0) / mux rate, i0 the byte that ends the SCR field; at the
+//   disc's pace, sector n (packs and zero sectors counted) is read from
+//   first SCR + n / pace, its bytes evenly.
+// - A unit is late when its last byte arrives after its decode time (DTS,
+//   else PTS, else the previous unit's plus its duration). Bytes before a
+//   stream's first timed unit belong to that unit.
+// - LPCM has no frames: its units are the 1/600 s periods of DVD LPCM,
+//   timed by their distance in bytes from the first byte of the latest
+//   packet with a PTS (muxers' first-unit pointers are not to be trusted).
+// - Private stream 1's buffer bound from the system header applies to each
+//   substream. Units a stream decodes without ever leaving are not kept
+//   past `max_waiting_units`: the oldest then counts as decoded.
+// - Streams without units (navigation, subpictures, streams not decoded)
+//   are not judged.
 class delivery_replay final : public walk_listener {
 public:
-    // 0 for the SCR replay; 75 (VCD) or 150 (SVCD) for the disc's pace.
-    explicit delivery_replay(int disc_sectors_per_second = 0);
+    // 0 for the SCR replay; 75 (VCD) or 150 (SVCD) for the disc's pace,
+    // sectors of `sector_bytes`.
+    explicit delivery_replay(int disc_sectors_per_second = 0, long long sector_bytes = 2324);
     ~delivery_replay() override;
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
     void data(std::size_t stream, long long offset, long long position, long long length,
@@ -219,9 +236,25 @@ public:
     // One entry per stream of the probe_result, by the same index.
     const std::vector<stream_delivery> &streams() const;
 
+    static constexpr std::size_t max_waiting_units = 1 << 14;
+
 private:
     struct state;
     std::unique_ptr<state> state_;
+};
+
+// Tells every listener it holds of each event, in order.
+class walk_fanout final : public walk_listener {
+public:
+    explicit walk_fanout(std::vector<walk_listener *> listeners) : listeners_(std::move(listeners)) {}
+    void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
+    void data(std::size_t stream, long long offset, long long position, long long length,
+              long long buffer_bound) override;
+    void unit(std::size_t stream, long long position, long long decode_time) override;
+    void end() override;
+
+private:
+    std::vector<walk_listener *> listeners_;
 };
 
 }  // namespace program_stream
