@@ -42,6 +42,20 @@ mplex -v 0 -f 1 -r 1411 -o mplex_1.mpg vcd.m1v audio.mp2
 mplex -v 0 -f 4 -r 2789 -o mplex_4.mpg svcd.m2v audio.mp2
 mplex -v 0 -f 8 -r 10080 -o mplex_8.mpg dvd.m2v audio.ac3
 
+# The DVD target's LPCM as its mono source gives it.
+ff $(pal 720x576 48000) -target pal-dvd -muxrate 10080000 -c:a pcm_s16be ffmpeg_dvd_lpcm_mono.vob
+
+# The same elementary streams muxed by ffmpeg at a third of what they need
+# and at 5 % above it, the need being their bytes over their duration.
+need() { echo $(( ($(stat -c %s "$1") + $(stat -c %s "$2")) * 8 / seconds )); }
+remux() { ff -fflags +genpts -i "$1" -i "$2" -c copy "${@:3}"; }
+dvd_need=$(need dvd.m2v audio.ac3)
+vcd_need=$(need vcd.m1v audio.mp2)
+remux dvd.m2v audio.ac3 -f vob -packetsize 2048 -muxrate $((dvd_need / 3)) ffmpeg_dvd_third.mpg
+remux dvd.m2v audio.ac3 -f vob -packetsize 2048 -muxrate $((dvd_need * 105 / 100)) ffmpeg_dvd_ample.mpg
+remux vcd.m1v audio.mp2 -f mpeg -packetsize 2324 -muxrate $((vcd_need / 3)) ffmpeg_vcd_third.mpg
+remux vcd.m1v audio.mp2 -f mpeg -packetsize 2324 -muxrate $((vcd_need * 105 / 100)) ffmpeg_vcd_ample.mpg
+
 for f in ffmpeg_*.mpg ffmpeg_*.vob mplex_*.mpg; do
     ffprobe -v error -show_entries stream=codec_type,codec_name,sample_rate,channels -of json "$f" > "$f.ffprobe"
 done

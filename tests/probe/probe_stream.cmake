@@ -8,6 +8,7 @@
 #   RC               the exit status expected
 #   JOB              key=value pairs the "job" object must hold, separated by |
 #   EXTRA            further arguments after --probe FILE, separated by |
+#   EXPECT           a regular expression the output must match
 #   REJECT           a regular expression the output must not match
 cmake_minimum_required(VERSION 3.25)
 
@@ -17,6 +18,9 @@ execute_process(COMMAND ${EMULATOR} "${TOOL}" --json --probe "${PREFIX}${FILE}" 
 message(STATUS "exit ${rc}\n${out}${err}")
 if(NOT rc STREQUAL RC)
   message(FATAL_ERROR "exit status ${rc}, expected ${RC}")
+endif()
+if(EXPECT AND NOT "${out}${err}" MATCHES "${EXPECT}")
+  message(FATAL_ERROR "output does not match '${EXPECT}'")
 endif()
 if(REJECT AND "${out}${err}" MATCHES "${REJECT}")
   message(FATAL_ERROR "output matches '${REJECT}'")

@@ -14,25 +14,28 @@ endif()
 
 # NAME FILE RC JOB...: the job's fields as key=value.
 function(vetro_probe_test name file rc)
-  cmake_parse_arguments(PARSE_ARGV 3 P "" "REJECT" "JOB;EXTRA")
+  cmake_parse_arguments(PARSE_ARGV 3 P "" "REJECT;EXPECT" "JOB;EXTRA")
   string(REPLACE ";" "|" job "${P_JOB}")
   string(REPLACE ";" "|" extra "${P_EXTRA}")
   add_test(NAME vetro_probe_${name}
     COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DFILE=${probe_media}/${file}
             -DPREFIX=${media_prefix} -DRC=${rc} -DJOB=${job} -DEXTRA=${extra} -DREJECT=${P_REJECT}
+            -DEXPECT=${P_EXPECT}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/probe/probe_stream.cmake)
   set_property(TEST vetro_probe_${name} APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
   vetro_test_environment(vetro_probe_${name})
 endfunction()
 
 set(vcd_audio audio_type=2 bitrate_index=11 sample_rate=44100)
+# What a stream that plays must not show: late units after start-up.
+set(no_late "\"late_after_startup\": [1-9]|D001")
 vetro_probe_test(ffmpeg_vcd ffmpeg_vcd.mpg 0 JOB video_type=1 video_rate_bit_s=1150000 ${vcd_audio}
-  mux_type=1 mux_rate_units=3528 pack_size=2324 packets_per_pack=1 align_sequence_headers=0)
+  mux_type=1 mux_rate_units=3528 pack_size=2324 packets_per_pack=1 align_sequence_headers=0 REJECT "${no_late}")
 vetro_probe_test(ffmpeg_svcd ffmpeg_svcd.mpg 0 JOB video_type=3 video_rate_bit_s=2516000 ${vcd_audio}
-  mux_type=3 mux_rate_units=7218 pack_size=2324 packets_per_pack=1 align_sequence_headers=0)
+  mux_type=3 mux_rate_units=7218 pack_size=2324 packets_per_pack=1 align_sequence_headers=0 REJECT "${no_late}")
 vetro_probe_test(ffmpeg_dvd ffmpeg_dvd.vob 0 JOB video_type=4 video_rate_bit_s=9000000 audio_type=5
   ac3_rate_index=15 sample_rate=48000 mux_type=4 mux_rate_units=25200 pack_size=2048 packets_per_pack=1
-  align_sequence_headers=1)
+  align_sequence_headers=1 REJECT "${no_late}")
 # 9 Mbit/s of video and 1.536 Mbit/s of LPCM do not fit 10.08 Mbit/s: C001.
 vetro_probe_test(ffmpeg_dvd_lpcm ffmpeg_dvd_lpcm.vob 1 JOB video_type=4 audio_type=4 channel_flag=1
   sample_rate=48000 mux_type=4 mux_rate_units=25200 pack_size=2048 packets_per_pack=1)
@@ -41,12 +44,23 @@ vetro_probe_test(ffmpeg_vob ffmpeg_vob.mpg 0 JOB video_type=2 video_rate_bit_s=6
 vetro_probe_test(ffmpeg_mpeg ffmpeg_mpeg.mpg 0 JOB video_type=0 video_rate_bit_s=1000000 audio_type=2
   bitrate_index=8 sample_rate=44100 mux_type=0 mux_rate_units=5000 pack_size=2048 packets_per_pack=1)
 vetro_probe_test(mplex_vcd mplex_1.mpg 0 JOB video_type=1 video_rate_bit_s=1150000 ${vcd_audio}
-  mux_type=1 mux_rate_units=3528 pack_size=2324 packets_per_pack=1 align_sequence_headers=0)
+  mux_type=1 mux_rate_units=3528 pack_size=2324 packets_per_pack=1 align_sequence_headers=0 REJECT "${no_late}")
 vetro_probe_test(mplex_svcd mplex_4.mpg 0 JOB video_type=3 video_rate_bit_s=2200000 ${vcd_audio}
-  mux_type=3 mux_rate_units=6972 pack_size=2324 packets_per_pack=1 align_sequence_headers=1)
+  mux_type=3 mux_rate_units=6972 pack_size=2324 packets_per_pack=1 align_sequence_headers=1 REJECT "${no_late}")
 vetro_probe_test(mplex_dvd mplex_8.mpg 0 JOB video_type=4 video_rate_bit_s=8000000 audio_type=5
   ac3_rate_index=15 sample_rate=48000 mux_type=4 mux_rate_units=25200 pack_size=2048 packets_per_pack=1
-  align_sequence_headers=1)
+  align_sequence_headers=1 REJECT "${no_late}")
+# Their delivery: the targets' and mplex's defaults deliver every access
+# unit in time; the same elementary streams muxed at a third of what they
+# need are refused for it, at 5 % above it they play (the DVD one is still
+# refused by the library, for its declared 8 Mbit/s at that mux rate: C001).
+vetro_probe_test(lpcm_mono_delivery ffmpeg_dvd_lpcm_mono.vob 0 JOB audio_type=4 channel_flag=0 REJECT "${no_late}")
+set(d001 "\"code\": null, \"message\": \"D001:Delivery of stream 0x")
+vetro_probe_test(dvd_third ffmpeg_dvd_third.mpg 1 JOB video_type=2 audio_type=5 EXPECT "${d001}E0 \\(mpeg2video\\) has [0-9]+ access units")
+vetro_probe_test(dvd_ample ffmpeg_dvd_ample.mpg 1 JOB video_type=2 audio_type=5 REJECT "${no_late}")
+vetro_probe_test(vcd_third ffmpeg_vcd_third.mpg 1 JOB video_type=0 audio_type=2 EXPECT "${d001}C0 \\(mp2\\) has [0-9]+ access units")
+vetro_probe_test(vcd_ample ffmpeg_vcd_ample.mpg 0 JOB video_type=1 audio_type=2 REJECT "${no_late}")
+
 # Options after --probe change the probed job, as after --preset.
 vetro_probe_test(then_options ffmpeg_vcd.mpg 1 EXTRA --mux-units 3000 JOB video_type=1 mux_rate_units=3000)
 

@@ -233,3 +233,89 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The replay's arithmetic on one pack: 100 bytes from byte 100 on, at a
+// mux rate of 50 units (2500 bytes a second, 10800 ticks a byte). The last
+// byte, at offset 199, has arrived at (199 - 8) * 10800 ticks.
+struct lateness_case {
+    long long decode;
+    long long late;
+};
+
+class replay_arithmetic : public ::testing::TestWithParam<lateness_case> {};
+
+TEST_P(replay_arithmetic, LateWhenTheLastByteArrivesAfterTheDecodeTime) {
+    constexpr long long last_byte = (199 - 8) * 10800;
+    delivery_replay replay;
+    replay.pack(0, 0, 50, 0);
+    replay.data(0, 100, 0, 100, 4096);
+    replay.unit(0, 0, last_byte + GetParam().decode);
+    replay.end();
+    ASSERT_EQ(replay.streams().size(), 1u);
+    EXPECT_EQ(replay.streams()[0].late_units, GetParam().late);
+    EXPECT_EQ(replay.streams()[0].late_after_startup, 0);  // decoded within the first second
+    // All 100 bytes are held at once only when none leaves before the last comes.
+    EXPECT_EQ(replay.streams()[0].max_fullness == 100, GetParam().decode >= 0);
+    EXPECT_EQ(replay.streams()[0].overflows, 0);
+}
+
+// Time stamps are 90 kHz, so a byte within one of their ticks is in time.
+INSTANTIATE_TEST_SUITE_P(replay, replay_arithmetic,
+                         ::testing::Values(lateness_case{0, 0}, lateness_case{-300, 0}, lateness_case{-301, 1},
+                                           lateness_case{-5400000, 1}));
+
+TEST(replay, OverflowsAndLateUnitsPastTheFirstSecondAreCounted) {
+    constexpr long long second = 27000000;
+    delivery_replay replay;
+    replay.pack(0, 0, 50, 0);
+    replay.data(0, 20, 0, 100, 60);               // 100 bytes for a 60-byte buffer
+    replay.unit(0, 0, second * 12 / 10);          // in time, held until 1.2 s: an overflow
+    replay.pack(200, 2 * second, 50, 1);
+    replay.data(0, 220, 100, 50, 60);
+    replay.unit(0, 100, second * 15 / 10);        // its bytes come at 2 s, for 1.5 s
+    replay.end();
+    const stream_delivery &d = replay.streams()[0];
+    EXPECT_EQ(d.units, 2);
+    EXPECT_EQ(d.overflows, 1);
+    EXPECT_EQ(d.max_fullness, 100);
+    EXPECT_EQ(d.late_units, 1);
+    EXPECT_EQ(d.late_after_startup, 1);
+    EXPECT_DOUBLE_EQ(d.first_late_after_startup_seconds, 1.5);
+}
+
+TEST_F(media_test, ReplayOfTheTargetsDefaultsHasNoLateUnits) {
+    memory_source source(vcd.data(), vcd.size());
+    probe_result result;
+    read_error error;
+    delivery_replay by_scr, by_disc(75);
+    walk_fanout both({&by_scr, &by_disc});
+    ASSERT_TRUE(read_program_stream(source, result, error, &both)) << error.message;
+    ASSERT_EQ(by_scr.streams().size(), result.streams.size());
+    for (std::size_t i = 0; i < result.streams.size(); ++i) {
+        EXPECT_EQ(by_scr.streams()[i].units, result.streams[i].units);
+        EXPECT_EQ(by_scr.streams()[i].late_units, 0);
+        EXPECT_EQ(by_scr.streams()[i].overflows, 0);
+        EXPECT_LE(by_scr.streams()[i].max_fullness, by_scr.streams()[i].buffer_bound);
+        EXPECT_EQ(by_disc.streams()[i].units, result.streams[i].units);
+    }
+}
+
+TEST(replay_media, AThirdOfTheNeedIsLate) {
+    const bytes third = media("ffmpeg_dvd_third.mpg");
+    ASSERT_FALSE(third.empty());
+    memory_source source(third.data(), third.size());
+    probe_result result;
+    read_error error;
+    delivery_replay replay;
+    ASSERT_TRUE(read_program_stream(source, result, error, &replay)) << error.message;
+    for (std::size_t i = 0; i < result.streams.size(); ++i) {
+        const stream_delivery &d = replay.streams()[i];
+        if (!d.judged) continue;
+        EXPECT_GT(d.late_after_startup, 0) << "stream " << i;
+        EXPECT_GT(d.first_late_after_startup_seconds, 1.0);
+    }
+}
+
+}  // namespace

@@ -32,6 +32,7 @@ constexpr int exit_accepted = 0, exit_refused = 1, exit_error = 2;
 struct failure {
     std::int32_t code;
     std::string message;
+    bool delivery = false;  // the file's own delivery (D001), no library code
 };
 
 struct outcome {
@@ -166,15 +167,18 @@ bool library_path(const vetro_check::request &req, fs::path &path, std::string &
     return true;
 }
 
+bool accepted(const outcome &o) { return o.result == 0 && o.failures.empty(); }
+
 // The report as one text, so that it is written, and checked, at once.
 std::string report_text(const vetro_check::request &req, const outcome &o, const std::vector<std::string> &warnings,
                         const vetro_check::fit_answer *fit) {
     std::string text;
     if (req.json) {
-        text = std::string("{\"accepted\": ") + (o.result == 0 ? "true" : "false") +
+        text = std::string("{\"accepted\": ") + (accepted(o) ? "true" : "false") +
                ", \"result\": " + std::to_string(o.result) + ", \"failures\": [";
         for (std::size_t i = 0; i < o.failures.size(); ++i)
-            text += std::string(i ? ", " : "") + "{\"code\": " + std::to_string(o.failures[i].code) +
+            text += std::string(i ? ", " : "") + "{\"code\": " +
+                    (o.failures[i].delivery ? std::string("null") : std::to_string(o.failures[i].code)) +
                     ", \"message\": " + vetro_check::json_string(o.failures[i].message) + "}";
         text += "], \"job\": " + vetro_check::job_json(req.record) + ", \"warnings\": [";
         for (std::size_t i = 0; i < warnings.size(); ++i)
@@ -189,9 +193,9 @@ std::string report_text(const vetro_check::request &req, const outcome &o, const
     for (const failure &f : o.failures) {
         char code[16];
         std::snprintf(code, sizeof code, " [0x%X]\n", static_cast<unsigned>(f.code));
-        text += (f.message.empty() ? "(no message)" : f.message) + code;
+        text += (f.message.empty() ? "(no message)" : f.message) + (f.delivery ? "\n" : code);
     }
-    if (o.result == 0)
+    if (accepted(o))
         text += "accepted\n";
     else
         text += "refused: " + std::to_string(o.failures.size()) + " failure" + (o.failures.size() == 1 ? "" : "s") + "\n";
@@ -253,8 +257,11 @@ int run_main(const std::vector<std::string> &args) {
         if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s\n", warning.c_str());
         warnings.push_back(warning);
     }
-    const outcome o = run(*req, lib);
+    outcome o = run(*req, lib);
     if (!o.error.empty()) return fail(o.error);
+    // A probed file's delivery is part of its verdict.
+    if (req->probe)
+        for (const std::string &message : req->probe->delivery_failures) o.failures.push_back({0, message, true});
     // A module that is missing or broken empties the library's module
     // table: every full validation then answers 2, which is no verdict.
     if (req->mode == check_mode::full && o.result == VETRO_RESULT_INVALID) {
@@ -271,7 +278,7 @@ int run_main(const std::vector<std::string> &args) {
     // With the record on standard output, the report goes beside it.
     return say(req->dump && *req->dump == "-" ? stderr : stdout,
                report_text(*req, o, warnings, req->fit ? &fit : nullptr),
-               o.result == 0 ? exit_accepted : exit_refused);
+               accepted(o) ? exit_accepted : exit_refused);
 }
 
 }  // namespace

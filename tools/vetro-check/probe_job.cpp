@@ -11,6 +11,7 @@ namespace {
 
 using program_stream::codec;
 using program_stream::probe_result;
+using program_stream::stream_delivery;
 using program_stream::stream_info;
 
 std::string hex(unsigned value) {
@@ -186,6 +187,65 @@ std::string json_stream(const stream_info &s) {
            ", \"rate_bit_s\": " + fixed(s.rate_bit_s, 0) + "}";
 }
 
+// Late units after the first second refuse the file; earlier ones, and
+// overflows, are warnings.
+void judge_delivery(probe_report &report) {
+    const probe_result &r = report.stream;
+    for (std::size_t i = 0; i < report.delivery.size() && i < r.streams.size(); ++i) {
+        const stream_delivery &d = report.delivery[i];
+        const std::string name = "stream " + stream_name(r.streams[i]) + " (" +
+                                 program_stream::codec_name(r.streams[i].kind, r.streams[i].audio.layer) + ")";
+        if (!d.judged) continue;
+        if (d.late_after_startup > 0)
+            report.delivery_failures.push_back(
+                "D001:Delivery of " + name + " has " + std::to_string(d.late_after_startup) +
+                " access unit" + (d.late_after_startup == 1 ? "" : "s") + " arriving after their decode time past "
+                "the first second, the first decoded at " + fixed(d.first_late_after_startup_seconds, 3) +
+                " s: the decoder's buffer underflows");
+        else if (d.late_units > 0)
+            report.warnings.push_back(name + ": " + std::to_string(d.late_units) + " access unit" +
+                                      (d.late_units == 1 ? "" : "s") +
+                                      " arriving after their decode time, all within the first second of start-up");
+        if (d.overflows > 0)
+            report.warnings.push_back(name + ": its buffer of " + std::to_string(d.buffer_bound) +
+                                      " bytes overflows while " + std::to_string(d.overflows) + " packet" +
+                                      (d.overflows == 1 ? "" : "s") + " arrive (at most " +
+                                      std::to_string(d.max_fullness) + " bytes), the first at " +
+                                      fixed(d.first_overflow_seconds, 3) + " s");
+    }
+}
+
+std::string delivery_line(const stream_info &s, const stream_delivery &d) {
+    std::string text = "stream " + stream_name(s) + ": " + std::to_string(d.units) + " units, " +
+                       std::to_string(d.late_units) + " late";
+    if (d.late_units > 0)
+        text += " (the first at " + fixed(d.first_late_seconds, 3) + " s, at worst " + fixed(d.worst_late_ms, 1) +
+                " ms)";
+    text += ", " + std::to_string(d.overflows) + " overflows";
+    if (d.overflows > 0) text += " (the first at " + fixed(d.first_overflow_seconds, 3) + " s)";
+    return text + ", buffer " + std::to_string(d.max_fullness) + " of " + std::to_string(d.buffer_bound) + " bytes\n";
+}
+
+std::string delivery_json(const probe_result &r, const std::vector<stream_delivery> &streams) {
+    std::string j = "[";
+    bool first = true;
+    for (std::size_t i = 0; i < streams.size() && i < r.streams.size(); ++i) {
+        const stream_delivery &d = streams[i];
+        if (!d.judged) continue;
+        j += std::string(first ? "" : ", ") + "{\"id\": " + std::to_string(r.streams[i].id) + ", \"substream\": " +
+             (r.streams[i].id == 0xBD ? std::to_string(r.streams[i].substream) : std::string("null")) +
+             ", \"units\": " + std::to_string(d.units) + ", \"late_units\": " + std::to_string(d.late_units) +
+             ", \"late_after_startup\": " + std::to_string(d.late_after_startup) + ", \"first_late_s\": " +
+             (d.late_units > 0 ? fixed(d.first_late_seconds, 6) : std::string("null")) + ", \"worst_late_ms\": " +
+             fixed(d.worst_late_ms, 3) + ", \"overflows\": " + std::to_string(d.overflows) +
+             ", \"first_overflow_s\": " + (d.overflows > 0 ? fixed(d.first_overflow_seconds, 6) : std::string("null")) +
+             ", \"max_fullness\": " + std::to_string(d.max_fullness) + ", \"buffer_bound\": " +
+             std::to_string(d.buffer_bound) + "}";
+        first = false;
+    }
+    return j + "]";
+}
+
 }  // namespace
 
 bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error) {
@@ -197,7 +257,9 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
         return false;
     }
     program_stream::read_error fault;
-    if (!program_stream::read_program_stream(source, report.stream, fault)) {
+    program_stream::delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
+    program_stream::walk_fanout replays({&by_scr, &vcd_pace, &svcd_pace});
+    if (!program_stream::read_program_stream(source, report.stream, fault, &replays)) {
         error = "--probe '" + path + "': " + fault.message;
         return false;
     }
@@ -215,6 +277,10 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
     record.mux.packets_per_pack = static_cast<std::uint32_t>(r.packets_per_pack);
     record.mux.align_sequence_headers = r.sequence_headers > 0 && r.sequence_headers_aligned == r.sequence_headers;
     add_stream_oddities(r, report);
+    report.delivery = by_scr.streams();
+    report.disc_pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
+    if (report.disc_pace != 0) report.disc_delivery = (report.disc_pace == 75 ? vcd_pace : svcd_pace).streams();
+    judge_delivery(report);
     return true;
 }
 
@@ -236,6 +302,12 @@ std::string probe_text(const probe_report &report) {
         if (s.header_seen && is_audio(s)) text += ", " + audio_text(s);
         text += ", " + std::to_string(s.packets) + " packets, " + fixed(s.rate_bit_s, 0) + " bit/s measured\n";
     }
+    for (std::size_t i = 0; i < report.delivery.size() && i < r.streams.size(); ++i)
+        if (report.delivery[i].judged) text += "delivery: " + delivery_line(r.streams[i], report.delivery[i]);
+    for (std::size_t i = 0; i < report.disc_delivery.size() && i < r.streams.size(); ++i)
+        if (report.disc_delivery[i].judged)
+            text += "delivery at the disc's " + std::to_string(report.disc_pace) + " sectors a second (information): " +
+                    delivery_line(r.streams[i], report.disc_delivery[i]);
     return text;
 }
 
@@ -254,7 +326,10 @@ std::string probe_json(const probe_report &report) {
          std::to_string(r.sequence_headers_aligned) + ", \"scr_backwards\": " + std::to_string(r.scr_backwards) +
          ", \"cut\": " + (r.cut ? "true" : "false") + ", \"oddities\": [";
     for (std::size_t i = 0; i < report.warnings.size(); ++i) j += (i ? ", " : "") + json_string(report.warnings[i]);
-    return j + "]}";
+    j += "], \"delivery\": " + delivery_json(r, report.delivery) + ", \"disc_delivery\": ";
+    if (report.disc_pace == 0) return j + "null}";
+    return j + "{\"sectors_per_second\": " + std::to_string(report.disc_pace) +
+           ", \"streams\": " + delivery_json(r, report.disc_delivery) + "}}";
 }
 
 }  // namespace vetro_check

@@ -16,6 +16,12 @@ struct probe_report {
     program_stream::probe_result stream;
     std::vector<std::string> warnings;  // the oddities, and what the job could not take
     std::string audio_unresolved;       // set when the record cannot hold the first audio stream
+    // The delivery replay against the SCRs, by stream index; and for VCD
+    // and SVCD at the disc's pace (`disc_pace` sectors a second, else 0),
+    // as information only.
+    std::vector<program_stream::stream_delivery> delivery, disc_delivery;
+    int disc_pace = 0;
+    std::vector<std::string> delivery_failures;  // D001, one per stream with late units after start-up
 };
 
 // Reads `path` ("-" for standard input) and replaces `record` with the job
@@ -23,7 +29,7 @@ struct probe_report {
 // offset, when it is no readable program stream.
 bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error);
 
-// What was read, a line each, for --show.
+// What was read, a line each, for --show, the delivery replay with it.
 std::string probe_text(const probe_report &report);
 
 // What was read, as the JSON object of the "probe" key.
