@@ -14,10 +14,12 @@ constexpr double ticks_per_second = 27000000.0;
 constexpr long long scr_field_end = 8;  // the pack header's byte that ends the SCR base
 constexpr double tolerance = 300;       // one 90 kHz tick: time stamps are rounded to it
 
-// Payload bytes of one packet, and the pack that delivers them.
+// Payload bytes of one packet, and the pack that delivers them: its byte
+// `pack_offset` arrives at `start`, each byte after it `per_byte` later.
 struct chunk {
     long long position = 0, length = 0, offset = 0;
-    long long pack_offset = 0, scr = 0, mux_rate = 0, sector = 0;
+    long long pack_offset = 0;
+    double start = 0, per_byte = 0;
 };
 
 struct waiting_unit {
@@ -25,7 +27,8 @@ struct waiting_unit {
 };
 
 struct stream_replay {
-    std::array<chunk, 8> recent{};  // the latest payloads, newest at `newest`
+    static constexpr std::size_t kept = 8;  // a power of two
+    std::array<chunk, kept> recent{};  // the latest payloads, newest at `newest`
     std::size_t used = 0, newest = 0;
     bool has_open = false;
     long long open_start = 0, open_decode = 0;
@@ -39,6 +42,8 @@ struct stream_replay {
 
 struct delivery_replay::state {
     int pace = 0;
+    bool off_sectors = false;  // at the disc's pace: a pack that is not in a sector of its own
+    long long packs = 0, last_pack_offset = 0;
     long long sector_bytes = 2324;
     long long first_scr = -1;
     chunk pack;  // the current pack's fields
@@ -51,23 +56,29 @@ struct delivery_replay::state {
     }
 
     // When the last bit of the byte at `offset`, delivered by `c`'s pack, has arrived.
-    double arrival(const chunk &c, long long offset) const {
-        if (pace > 0)
-            return static_cast<double>(first_scr) +
-                   (static_cast<double>(c.sector) + static_cast<double>(offset - c.pack_offset + 1) /
-                                                        static_cast<double>(sector_bytes)) *
-                       ticks_per_second / pace;
-        if (c.mux_rate <= 0) return static_cast<double>(c.scr);
-        // mux_rate counts 50 bytes a second.
-        return static_cast<double>(c.scr) + static_cast<double>(offset - (c.pack_offset + scr_field_end)) *
-                                                ticks_per_second / (50.0 * static_cast<double>(c.mux_rate));
+    static double arrival(const chunk &c, long long offset) {
+        return c.start + static_cast<double>(offset - c.pack_offset) * c.per_byte;
+    }
+
+    // The pack's timing: from its SCR at the mux rate (50 bytes a second a
+    // unit), counted from the byte that ends the SCR field; or the disc's
+    // sectors one after another from the first SCR.
+    void time_pack(long long scr, long long mux_rate, long long sector) {
+        if (pace > 0) {
+            const double sector_time = ticks_per_second / pace;
+            pack.per_byte = sector_time / static_cast<double>(sector_bytes);
+            pack.start = static_cast<double>(first_scr) + static_cast<double>(sector) * sector_time + pack.per_byte;
+            return;
+        }
+        pack.per_byte = mux_rate > 0 ? ticks_per_second / (50.0 * static_cast<double>(mux_rate)) : 0;
+        pack.start = static_cast<double>(scr) - static_cast<double>(scr_field_end) * pack.per_byte;
     }
 
     // The arrival of a stream's byte at `position`, from the payloads kept.
     double arrival_of(const stream_replay &s, long long position) const {
         const chunk *oldest = nullptr;
         for (std::size_t k = 0; k < s.used; ++k) {
-            const chunk &c = s.recent[(s.newest + s.recent.size() - k) % s.recent.size()];
+            const chunk &c = s.recent[(s.newest - k) & (stream_replay::kept - 1)];
             if (position >= c.position && position < c.position + c.length)
                 return arrival(c, c.offset + (position - c.position));
             oldest = &c;
@@ -123,22 +134,26 @@ delivery_replay::delivery_replay(int disc_sectors_per_second, long long sector_b
 delivery_replay::~delivery_replay() = default;
 
 void delivery_replay::pack(long long offset, long long scr, long long mux_rate, long long sector) {
+    // A disc reads sectors: packs that are not one a sector have no pace.
+    if (state_->pace > 0 && state_->packs++ > 0 && (offset - state_->last_pack_offset) % state_->sector_bytes != 0)
+        state_->off_sectors = true;
+    state_->last_pack_offset = offset;
+    if (state_->off_sectors) return;
     if (state_->first_scr < 0) state_->first_scr = scr;
     state_->pack.pack_offset = offset;
-    state_->pack.scr = scr;
-    state_->pack.mux_rate = mux_rate;
-    state_->pack.sector = sector;
+    state_->time_pack(scr, mux_rate, sector);
 }
 
 void delivery_replay::data(std::size_t stream, long long offset, long long position, long long length,
                            long long buffer_bound) {
+    if (state_->off_sectors) return;
     stream_replay &s = state_->stream(stream);
     if (s.has_pending) state_->check_buffer(s, s.recent[s.newest]);
     chunk c = state_->pack;
     c.position = position;
     c.length = length;
     c.offset = offset;
-    s.newest = (s.newest + 1) % s.recent.size();
+    s.newest = (s.newest + 1) & (stream_replay::kept - 1);
     s.recent[s.newest] = c;
     s.used = std::min(s.used + 1, s.recent.size());
     s.has_pending = true;
@@ -147,6 +162,7 @@ void delivery_replay::data(std::size_t stream, long long offset, long long posit
 }
 
 void delivery_replay::unit(std::size_t stream, long long position, long long decode_time) {
+    if (state_->off_sectors) return;
     stream_replay &s = state_->stream(stream);
     if (s.has_open) state_->judge(s, position - 1);
     // The first unit holds whatever of its stream came before it.
@@ -161,6 +177,10 @@ void delivery_replay::unit(std::size_t stream, long long position, long long dec
 
 void delivery_replay::end() {
     state_->results.clear();
+    if (state_->off_sectors) {
+        state_->streams.clear();
+        return;
+    }
     for (stream_replay &s : state_->streams) {
         if (s.has_pending) state_->check_buffer(s, s.recent[s.newest]);
         s.has_pending = false;
@@ -175,6 +195,8 @@ void delivery_replay::end() {
 }
 
 const std::vector<stream_delivery> &delivery_replay::streams() const { return state_->results; }
+
+bool delivery_replay::in_sectors() const { return !state_->off_sectors; }
 
 void walk_fanout::pack(long long offset, long long scr, long long mux_rate, long long sector) {
     for (walk_listener *l : listeners_) l->pack(offset, scr, mux_rate, sector);

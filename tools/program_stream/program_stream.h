@@ -233,8 +233,11 @@ public:
               long long buffer_bound) override;
     void unit(std::size_t stream, long long position, long long decode_time) override;
     void end() override;
-    // One entry per stream of the probe_result, by the same index.
+    // One entry per stream of the probe_result, by the same index; none at
+    // the disc's pace when the packs do not each fill whole sectors (that
+    // replay then stops at the first such pack, as a disc has no pace for it).
     const std::vector<stream_delivery> &streams() const;
+    bool in_sectors() const;
 
     static constexpr std::size_t max_waiting_units = 1 << 14;
 

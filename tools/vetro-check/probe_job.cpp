@@ -278,8 +278,14 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
     record.mux.align_sequence_headers = r.sequence_headers > 0 && r.sequence_headers_aligned == r.sequence_headers;
     add_stream_oddities(r, report);
     report.delivery = by_scr.streams();
-    report.disc_pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
-    if (report.disc_pace != 0) report.disc_delivery = (report.disc_pace == 75 ? vcd_pace : svcd_pace).streams();
+    const int pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
+    const program_stream::delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;
+    if (pace != 0 && !disc.in_sectors())
+        report.warnings.push_back("not every pack fills its own 2324-byte sector: no replay at the disc's pace");
+    if (pace != 0 && disc.in_sectors()) {
+        report.disc_pace = pace;
+        report.disc_delivery = disc.streams();
+    }
     judge_delivery(report);
     return true;
 }
