@@ -82,6 +82,7 @@ vetro_probe_tool_test(probe_lpcm24_audio_given 1 ARGS --probe ${m}/lpcm24.vob --
 vetro_probe_tool_test(probe_stdin 0 ARGS --probe - --show INPUT ${probe_media}/ffmpeg_dvd.vob
   EXPECT "probe: -: MPEG-2 packs, [0-9]+ of 2048 bytes, 1 packet each, navigation packs"
          "probe: stream 0xBD/0x80: ac3, 448 kbit/s \\(frmsizecod 30\\), 48000 Hz, 1 channel"
+         "probe: system header: rate bound 25200 units, 1 audio and 1 video streams at most"
          "video: dvd \\(4\\), 9000000 bit/s")
 vetro_probe_tool_test(probe_second_audio_warns 0 ARGS --probe ${m}/two_audio.mpg
   EXPECT "warning: a second audio stream, 0xC1, which the cross-check cannot count")

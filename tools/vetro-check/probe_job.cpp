@@ -300,6 +300,10 @@ std::string probe_text(const probe_report &report) {
     text += "probe: mux rate " + std::to_string(r.first_mux_rate) + " units (" + std::to_string(r.first_mux_rate * 400) +
             " bit/s) declared, " + fixed(r.measured_mux_rate_bit_s(), 0) + " bit/s measured over " +
             fixed(r.duration_seconds(), 3) + " s\n";
+    if (r.system.seen)
+        text += "probe: system header: rate bound " + std::to_string(r.system.rate_bound) + " units, " +
+                std::to_string(r.system.audio_bound) + " audio and " + std::to_string(r.system.video_bound) +
+                " video streams at most\n";
     text += "probe: sequence headers: " + std::to_string(r.sequence_headers_aligned) + " of " +
             std::to_string(r.sequence_headers) + " start a packet's payload\n";
     for (const stream_info &s : r.streams) {
@@ -322,7 +326,12 @@ std::string probe_json(const probe_report &report) {
     std::string j = "{\"file\": " + json_string(report.path) + ", \"cdxa\": " + (r.cdxa ? "true" : "false") +
                     ", \"mpeg2_packs\": " + (r.mpeg2_packs ? "true" : "false") + ", \"streams\": [";
     for (std::size_t i = 0; i < r.streams.size(); ++i) j += (i ? ", " : "") + json_stream(r.streams[i]);
-    j += "], \"declared_mux_rate\": " + std::to_string(r.first_mux_rate) + ", \"declared_mux_rate_bit_s\": " +
+    j += "], \"system_header\": ";
+    j += r.system.seen ? "{\"rate_bound\": " + std::to_string(r.system.rate_bound) + ", \"audio_bound\": " +
+                             std::to_string(r.system.audio_bound) + ", \"video_bound\": " +
+                             std::to_string(r.system.video_bound) + "}"
+                       : std::string("null");
+    j += ", \"declared_mux_rate\": " + std::to_string(r.first_mux_rate) + ", \"declared_mux_rate_bit_s\": " +
          std::to_string(r.first_mux_rate * 400) + ", \"measured_mux_rate_bit_s\": " +
          fixed(r.measured_mux_rate_bit_s(), 0) + ", \"duration_s\": " + fixed(r.duration_seconds(), 6) +
          ", \"packs\": " + std::to_string(r.packs) + ", \"pack_size\": " + std::to_string(r.pack_size) +
