@@ -1,0 +1,266 @@
+#!/usr/bin/env bash
+# Measures the mux rate real multiplexers need, beside what the rules count:
+# encodes CBR streams from synthetic sources with ffmpeg, muxes each job with
+# ffmpeg and with mplex at trial mux rates, and finds by bisection the
+# lowest rate from which every rate tried plays (vetro-check --probe reports
+# no late access unit, D001). Writes the table of needs that the recommended
+# mux rate of --fit is fitted to. Runs outside CI: a full run takes a while.
+#
+#   tools/measure-margins.sh [TABLE]          measure every job (default
+#                                             tools/margins.tsv)
+#   tools/measure-margins.sh --streams        only make the streams
+#   tools/measure-margins.sh --check [TABLE]  compare the table with what
+#                                             vetro-check --fit recommends
+#   VETRO_CHECK        the vetro-check to ask (default build/native/bin/vetro-check)
+#   MEASURE_SECONDS    length of each stream (default 120; 20 at least)
+#   MEASURE_JOBS       jobs measured at once (default 4)
+#   MEASURE_WORK       where streams and trial multiplexes go (default build/margins)
+#   MEASURE_ONLY       a pattern: only the jobs whose line matches it
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+vetro_check=${VETRO_CHECK:-$root/build/native/bin/vetro-check}
+seconds=${MEASURE_SECONDS:-120}
+jobs=${MEASURE_JOBS:-4}
+work=${MEASURE_WORK:-$root/build/margins}
+
+# The jobs: format, video kbit/s (or bit/s), audio (vetro-check's --audio
+# form). VCD and generic MPEG-1 carry MPEG-1 video, the others MPEG-2.
+jobs_list() {
+    local v a
+    for v in 600k 900k 1150k; do for a in mp2:64 mp2:224 mp2:384; do echo "vcd $v $a"; done; done
+    echo "vcd 1151929 mp2:224"
+    for v in 1500k 2000k 2400k; do for a in mp2:128 mp2:224 mp2:384; do echo "svcd $v $a"; done; done
+    for v in 3000k 6000k 8000k; do for a in mp2:224 ac3:192 ac3:448 lpcm; do echo "dvd $v $a"; done; done
+    for v in 1150k 2000k 4000k; do for a in mp2:128 mp2:384; do echo "mpeg1 $v $a"; done; done
+    for v in 4000k 8000k 15000k; do for a in mp2:384 ac3:448; do echo "mpeg2 $v $a"; done; done
+}
+
+bit_s() { # 1150k -> 1150000
+    case $1 in *k) echo $((${1%k} * 1000)) ;; *) echo "$1" ;; esac
+}
+
+# What each format's streams are and how each muxer writes it.
+#   size, video codec and VBV buffer (bits), audio sample rate,
+#   ffmpeg's muxer options, mplex's format options
+format_streams() {
+    case $1 in
+        vcd) echo "352x288 mpeg1video 327680 44100" ;;
+        svcd) echo "480x576 mpeg2video 1835008 44100" ;;
+        dvd) echo "720x576 mpeg2video 1835008 48000" ;;
+        mpeg1) echo "352x288 mpeg1video 327680 44100" ;;
+        mpeg2) echo "720x576 mpeg2video 1835008 48000" ;;
+    esac
+}
+ffmpeg_mux_options() {
+    case $1 in
+        vcd) echo "-f vcd -packetsize 2324 -muxpreload 0.44" ;;
+        svcd) echo "-f svcd -packetsize 2324" ;;
+        dvd) echo "-f dvd -packetsize 2048" ;;
+        mpeg1) echo "-f mpeg -packetsize 2048" ;;
+        mpeg2) echo "-f vob -packetsize 2048" ;;
+    esac
+}
+# mplex's VCD and SVCD formats 1 and 4 keep the disc's rate whatever -r
+# says; 2 and 5 are the same layouts at a rate of one's own.
+mplex_mux_options() {
+    case $1 in
+        vcd) echo "-f 2" ;;
+        svcd) echo "-f 5" ;;
+        dvd) echo "-f 8" ;;
+        mpeg1) echo "-f 0 -s 2048 -p 1" ;;
+        mpeg2) echo "-f 3 -s 2048 -p 1" ;;
+    esac
+}
+
+# The job as vetro-check options.
+job_options() { # format video audio
+    local audio=$3
+    # 16-bit stereo: 32 bits a sample period.
+    [ "$audio" = lpcm ] && audio=pcm32
+    echo "--preset $1 --video-rate $(bit_s "$2") --audio $audio"
+}
+
+video_stream() { # format video -> path (made once)
+    local size codec vbv rate path
+    read -r size codec vbv _ <<<"$(format_streams "$1")"
+    rate=$(bit_s "$2")
+    path=$work/streams/$1-$rate.$([ "$codec" = mpeg1video ] && echo m1v || echo m2v)
+    if [ ! -s "$path" ]; then
+        ffmpeg -nostdin -hide_banner -loglevel error -y \
+            -f lavfi -i "testsrc=size=$size:rate=25:duration=$seconds" -threads 1 \
+            -c:v "$codec" -b:v "$rate" -minrate "$rate" -maxrate "$rate" -bufsize "$vbv" -g 15 \
+            -f "$codec" "$path.$$.part"
+        mv "$path.$$.part" "$path"
+    fi
+    echo "$path"
+}
+
+audio_stream() { # format audio -> path (made once)
+    local sample codec kbit extension path
+    read -r _ _ _ sample <<<"$(format_streams "$1")"
+    codec=${2%%:*} kbit=${2#*:}
+    case $codec in
+        mp2) extension=mp2 ;;
+        ac3) extension=ac3 ;;
+        lpcm) extension=lpcm kbit=1536 ;;
+    esac
+    path=$work/streams/$codec-$kbit-$sample.$extension
+    if [ ! -s "$path" ]; then
+        local encode=(-c:a "$codec" -b:a "${kbit}k" -f "$codec")
+        [ "$codec" = lpcm ] && encode=(-f s16be)
+        ffmpeg -nostdin -hide_banner -loglevel error -y \
+            -f lavfi -i "sine=frequency=440:sample_rate=$sample:duration=$seconds" -ac 2 "${encode[@]}" "$path.$$.part"
+        mv "$path.$$.part" "$path"
+    fi
+    echo "$path"
+}
+
+# The mux rate a pack header declares, in units of 50 bytes/s.
+declared_units() {
+    local b
+    read -r -a b <<<"$(od -An -tu1 -N13 "$1")"
+    if (((b[4] & 0xC0) == 0x40)); then # MPEG-2 pack header
+        echo $(((b[10] << 14) | (b[11] << 6) | (b[12] >> 2)))
+    else
+        echo $((((b[9] & 0x7F) << 15) | (b[10] << 7) | (b[11] >> 1)))
+    fi
+}
+
+# One trial: muxes with `muxer` at `knob` (units for ffmpeg, kbit/s for
+# mplex) and prints "UNITS PLAYS" (PLAYS 1 or 0).
+trial() { # muxer format video_path audio_path knob out
+    local muxer=$1 format=$2 video=$3 audio=$4 knob=$5 out=$6
+    local -a audio_input=(-i "$audio")
+    case $muxer in
+        ffmpeg)
+            [[ $audio == *.lpcm ]] && audio_input=(-f s16be -ar 48000 -ac 2 -i "$audio")
+            # shellcheck disable=SC2046
+            ffmpeg -nostdin -hide_banner -loglevel error -y -i "$video" "${audio_input[@]}" \
+                -c:v copy -c:a "$([[ $audio == *.lpcm ]] && echo pcm_s16be || echo copy)" \
+                $(ffmpeg_mux_options "$format") -muxrate $((knob * 400)) "$out" 2>/dev/null
+            ;;
+        mplex)
+            # Far below its need, mplex gives up ("Too many frame drops")
+            # and leaves a part of the stream: that rate does not play.
+            # shellcheck disable=SC2046
+            if ! mplex -v 0 $(mplex_mux_options "$format") -r "$knob" -o "$out" "$video" "$audio" >/dev/null 2>&1; then
+                echo "$(declared_units "$out") 0"
+                rm -f "$out"
+                return
+            fi
+            ;;
+    esac
+    local report status=0
+    report=$("$vetro_check" --probe "$out" --json 2>&1) || status=$?
+    if [ "$status" -gt 1 ]; then
+        echo "vetro-check could not read $out ($status): $report" >&2
+        return 1
+    fi
+    echo "$(declared_units "$out") $([[ $report == *'"D001'* ]] && echo 0 || echo 1)"
+    rm -f "$out"
+}
+
+# The need of one muxer for one job: bisection over the knob, then the
+# lowest declared rate from which every rate tried plays.
+need_of() { # muxer format video_path audio_path rule_units out
+    local muxer=$1 rule=$5 low high middle units plays tried=""
+    try() { # knob, then need_of's arguments: sets units and plays
+        local result
+        result=$(trial "$muxer" "${@:3:3}" "$1" "$7") || return 1
+        read -r units plays <<<"$result"
+        tried+="$units:$plays "
+    }
+    knob_of() { if [ "$muxer" = ffmpeg ]; then echo "$1"; else echo $((($1 * 400 + 999) / 1000)); fi; }
+    # From 5 % either side of the rule's need, widened until it brackets.
+    low=$(knob_of $((rule * 95 / 100))) high=$(knob_of $((rule * 105 / 100)))
+    for _ in {1..10}; do
+        try "$high" "$@" || return 1
+        ((plays)) && break
+        low=$high high=$((high * 11 / 10))
+    done
+    ((plays)) || { echo none; return; }
+    for _ in {1..10}; do
+        try "$low" "$@" || return 1
+        ((plays)) || break
+        high=$low low=$((low * 9 / 10))
+    done
+    while ((high - low > 1)); do
+        middle=$(((low + high) / 2))
+        try "$middle" "$@" || return 1
+        if ((plays)); then high=$middle; else low=$middle; fi
+    done
+    # The lowest rate above every failure that was tried.
+    echo "$tried" | tr ' ' '\n' | sort -t: -k1,1n | awk -F: '
+        NF == 2 { rate[n] = $1; plays[n] = $2; n++ }
+        END { need = "none"; for (i = n - 1; i >= 0 && plays[i]; i--) need = rate[i]; print need }'
+}
+
+rule_units() { # vetro-check options...
+    local json
+    json=$("$vetro_check" --json --fit "$@" || true)
+    [[ $json =~ \"needed_mux_rate\":\ ([0-9]+) ]] && echo "${BASH_REMATCH[1]}"
+}
+
+measure_one() { # format video audio
+    local video audio rule ffmpeg_need mplex_need
+    video=$(video_stream "$1" "$2")
+    audio=$(audio_stream "$1" "$3")
+    # shellcheck disable=SC2046
+    rule=$(rule_units $(job_options "$@"))
+    ffmpeg_need=$(need_of ffmpeg "$1" "$video" "$audio" "$rule" "$work/trials/$1-$2-$3-ffmpeg.mpg")
+    mplex_need=$(need_of mplex "$1" "$video" "$audio" "$rule" "$work/trials/$1-$2-$3-mplex.mpg")
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$(bit_s "$2")" "$3" "$rule" "$ffmpeg_need" "$mplex_need"
+}
+
+# Every row against vetro-check's recommended rate: at or above the larger
+# need, at most 1 % above it.
+check_table() { # table
+    local format video audio rule ffmpeg_need mplex_need need recommended json bad=0 rows=0
+    while IFS=$'\t' read -r format video audio rule ffmpeg_need mplex_need; do
+        [[ $format == \#* || $format == format ]] && continue
+        need=$ffmpeg_need
+        ((mplex_need > need)) && need=$mplex_need
+        # shellcheck disable=SC2046
+        json=$("$vetro_check" --json --fit $(job_options "$format" "$video" "$audio") || true)
+        [[ $json =~ \"recommended_mux_rate\":\ ([0-9]+) ]] && recommended=${BASH_REMATCH[1]} || recommended=0
+        rows=$((rows + 1))
+        local verdict=ok
+        if ((recommended < need || recommended * 100 > need * 101)); then verdict=OUT bad=$((bad + 1)); fi
+        printf '%s\t%s\t%s\tneed %s\trecommended %s\t%s\n' "$format" "$video" "$audio" "$need" "$recommended" "$verdict"
+    done <"$1"
+    echo "$rows rows, $bad outside [need, need + 1 %]"
+    ((bad == 0))
+}
+
+case ${1:-} in
+    --check) check_table "${2:-tools/margins.tsv}"; exit ;;
+    --stream) "$2_stream" "$3" "$4" >/dev/null; exit ;;
+    --one) shift; measure_one "$@"; exit ;;
+esac
+
+((seconds >= 20)) || { echo "MEASURE_SECONDS: 20 at least" >&2; exit 2; }
+selected() { jobs_list | grep -E -- "${MEASURE_ONLY:-.}"; }
+mkdir -p "$work/streams" "$work/trials"
+# The streams first, each once, several at a time.
+selected | awk '{ print "video", $1, $2; print "audio", $1, $3 }' | sort -u |
+    xargs -P "$jobs" -L 1 bash "$root/tools/measure-margins.sh" --stream
+[ "${1:-}" = --streams ] && exit
+
+table=${1:-tools/margins.tsv}
+[ -x "$vetro_check" ] || { echo "no vetro-check at $vetro_check (VETRO_CHECK names it)" >&2; exit 2; }
+"$vetro_check" --help | grep -q -- --probe || { echo "$vetro_check has no --probe" >&2; exit 2; }
+rows=$work/rows.tsv
+selected | xargs -P "$jobs" -L 1 bash "$root/tools/measure-margins.sh" --one >"$rows"
+{
+    echo "# Mux rates real multiplexers need, in units of 400 bit/s: the lowest rate from"
+    echo "# which every rate tried plays (no late access unit, D001, in vetro-check --probe),"
+    echo "# beside the rules' need (C001). ${seconds}-second CBR streams from ffmpeg's testsrc and"
+    echo "# sine, 25 frames/s, groups of 15 pictures; muxed by ffmpeg and by mplex."
+    echo "# Measured $(date -u +%Y-%m-%d) with tools/measure-margins.sh:"
+    echo "#   $(ffmpeg -version | head -n 1)"
+    echo "#   $(mplex 2>&1 | head -n 1)"
+    printf 'format\tvideo_bit_s\taudio\trule_need\tffmpeg_need\tmplex_need\n'
+    sort -t$'\t' -k1,1 -k2,2n -k3,3 "$rows"
+} >"$table"
+echo "wrote $table"
