@@ -25,11 +25,12 @@ jobs=${MEASURE_JOBS:-4}
 work=${MEASURE_WORK:-$root/build/margins}
 
 # The jobs: format, video kbit/s (or bit/s), audio (vetro-check's --audio
-# form). VCD and generic MPEG-1 carry MPEG-1 video, the others MPEG-2.
+# form). VCD and generic MPEG-1 carry MPEG-1 video, the others MPEG-2. A
+# VCD carries 224 kbit/s Layer II alone; 1151929 bit/s is the most video
+# a VCD takes.
 jobs_list() {
     local v a
-    for v in 600k 900k 1150k; do for a in mp2:64 mp2:224 mp2:384; do echo "vcd $v $a"; done; done
-    echo "vcd 1151929 mp2:224"
+    for v in 600k 900k 1000k 1100k 1150k 1151929; do echo "vcd $v mp2:224"; done
     for v in 1500k 2000k 2400k; do for a in mp2:128 mp2:224 mp2:384; do echo "svcd $v $a"; done; done
     for v in 3000k 6000k 8000k; do for a in mp2:224 ac3:192 ac3:448 lpcm; do echo "dvd $v $a"; done; done
     for v in 1150k 2000k 4000k; do for a in mp2:128 mp2:384; do echo "mpeg1 $v $a"; done; done
@@ -40,9 +41,8 @@ bit_s() { # 1150k -> 1150000
     case $1 in *k) echo $((${1%k} * 1000)) ;; *) echo "$1" ;; esac
 }
 
-# What each format's streams are and how each muxer writes it.
-#   size, video codec and VBV buffer (bits), audio sample rate,
-#   ffmpeg's muxer options, mplex's format options
+# What each format's streams are: picture size, video codec, VBV buffer
+# (bits), audio sample rate. Then how each muxer writes the format.
 format_streams() {
     case $1 in
         vcd) echo "352x288 mpeg1video 327680 44100" ;;
@@ -135,8 +135,13 @@ trial() { # muxer format video_path audio_path knob out
     case $muxer in
         ffmpeg)
             [[ $audio == *.lpcm ]] && audio_input=(-f s16be -ar 48000 -ac 2 -i "$audio")
+            # ffmpeg reads no time stamps from a raw MPEG-2 video stream and
+            # would write its packets without any: genpts makes them (an
+            # MPEG-1 stream has them, and genpts would move them).
+            local video_input=(-i "$video")
+            [[ $video == *.m2v ]] && video_input=(-fflags +genpts -i "$video")
             # shellcheck disable=SC2046
-            ffmpeg -nostdin -hide_banner -loglevel error -y -i "$video" "${audio_input[@]}" \
+            ffmpeg -nostdin -hide_banner -loglevel error -y "${video_input[@]}" "${audio_input[@]}" \
                 -c:v copy -c:a "$([[ $audio == *.lpcm ]] && echo pcm_s16be || echo copy)" \
                 $(ffmpeg_mux_options "$format") -muxrate $((knob * 400)) "$out" 2>/dev/null
             ;;
@@ -157,7 +162,7 @@ trial() { # muxer format video_path audio_path knob out
         echo "vetro-check could not read $out ($status): $report" >&2
         return 1
     fi
-    echo "$(declared_units "$out") $([[ $report == *'"D001'* ]] && echo 0 || echo 1)"
+    echo "$(declared_units "$out") $([[ $report == *'"message": "D001:'* ]] && echo 0 || echo 1)"
     rm -f "$out"
 }
 
@@ -190,6 +195,12 @@ need_of() { # muxer format video_path audio_path rule_units out
         try "$middle" "$@" || return 1
         if ((plays)); then high=$middle; else low=$middle; fi
     done
+    # A verdict need not grow steadily with the rate: try the 1 % above the
+    # answer too, in eight steps.
+    local step=$((high / 800 > 1 ? high / 800 : 1))
+    for i in {1..8}; do
+        try $((high + i * step)) "$@" || return 1
+    done
     # The lowest rate above every failure that was tried.
     echo "$tried" | tr ' ' '\n' | sort -t: -k1,1n | awk -F: '
         NF == 2 { rate[n] = $1; plays[n] = $2; n++ }
@@ -210,26 +221,36 @@ measure_one() { # format video audio
     rule=$(rule_units $(job_options "$@"))
     ffmpeg_need=$(need_of ffmpeg "$1" "$video" "$audio" "$rule" "$work/trials/$1-$2-$3-ffmpeg.mpg")
     mplex_need=$(need_of mplex "$1" "$video" "$audio" "$rule" "$work/trials/$1-$2-$3-mplex.mpg")
-    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$(bit_s "$2")" "$3" "$rule" "$ffmpeg_need" "$mplex_need"
+    # The need a recommended rate must carry: the larger of the two. ffmpeg's
+    # LPCM packets trail their time stamps (by up to 167 ms at 25200 units)
+    # at every rate near the need, so no margin makes its LPCM play: mplex's
+    # alone counts there.
+    local need=$mplex_need
+    if [ "$3" != lpcm ] && [[ $ffmpeg_need != none && ($mplex_need == none || $ffmpeg_need -gt $mplex_need) ]]; then
+        need=$ffmpeg_need
+    fi
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$(bit_s "$2")" "$3" "$rule" "$ffmpeg_need" "$mplex_need" "$need"
 }
 
-# Every row against vetro-check's recommended rate: at or above the larger
-# need, at most 1 % above it.
+# Every row against vetro-check's recommended rate: at or above the need,
+# at most 1 % above it, and within the format's standard rate (VCD 3528,
+# SVCD 6972, DVD 25200 units) wherever the need is.
 check_table() { # table
-    local format video audio rule ffmpeg_need mplex_need need recommended json bad=0 rows=0
-    while IFS=$'\t' read -r format video audio rule ffmpeg_need mplex_need; do
+    local format video audio need recommended json top standard bad=0 rows=0
+    while IFS=$'\t' read -r format video audio _ _ _ need; do
         [[ $format == \#* || $format == format ]] && continue
-        need=$ffmpeg_need
-        ((mplex_need > need)) && need=$mplex_need
         # shellcheck disable=SC2046
         json=$("$vetro_check" --json --fit $(job_options "$format" "$video" "$audio") || true)
         [[ $json =~ \"recommended_mux_rate\":\ ([0-9]+) ]] && recommended=${BASH_REMATCH[1]} || recommended=0
+        top=$((need * 101 / 100))
+        case $format in vcd) standard=3528 ;; svcd) standard=6972 ;; dvd) standard=25200 ;; *) standard=$top ;; esac
+        ((need <= standard && standard < top)) && top=$standard
         rows=$((rows + 1))
         local verdict=ok
-        if ((recommended < need || recommended * 100 > need * 101)); then verdict=OUT bad=$((bad + 1)); fi
+        if [ "$need" = none ] || ((recommended < need || recommended > top)); then verdict=OUT bad=$((bad + 1)); fi
         printf '%s\t%s\t%s\tneed %s\trecommended %s\t%s\n' "$format" "$video" "$audio" "$need" "$recommended" "$verdict"
     done <"$1"
-    echo "$rows rows, $bad outside [need, need + 1 %]"
+    echo "$rows rows, $bad outside [need, need + 1 %] or above the format's standard rate"
     ((bad == 0))
 }
 
@@ -256,11 +277,15 @@ selected | xargs -P "$jobs" -L 1 bash "$root/tools/measure-margins.sh" --one >"$
     echo "# Mux rates real multiplexers need, in units of 400 bit/s: the lowest rate from"
     echo "# which every rate tried plays (no late access unit, D001, in vetro-check --probe),"
     echo "# beside the rules' need (C001). ${seconds}-second CBR streams from ffmpeg's testsrc and"
-    echo "# sine, 25 frames/s, groups of 15 pictures; muxed by ffmpeg and by mplex."
+    echo "# sine, 25 frames/s, groups of 15 pictures; muxed by ffmpeg and by mplex; \"none\" where"
+    echo "# no rate up to 2.4 times the rules' need played. need: the larger of the two, but"
+    echo "# mplex's alone for LPCM (ffmpeg's LPCM packets trail their time stamps at every rate"
+    echo "# near the need, which no margin mends)."
     echo "# Measured $(date -u +%Y-%m-%d) with tools/measure-margins.sh:"
     echo "#   $(ffmpeg -version | head -n 1)"
     echo "#   $(mplex 2>&1 | head -n 1)"
-    printf 'format\tvideo_bit_s\taudio\trule_need\tffmpeg_need\tmplex_need\n'
+    echo "#   $("$vetro_check" --version | head -n 1), its delivery replay judging"
+    printf 'format\tvideo_bit_s\taudio\trule_need\tffmpeg_need\tmplex_need\tneed\n'
     sort -t$'\t' -k1,1 -k2,2n -k3,3 "$rows"
 } >"$table"
 echo "wrote $table"

@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Fits the costs of tools/vetro-check/margin_model.cpp to the table of
+measured needs (tools/margins.tsv): for each format, the video cost, one
+cost for each audio kind, the fixed cost and the floor such that every
+row's recommended rate carries the row's need, lies at most 1 % above it
+and within the format's standard rate wherever the need is; of those, the
+widest margin over every need (up to 0.5 %), then the least costs. Prints
+the coefficients, then each row.
+
+    tools/fit-margins.py [TABLE]
+"""
+import sys
+from collections import defaultdict
+
+MILLION = 1000000
+
+
+def ceiling(n, d):
+    return -(-n // d)
+
+
+def audio_kind(audio):
+    return {"mp2": "mpeg_audio", "ac3": "ac3", "lpcm": "pcm"}[audio.split(":")[0]]
+
+
+def audio_bit_s(audio):
+    kind, _, kbit = audio.partition(":")
+    return 1536000 if kind == "lpcm" else int(kbit) * 1000
+
+
+def recommended(row, video_ppm, audio_ppm, fixed, floor):
+    """As recommended_rate() computes it."""
+    bits = row["video"] * video_ppm + row["audio_bit_s"] * audio_ppm[row["kind"]]
+    return max(row["rule"], ceiling(bits, MILLION * 400) + fixed, floor)
+
+
+CEILINGS = {"vcd": 3528, "svcd": 6972, "dvd": 25200}
+# What a format's multiplexers write whatever the rates: a DVD's navigation
+# pack for each group of pictures; and the pace a muxer keeps whatever the
+# job carries: ffmpeg writes a VCD's 75 sectors a second. Elsewhere each
+# stream pays for itself alone.
+FIXED_COST = {"dvd"}
+PACE_FLOOR = {"vcd"}
+
+
+def highest(row):
+    """The most a row's recommended rate may be: 1 % above its need, and the
+    format's standard rate when the need fits it."""
+    top = row["need"] * 101 // 100
+    ceiling_units = CEILINGS.get(row["format"])
+    if ceiling_units is not None and row["need"] <= ceiling_units:
+        top = min(top, ceiling_units)
+    return top
+
+
+def carried(row, rate, lowest=None):
+    return (row["need"] if lowest is None else lowest) <= rate <= highest(row)
+
+
+def fit_with(rows, lowest):
+    """The least costs whose rates lie in [lowest, highest]."""
+    kinds = sorted({r["kind"] for r in rows})
+    fmt = rows[0]["format"]
+    floors = sorted({0} | {lowest[r["name"]] for r in rows}) if fmt in PACE_FLOOR else [0]
+    best = None
+    for floor in floors:
+        for fixed in range(0, 160, 2) if fmt in FIXED_COST else [0]:
+            # A multiplex carries every bit of its streams, and more.
+            for video_ppm in range(MILLION, MILLION + 40000, 100):
+                audio_ppm, ok = {}, True
+                for kind in kinds:
+                    # The least audio cost that lifts every row of this audio
+                    # kind to its lowest rate, then checked whole.
+                    those = [r for r in rows if r["kind"] == kind]
+                    ppm = MILLION
+                    for r in those:
+                        least = lowest[r["name"]]
+                        if max(r["rule"], floor) < least:
+                            least_bits = (least - fixed - 1) * MILLION * 400 + 1
+                            ppm = max(ppm, ceiling(least_bits - r["video"] * video_ppm, r["audio_bit_s"]))
+                    audio_ppm[kind] = ppm
+                    if ppm > 2 * MILLION or not all(
+                            carried(r, recommended(r, video_ppm, audio_ppm, fixed, floor), lowest[r["name"]])
+                            for r in those):
+                        ok = False
+                        break
+                if not ok:
+                    continue
+                # The smallest largest cost, then the rates closest to the
+                # needs: where the rows cannot tell video from audio, no
+                # stream is made to pay for another.
+                key = (max([video_ppm] + list(audio_ppm.values())),
+                       sum(recommended(r, video_ppm, audio_ppm, fixed, floor) / r["need"] - 1 for r in rows))
+                if best is None or key < best[0]:
+                    best = (key, video_ppm, dict(audio_ppm), fixed, floor)
+    return best
+
+
+def fit(rows):
+    """The rules' need alone where it carries every row; else the largest
+    margin over every need, in tenths of a percent, that still fits, at
+    best half of the 1 % allowed."""
+    none = {r["kind"]: 0 for r in rows}
+    if all(carried(r, recommended(r, 0, none, 0, 0)) for r in rows):
+        return (0, 0, none, 0, 0, 0)
+    for tenths in range(5, -1, -1):
+        lowest = {r["name"]: ceiling(r["need"] * (1000 + tenths), 1000) for r in rows}
+        best = fit_with(rows, lowest)
+        if best is not None:
+            return best + (tenths,)
+    return None
+
+
+def main():
+    table = sys.argv[1] if len(sys.argv) > 1 else "tools/margins.tsv"
+    formats = defaultdict(list)
+    for line in open(table):
+        if line.startswith("#") or line.startswith("format\t") or not line.strip():
+            continue
+        fmt, video, audio, rule, _, _, need = line.rstrip("\n").split("\t")
+        if need == "none":
+            print(f"{fmt} {video} {audio}: no need was found", file=sys.stderr)
+            continue
+        formats[fmt].append({"name": f"{fmt} {video} {audio}", "format": fmt, "video": int(video),
+                             "kind": audio_kind(audio), "audio_bit_s": audio_bit_s(audio), "rule": int(rule),
+                             "need": int(need)})
+    status = 0
+    for fmt, rows in sorted(formats.items()):
+        best = fit(rows)
+        if best is None:
+            print(f"{fmt}: no costs carry every row within 1 %")
+            status = 1
+            continue
+        _, video_ppm, audio_ppm, fixed, floor, tenths = best
+        print(f"{fmt}: video {video_ppm}, MPEG audio {audio_ppm.get('mpeg_audio', 0)}, AC-3 {audio_ppm.get('ac3', 0)}, "
+              f"LPCM {audio_ppm.get('pcm', 0)}, fixed {fixed}, floor {floor} (every rate {tenths / 10} % or more above its need)")
+        for r in rows:
+            rate = recommended(r, video_ppm, audio_ppm, fixed, floor)
+            print(f"  {r['name']}: rule {r['rule']}, need {r['need']}, recommended {rate} "
+                  f"({(rate / r['need'] - 1) * 100:+.2f} %)")
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
