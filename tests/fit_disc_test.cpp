@@ -178,20 +178,20 @@ TEST(DiscFit, NinetyMinutesOfDvdWithAc3At448OnADvd5) {
     // dvd5 less 2048 sectors kept back: 2,293,056 sectors, 4,696,178,688
     // bytes. 5400 s at R units take ceil(R * 50 * 5400 / 2048) sectors:
     // R = 17393 takes 2,293,023, R = 17394 takes 2,293,155, too many. R is
-    // the need N with the 1.007 margin rounded up: N = 17272 gives 17393,
-    // 17273 gives 17394. N = ceil(byte_rate * 2048 / 2012 / 50) <= 17272
-    // holds up to byte_rate = 848,419 (17272 * 100600 / 2048 = 848,419.5),
-    // and byte_rate = (video + 448,000) / 8, rounded down: video 6,339,359
-    // bit/s at most.
+    // what a DVD multiplex's streams cost, ceil((video * 1,015,000 +
+    // 448,000 * 1,000,000) / 400,000,000) + 158 units (above the rules'
+    // need, 17301 there): R <= 17393 holds while video * 1,015,000 <=
+    // 17235 * 400,000,000 - 448,000,000,000 = 6,446,000,000,000, so up to
+    // 6,350,738 bit/s.
     const auto answer = fit_of({"--preset", "dvd", "--audio", "ac3:448", "--duration", "90:00", "--disc", "dvd5"});
     ASSERT_TRUE(answer.disc && answer.stream);
     EXPECT_EQ(answer.disc->room.available_sectors, 2293056);
     EXPECT_EQ(answer.disc->fits, false);  // 8 Mbit/s of video would not
-    EXPECT_EQ(answer.disc->most_video_rate, 6339359);
+    EXPECT_EQ(answer.disc->most_video_rate, 6350738);
 
     // The answer is a boundary: it fits, one bit/s more does not.
-    const auto at = fit_of({"--preset", "dvd", "--video-rate", "6339359", "--duration", "90:00", "--disc", "dvd5"});
-    const auto above = fit_of({"--preset", "dvd", "--video-rate", "6339360", "--duration", "90:00", "--disc", "dvd5"});
+    const auto at = fit_of({"--preset", "dvd", "--video-rate", "6350738", "--duration", "90:00", "--disc", "dvd5"});
+    const auto above = fit_of({"--preset", "dvd", "--video-rate", "6350739", "--duration", "90:00", "--disc", "dvd5"});
     ASSERT_TRUE(at.disc && above.disc && at.stream);
     EXPECT_EQ(at.recommended_mux_rate, 17393);
     EXPECT_EQ(at.stream->sectors, 2293023);
@@ -202,14 +202,15 @@ TEST(DiscFit, NinetyMinutesOfDvdWithAc3At448OnADvd5) {
 
 TEST(DiscFit, SiAndIecGigabytesDiffer) {
     // 4.7G holds 2,294,921 sectors: R <= 2294921 * 2048 / 270000 = 17407.4;
-    // 4.7Gi holds 2,464,153: R <= 18691.2. More room, more video.
+    // 4.7Gi holds 2,464,153: R <= 18691.2. More room, more video: as
+    // above, video * 1,015,000 <= (R - 158) * 400,000,000 - 448,000,000,000.
     const auto si = fit_of({"--preset", "dvd", "--duration", "90:00", "--disc", "4.7G"});
     const auto iec = fit_of({"--preset", "dvd", "--duration", "90:00", "--disc", "4.7Gi"});
     ASSERT_TRUE(si.disc && iec.disc);
     EXPECT_EQ(si.disc->room.available_sectors, 2294921);
     EXPECT_EQ(iec.disc->room.available_sectors, 2464153);
-    EXPECT_EQ(si.disc->most_video_rate, 6344471);
-    EXPECT_EQ(iec.disc->most_video_rate, 6845895);
+    EXPECT_EQ(si.disc->most_video_rate, 6356256);
+    EXPECT_EQ(iec.disc->most_video_rate, 6862266);
     EXPECT_EQ(iec.disc->longest_duration_us > si.disc->longest_duration_us, true);
 }
 

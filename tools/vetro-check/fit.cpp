@@ -45,7 +45,7 @@ void answer_mux_rate(oracle &ask, const mpeg_all_settings &job, const rule_need 
         return;
     }
     // A module refuses the rules' need: a format may fix its rate.
-    if (margin != nullptr && fixed_rate(ask, job, margin->ceiling)) {
+    if (margin != nullptr && margin->ceiling > 0 && fixed_rate(ask, job, margin->ceiling)) {
         answer.mux_rate_fixed = true;
         const std::string fixed = "fixed at " + units_text(margin->ceiling) + ": the modules accept no other " +
                                   margin->name + " mux rate";
@@ -133,18 +133,20 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
         say.push_back("C004 applies at 6972 units: there, only a lower combined rate (the max video rate below) or "
                       "unaligned sequence headers avoid it");
     if (!need.unsteady) {
-        const std::int32_t recommended = recommended_rate(need.units, margin);
+        const std::int32_t recommended = recommended_rate(job, need.units, margin);
         answer.recommended_mux_rate = recommended;
+        const std::string spends = margin != nullptr ? margin_text(*margin, need.units, recommended) : "";
         if (margin != nullptr)
             say.push_back("recommended mux rate: " + units_text(recommended) + ", for a real " + margin->name +
-                          " multiplex needs " + margin->why);
+                          " multiplex of this job needs " + spends);
         else
-            say.push_back("recommended mux rate: the same; generic MPEG layouts need no more than the rule counts");
+            say.push_back("recommended mux rate: the same; no multiplexer's margin is known for this mux type");
         const std::int32_t rate = job.mux.user_mux_rate;
         if (margin != nullptr && rate >= need.units && rate < recommended)
-            say.push_back(std::string("accepted by the rules, but a real ") + margin->name + " multiplex needs " +
-                          margin->why + ": " + units_text(rate) + " is below the recommended rate");
-        if (margin != nullptr && recommended > margin->ceiling)
+            say.push_back(std::string("accepted by the rules, but a real ") + margin->name +
+                          " multiplex of this job needs " + spends + ": " + units_text(rate) +
+                          " is below the recommended rate");
+        if (margin != nullptr && margin->ceiling > 0 && recommended > margin->ceiling)
             say.push_back(std::string("no ") + margin->name + " mux rate carries this job: the format's ceiling is " +
                           units_text(margin->ceiling) + "; see the max video rate");
     }

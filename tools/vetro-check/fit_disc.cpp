@@ -24,7 +24,7 @@ std::optional<std::int64_t> pace_of(oracle &ask, const mpeg_all_settings &record
     }
     const rule_need need = known != nullptr ? *known : need_of(ask, record, false);
     if (need.unsteady) return std::nullopt;
-    return recommended_rate(need.units, margin_of(record.mux.mux_type));
+    return recommended_rate(record, need.units, margin_of(record.mux.mux_type));
 }
 
 std::string pace_text(stream_kind kind, std::int64_t units) {

@@ -16,16 +16,6 @@ int tag_printer(const char *format, ...) {
 
 err_printer tag_resolver(const char *name) { return std::strcmp(name, "err_printf") == 0 ? tag_printer : nullptr; }
 
-// Measured by muxing real streams and reading the output back.
-constexpr format_margin margins[] = {
-    {VETRO_MUX_VCD, "VCD", 10125, 10000, 3528,
-     "about 1.2 % more than the rule counts (a VCD sector takes 2352 bytes of the disc, the rule counts 2324-byte packs)"},
-    {VETRO_MUX_SVCD, "SVCD", 1007, 1000, 6972,
-     "about 0.7 % more than the rule counts (padding that aligns the sequence headers)"},
-    {VETRO_MUX_DVD, "DVD", 1007, 1000, 25200,
-     "about 0.7 % more than the rule counts (a navigation pack for each group of pictures)"},
-};
-
 }  // namespace
 
 bool oracle::walk(const mpeg_all_settings &record, verdict &v) {
@@ -112,18 +102,6 @@ rule_need need_of(oracle &ask, const mpeg_all_settings &record, bool probe) {
         need.unsteady = need.units;
     else ++need.units;
     return need;
-}
-
-const format_margin *margin_of(std::int32_t mux_type) {
-    for (const format_margin &m : margins)
-        if (m.mux_type == mux_type) return &m;
-    return nullptr;
-}
-
-std::int32_t recommended_rate(std::int64_t need, const format_margin *margin) {
-    std::int64_t recommended = need;
-    if (margin != nullptr) recommended = (need * margin->numerator + margin->denominator - 1) / margin->denominator;
-    return static_cast<std::int32_t>(recommended > INT32_MAX ? INT32_MAX : recommended);
 }
 
 bool fixed_rate(oracle &ask, const mpeg_all_settings &job, std::int32_t units) {

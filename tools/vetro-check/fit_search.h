@@ -10,6 +10,7 @@
 
 #include "fit.h"
 #include "library_entries.h"
+#include "margin_model.h"
 #include "vetro.h"
 
 namespace vetro_check {
@@ -95,19 +96,6 @@ struct rule_need {
 
 // With `probe`, the answer is checked over the whole range too.
 rule_need need_of(oracle &ask, const mpeg_all_settings &record, bool probe);
-
-struct format_margin {
-    std::int32_t mux_type;
-    const char *name;
-    std::int64_t numerator, denominator;  // the factor real multiplexers need
-    std::int32_t ceiling;                 // the format's standard mux rate, units
-    const char *why;
-};
-
-const format_margin *margin_of(std::int32_t mux_type);
-
-// The rules' need with the margin, in whole units.
-std::int32_t recommended_rate(std::int64_t need, const format_margin *margin);
 
 // Whether the modules accept `units` alone near it, for the job with the
 // least video: it passes there and not one unit either side.

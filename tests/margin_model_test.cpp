@@ -1,0 +1,188 @@
+// The recommended mux rate against the needs measured in real multiplexes
+// (tools/margins.tsv): every row carried within 1 %, a few rows' answers
+// exactly, the largest VCD job at VCD's own rate, and the advice line that
+// says a rate the rules accept is below the recommended one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fit.h"
+#include "margin_model.h"
+#include "job_options.h"
+#include "vetro.h"
+
+namespace {
+
+const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
+                                       vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
+
+vetro_check::fit_answer fit_of(const std::vector<std::string> &args) {
+    std::string error;
+    const auto req = vetro_check::parse_arguments(args, error);
+    EXPECT_TRUE(req) << error;
+    vetro_check::fit_answer answer;
+    if (req) {
+        EXPECT_TRUE(vetro_check::compute_fit(lib, req->record, {}, answer, error)) << error;
+    }
+    return answer;
+}
+
+bool says(const vetro_check::fit_answer &answer, const std::string &part) {
+    return std::any_of(answer.advice.begin(), answer.advice.end(),
+                       [&](const std::string &line) { return line.find(part) != std::string::npos; });
+}
+
+// A row of the table as vetro-check options, as the measuring script gives
+// them (LPCM: 16-bit stereo, 32 bits a sample period).
+std::vector<std::string> job_args(const std::string &format, const std::string &video, std::string audio) {
+    if (audio == "lpcm") audio = "pcm32";
+    return {"--preset", format, "--video-rate", video, "--audio", audio};
+}
+
+struct measured_row {
+    std::string format, video, audio, need;
+    long long rule_need = 0;
+};
+
+std::vector<measured_row> table_rows() {
+    std::ifstream in(VETRO_MARGIN_TABLE);
+    std::vector<measured_row> rows;
+    std::string line, ffmpeg_need, mplex_need;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#' || line.rfind("format\t", 0) == 0) continue;
+        std::istringstream fields(line);
+        measured_row r;
+        fields >> r.format >> r.video >> r.audio >> r.rule_need >> ffmpeg_need >> mplex_need >> r.need;
+        EXPECT_TRUE(fields) << "an unreadable row: " << line;
+        if (fields) rows.push_back(r);
+    }
+    return rows;
+}
+
+// At or above the need, at most 1 % above it, and within the format's
+// standard rate wherever the need is.
+TEST(MarginModel, CarriesEveryMeasuredRow) {
+    const std::vector<measured_row> rows = table_rows();
+    ASSERT_GE(rows.size(), 30u) << VETRO_MARGIN_TABLE;
+    for (const measured_row &r : rows) {
+        const std::string name = r.format + " " + r.video + " " + r.audio;
+        ASSERT_NE(r.need, "none") << name;
+        const long long need = std::stoll(r.need);
+        const vetro_check::fit_answer a = fit_of(job_args(r.format, r.video, r.audio));
+        ASSERT_TRUE(a.needed_mux_rate && a.recommended_mux_rate) << name;
+        EXPECT_EQ(*a.needed_mux_rate, r.rule_need) << name << ": the rules' need moved since the measurement";
+        long long top = need * 101 / 100;
+        const long long standard = r.format == "vcd"    ? 3528
+                                   : r.format == "svcd" ? 6972
+                                   : r.format == "dvd"  ? 25200
+                                                        : top;
+        if (need <= standard) top = std::min(top, standard);
+        EXPECT_GE(*a.recommended_mux_rate, need) << name;
+        EXPECT_LE(*a.recommended_mux_rate, top) << name;
+    }
+}
+
+struct row_case {
+    const char *name;
+    std::vector<std::string> args;
+    std::int32_t needed, recommended;
+};
+
+std::ostream &operator<<(std::ostream &out, const row_case &c) { return out << c.name; }
+
+class MeasuredRow : public ::testing::TestWithParam<row_case> {};
+
+TEST_P(MeasuredRow, Answer) {
+    const vetro_check::fit_answer a = fit_of(GetParam().args);
+    EXPECT_EQ(a.needed_mux_rate, GetParam().needed);
+    EXPECT_EQ(a.recommended_mux_rate, GetParam().recommended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MeasuredRow,
+    ::testing::Values(
+        row_case{"vcd_1151929_mp2_224", job_args("vcd", "1151929", "mp2:224"), 3485, 3526},
+        row_case{"vcd_600k_mp2_224_at_the_pace", job_args("vcd", "600k", "mp2:224"), 2087, 3479},
+        row_case{"svcd_2400k_mp2_224", job_args("svcd", "2400k", "mp2:224"), 6664, 6681},
+        row_case{"dvd_8000k_ac3_448", job_args("dvd", "8000k", "ac3:448"), 21498, 21578},
+        row_case{"dvd_3000k_lpcm", job_args("dvd", "3000k", "lpcm"), 11543, 11667},
+        row_case{"mpeg2_8000k_ac3_448_the_rules_need", job_args("mpeg2", "8000k", "ac3:448"), 21498, 21498}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MarginModel, LargestVcdJobCarriedAtVcdRate) {
+    const vetro_check::fit_answer a = fit_of({"--preset", "vcd", "--video-rate", "1151929"});
+    ASSERT_TRUE(a.recommended_mux_rate);
+    EXPECT_LE(*a.recommended_mux_rate, 3528);
+    EXPECT_FALSE(says(a, "no VCD mux rate carries"));
+    EXPECT_FALSE(says(a, "accepted by the rules, but"));
+}
+
+// The line appears exactly when the job's rate, one the rules accept, lies
+// below the recommended one.
+TEST(MarginModel, BelowTheRecommendedRateSaysSo) {
+    for (const auto &job : {job_args("vcd", "1150k", "mp2:224"), job_args("vcd", "600k", "mp2:224"),
+                            job_args("dvd", "6000k", "ac3:448"), job_args("svcd", "2000k", "mp2:224")}) {
+        const vetro_check::fit_answer first = fit_of(job);
+        ASSERT_TRUE(first.needed_mux_rate && first.recommended_mux_rate);
+        const std::int32_t need = *first.needed_mux_rate, recommended = *first.recommended_mux_rate;
+        ASSERT_GT(recommended, need) << job[1];
+        for (const std::int32_t rate : {need - 1, need, recommended - 1, recommended, recommended + 1}) {
+            std::vector<std::string> at = job;
+            at.insert(at.end(), {"--mux-units", std::to_string(rate)});
+            EXPECT_EQ(says(fit_of(at), "accepted by the rules, but"), rate >= need && rate < recommended)
+                << job[1] << " " << job[3] << " at " << rate;
+        }
+    }
+}
+
+// The model itself: it grows with each rate, a rate the library counts as
+// none costs nothing, and a mux type without a model keeps the need.
+mpeg_all_settings record_of(const std::vector<std::string> &args) {
+    std::string error;
+    const auto req = vetro_check::parse_arguments(args, error);
+    EXPECT_TRUE(req) << error;
+    return req ? req->record : mpeg_all_settings{};
+}
+
+TEST(MarginModel, GrowsWithTheVideoRate) {
+    for (const char *format : {"vcd", "svcd", "dvd", "mpeg2"}) {
+        const vetro_check::format_margin *margin = nullptr;
+        std::int32_t last = 0;
+        for (std::int64_t video = 0; video <= 12000000; video += 60001) {
+            const mpeg_all_settings r = record_of({"--preset", format, "--video-rate", std::to_string(video)});
+            margin = vetro_check::margin_of(r.mux.mux_type);
+            // A need that grows too, as the rules' does.
+            const std::int64_t need = 1 + video / 400;
+            const std::int32_t recommended = vetro_check::recommended_rate(r, need, margin);
+            EXPECT_GE(recommended, last) << format << " at " << video;
+            EXPECT_GE(recommended, need) << format << " at " << video;
+            last = recommended;
+        }
+        EXPECT_NE(margin, nullptr) << format;
+    }
+}
+
+TEST(MarginModel, RatesTheLibraryCountsAsNone) {
+    mpeg_all_settings r = record_of({"--preset", "dvd", "--audio", "none"});
+    const vetro_check::format_margin *dvd = vetro_check::margin_of(VETRO_MUX_DVD);
+    ASSERT_NE(dvd, nullptr);
+    // No rate at all: a DVD's fixed cost alone, a VCD's pace.
+    r.video.bit_rate = 0.0;
+    EXPECT_EQ(vetro_check::recommended_rate(r, 1, dvd), 158);
+    EXPECT_EQ(vetro_check::recommended_rate(r, 1, vetro_check::margin_of(VETRO_MUX_VCD)), 3479);
+    for (const double odd : {-1000000.0, std::nan(""), 1e300, -1e300}) {
+        r.video.bit_rate = odd;
+        EXPECT_EQ(vetro_check::recommended_rate(r, 5, dvd), 158) << odd;
+    }
+    EXPECT_EQ(vetro_check::recommended_rate(r, INT64_C(3000000000), dvd), INT32_MAX);
+    EXPECT_EQ(vetro_check::recommended_rate(r, 1234, vetro_check::margin_of(VETRO_MUX_CROSS_CHECK_OFF)), 1234);
+    EXPECT_EQ(vetro_check::margin_of(VETRO_MUX_CROSS_CHECK_OFF), nullptr);
+}
+
+}  // namespace
