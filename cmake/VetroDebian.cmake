@@ -61,6 +61,10 @@ string(CONCAT CPACK_DEBIAN_RUNTIME_DESCRIPTION "MPEG encoding settings cross-che
   "This package holds the shared library and the five conformance encoder\n"
   "modules it loads from its own folder.")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+# Control files as dpkg expects them (0644, scripts 0755), not as the
+# checkout's umask left the source: a tree unpacked with umask 002 would
+# otherwise ship a group-writable trigger file.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${vetro_runtime_package} (= ${PROJECT_VERSION})")
