@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include "start_code_scan.h"
 
 namespace program_stream::detail {
 namespace {
@@ -181,36 +179,6 @@ void video_start_code(elementary_state &s, int code, long long position, const s
     if (s.pending_have > 0) std::memcpy(s.pending, data + at, static_cast<std::size_t>(s.pending_have));
 }
 
-// Slices are most of the start codes and tell the reader nothing.
-bool slice(std::uint8_t id) { return id >= 0x01 && id <= 0xAF; }
-
-// The first i >= from where the bytes 0 0 1 of a start code other than a
-// slice's begin, with room for its id byte before `size`; `size` when there
-// is none. Zero bytes are found 64 at a time where SSE2 is there, and only
-// where two meet are the next bytes looked at.
-std::size_t next_start_code(const std::uint8_t *data, std::size_t from, std::size_t size) {
-    std::size_t i = from;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    const auto zeros16 = [&](std::size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero))));
-    };
-    for (; i + 67 <= size; i += 64) {
-        const std::uint64_t zeros = zeros16(i) | zeros16(i + 16) << 16 | zeros16(i + 32) << 32 | zeros16(i + 48) << 48;
-        // Bit k: bytes k and k + 1 are both 0.
-        std::uint64_t pairs = zeros & (zeros >> 1 | static_cast<std::uint64_t>(data[i + 64] == 0) << 63);
-        for (; pairs != 0; pairs &= pairs - 1) {
-            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctzll(pairs));
-            if (data[at + 2] == 1 && !slice(data[at + 3])) return at;
-        }
-    }
-#endif
-    for (; i + 3 < size; ++i)
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && !slice(data[i + 3])) return i;
-    return size;
-}
-
 void feed_video(elementary_state &s, const std::uint8_t *data, std::size_t size, elementary_events &events) {
     const long long base = s.position;
     if (s.pending_code >= 0) {
@@ -232,7 +200,9 @@ void feed_video(elementary_state &s, const std::uint8_t *data, std::size_t size,
     else if (t[2] == 0 && size >= 3 && data[0] == 0 && data[1] == 1)
         video_start_code(s, data[2], base - 1, data, size, 3, events);
     // The rest, whose id byte lies in this payload.
-    for (std::size_t j = next_start_code(data, 0, size); j < size; j = next_start_code(data, j + 3, size))
+    static const scan_width width = widest_scan();
+    for (std::size_t j = next_start_code(data, 0, size, width); j < size;
+         j = next_start_code(data, j + 3, size, width))
         video_start_code(s, data[j + 3], base + static_cast<long long>(j), data, size, j + 4, events);
     // Keep the last three bytes of the stream.
     std::uint8_t joined[6];
