@@ -94,8 +94,7 @@ bool input_window::fill_sector() {
     return true;
 }
 
-std::size_t input_window::ensure(std::size_t n) {
-    if (end_ - begin_ >= n || at_end_) return end_ - begin_;
+std::size_t input_window::refill(std::size_t n) {
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;

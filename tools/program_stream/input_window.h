@@ -20,7 +20,7 @@ public:
     bool start(read_error &error);
     // At least `n` bytes from data() on, unless the input ends first: the
     // bytes there are. `n` must not exceed `largest`.
-    std::size_t ensure(std::size_t n);
+    std::size_t ensure(std::size_t n) { return end_ - begin_ >= n || at_end_ ? end_ - begin_ : refill(n); }
     const std::uint8_t *data() const { return buffer_.data() + begin_; }
     void consume(std::size_t n) {
         begin_ += n;
@@ -34,6 +34,7 @@ public:
     static constexpr std::size_t largest = 65536 + 6 + 2352;
 
 private:
+    std::size_t refill(std::size_t n);
     std::size_t fill_raw(std::uint8_t *to, std::size_t size);
     bool fill_sector();
 

@@ -35,8 +35,8 @@ long long read33(const std::uint8_t *p) {
 // A 33-bit time stamp placed next to `near` (both 90 kHz), so that times
 // run on across the wrap.
 long long unwrap(long long stamp, long long near) {
-    long long delta = (stamp - near) % wrap33;
-    if (delta < 0) delta += wrap33;
+    // The difference modulo 2^33: the low bits of its two's complement.
+    long long delta = (stamp - near) & (wrap33 - 1);
     if (delta >= wrap33 / 2) delta -= wrap33;
     return near + delta;
 }
