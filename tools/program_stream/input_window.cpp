@@ -6,8 +6,6 @@
 namespace program_stream::detail {
 namespace {
 
-// Small enough that the bytes read stay in the cache while they are parsed.
-constexpr std::size_t window_size = 1 << 18;
 constexpr std::size_t sector_size = 2352;
 constexpr std::uint8_t sector_sync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
 
@@ -18,7 +16,34 @@ std::uint32_t little32(const std::uint8_t *p) {
 
 }  // namespace
 
-input_window::input_window(byte_source &source) : source_(source), buffer_(window_size + largest) {}
+input_window::input_window(byte_source &source)
+    : source_(source),
+      window_(source.block_size()),
+      buffer_(window_ + largest),
+      spare_(window_ + largest) {}
+
+input_window::~input_window() {
+    if (ahead_) source_.end_read();  // the read must not outlive its buffer
+}
+
+// The bytes read ahead, after those still to be used.
+void input_window::take_ahead() {
+    ahead_ = false;
+    const long long got = source_.end_read();
+    const std::size_t left = end_ - begin_;
+    std::memcpy(spare_.data() + largest - left, buffer_.data() + begin_, left);
+    std::swap(buffer_, spare_);
+    begin_ = largest - left;
+    end_ = largest;
+    if (got < 0) {
+        fault_ = {"cannot read the input after byte offset " + std::to_string(file_offset_), file_offset_};
+        at_end_ = true;
+        return;
+    }
+    end_ += static_cast<std::size_t>(got);
+    file_offset_ += got;
+    if (got == 0) at_end_ = true;
+}
 
 // Bytes of the file itself, the peeked prefix first.
 std::size_t input_window::fill_raw(std::uint8_t *to, std::size_t size) {
@@ -95,14 +120,15 @@ bool input_window::fill_sector() {
 }
 
 std::size_t input_window::refill(std::size_t n) {
-    if (begin_ > 0) {
+    if (ahead_) take_ahead();
+    if (end_ - begin_ < n && begin_ > 0) {  // a read that came short, or none ahead yet
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     while (end_ < n && !at_end_) {
         if (cdxa_) {
-            while (end_ + sector_size <= buffer_.size() && end_ < window_size)
+            while (end_ + sector_size <= buffer_.size() && end_ < window_)
                 if (!fill_sector()) {
                     at_end_ = true;
                     break;
@@ -112,6 +138,11 @@ std::size_t input_window::refill(std::size_t n) {
             end_ += got;
             if (got == 0 || !fault_.message.empty()) at_end_ = true;
         }
+    }
+    // The next window's bytes come while this one is read.
+    if (!cdxa_ && !at_end_) {
+        source_.begin_read(spare_.data() + largest, window_);
+        ahead_ = true;
     }
     return end_ - begin_;
 }

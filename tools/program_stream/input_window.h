@@ -1,5 +1,7 @@
 // A fixed window over the program-stream bytes of a source: plain, or the
-// user data of the raw sectors of a RIFF/CDXA file (a VCD .dat).
+// user data of the raw sectors of a RIFF/CDXA file (a VCD .dat). Plain
+// bytes come in blocks, the next read ahead into a second buffer while the
+// first is parsed.
 #ifndef VETRO_PROGRAM_STREAM_INPUT_WINDOW_H
 #define VETRO_PROGRAM_STREAM_INPUT_WINDOW_H
 
@@ -14,6 +16,9 @@ namespace program_stream::detail {
 class input_window {
 public:
     explicit input_window(byte_source &source);
+    ~input_window();
+    input_window(const input_window &) = delete;
+    input_window &operator=(const input_window &) = delete;
     // Looks at the first bytes: a RIFF/CDXA header is read through, and its
     // sectors are unwrapped from then on. False, with `error`, for a RIFF
     // file that is not CDXA or has no data chunk.
@@ -35,11 +40,15 @@ public:
 
 private:
     std::size_t refill(std::size_t n);
+    void take_ahead();
     std::size_t fill_raw(std::uint8_t *to, std::size_t size);
     bool fill_sector();
 
     byte_source &source_;
+    std::size_t window_;               // bytes asked of the source at a time
     std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> spare_;  // read into ahead of need, after room for what is left
+    bool ahead_ = false;               // a read into spare_ is in flight
     std::size_t begin_ = 0, end_ = 0;
     long long offset_ = 0;
     bool at_end_ = false;

@@ -24,19 +24,46 @@ class byte_source {
 public:
     virtual ~byte_source() = default;
     virtual long long read(std::uint8_t *buffer, std::size_t size) = 0;
+    // Reading ahead: `begin_read` starts a read into `buffer`, which is not
+    // to be touched until `end_read` returns what `read` would have; one at
+    // a time. Here the read happens in `end_read`; a file may be read while
+    // the caller works on the bytes it has.
+    virtual void begin_read(std::uint8_t *buffer, std::size_t size);
+    virtual long long end_read();
+    // The bytes to ask for at a time: few enough to stay in the cache while
+    // they are parsed where a read copies at once; where reads run ahead,
+    // enough that handing them over is rare.
+    virtual std::size_t block_size() const { return std::size_t{1} << 18; }
+
+private:
+    std::uint8_t *ahead_buffer_ = nullptr;
+    std::size_t ahead_size_ = 0;
 };
 
 // A file opened for binary reading, or standard input for "-". `open`
 // leaves `error` naming the file and the reason when it fails.
+// A named regular file is read ahead where the system has POSIX
+// asynchronous I/O (not on Windows), 4 MiB at a time: the next block is
+// copied from the system's cache while the reader works on this one.
 class file_source final : public byte_source {
 public:
+    file_source();
     bool open(const std::string &path, std::string &error);
     long long read(std::uint8_t *buffer, std::size_t size) override;
+#ifndef _WIN32
+    void begin_read(std::uint8_t *buffer, std::size_t size) override;
+    long long end_read() override;
+    std::size_t block_size() const override;
+#endif
     ~file_source() override;
 
 private:
+    struct ahead;
     std::FILE *file_ = nullptr;
     bool owned_ = false;
+    long long position_ = 0;  // bytes taken from the file so far
+    long long file_at_ = 0;   // where the FILE stands
+    std::unique_ptr<ahead> ahead_;
 };
 
 // A block of memory, for tests and for the fuzz target.
