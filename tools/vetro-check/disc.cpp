@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "lower_case.h"
 #include "quoted.h"
 #include "vetro.h"
 
@@ -19,11 +20,6 @@ constexpr std::int64_t us_per_s = 1000000;
 constexpr std::int64_t bytes_per_unit_s = VETRO_MUX_RATE_UNIT_BITS / 8;  // 50: one unit of 400 bit/s, in bytes a second
 constexpr std::int64_t cd_raw_sector = 2352;  // what a VCD mux rate counts per sector
 constexpr std::int64_t form2_sector = 2324, data_sector = 2048;
-
-std::string lower(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::int64_t power_of_ten(int exponent) {
     std::int64_t p = 1;

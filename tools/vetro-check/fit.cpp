@@ -9,12 +9,6 @@ namespace {
 constexpr std::int32_t layer_kbit[3][VETRO_MPEG_AUDIO_RATE_COUNT] = VETRO_MPEG_AUDIO_KBIT_RATES;
 constexpr std::int32_t ac3_kbit[VETRO_AC3_RATE_COUNT] = VETRO_AC3_KBIT_RATES;
 
-// The audio rate the cross-check counts for the job, as the library counts
-// it: 32-bit, wrapping.
-std::int32_t audio_rate_of(const mpeg_all_settings &r) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(audio_rate_counted(r)));
-}
-
 bool table_audio(std::int32_t audio_type) {
     return audio_type == VETRO_AUDIO_AC3 ||
            (audio_type >= VETRO_AUDIO_MPEG_LAYER1 && audio_type <= VETRO_AUDIO_MPEG_LAYER3);
@@ -69,7 +63,7 @@ void answer_video_rate(oracle &ask, const mpeg_all_settings &job, fit_answer &an
     // From the lowest rate the check takes (the video encoder needs some
     // video) to where video and audio stay inside 32 bits.
     const std::int64_t low = ask.full() ? 1 : 0;
-    const std::int32_t audio = audio_rate_of(job);
+    const std::int32_t audio = audio_rate_wrapped(job);
     const std::int64_t top = INT32_MAX - (audio > 0 ? audio : 0);
     const auto passes = [&](std::int64_t bit_s) { return ask.passes(with_video_rate(job, bit_s)); };
     const std::int64_t last = last_passing(low, top, passes);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "lower_case.h"
 #include "quoted.h"
 #include "rates.h"
 #include "record_file.h"
@@ -67,11 +68,6 @@ constexpr option_spec options[] = {
     {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
 };
-
-std::string lower(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::size_t edit_distance(const std::string &a, const std::string &b) {
     std::vector<std::size_t> row(b.size() + 1);

@@ -133,6 +133,10 @@ long long audio_rate_counted(const mpeg_all_settings &record) {
     }
 }
 
+std::int32_t audio_rate_wrapped(const mpeg_all_settings &record) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(audio_rate_counted(record)));
+}
+
 std::vector<std::string> job_warnings(const mpeg_all_settings &record) {
     const fields f = read(record);
     std::vector<std::string> warnings;

@@ -3,6 +3,7 @@
 #ifndef VETRO_CHECK_JOB_REPORT_H
 #define VETRO_CHECK_JOB_REPORT_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ double video_rate_field(const mpeg_all_settings &record);
 
 // The audio rate the cross-check counts, bit/s, from the header's tables.
 long long audio_rate_counted(const mpeg_all_settings &record);
+// The same as the cross-check adds it to the video rate: 32 bits, wrapping.
+std::int32_t audio_rate_wrapped(const mpeg_all_settings &record);
 
 // One warning line (without "warning: ") for each value the library accepts
 // but no real job has, saying what the library then does.

@@ -72,8 +72,7 @@ std::int32_t recommended_rate(const mpeg_all_settings &job, std::int64_t need, c
     if (margin == nullptr || need < 1) return static_cast<std::int32_t>(need < INT32_MIN ? INT32_MIN : need);
     // Each rate below 2^31, each cost at most two million: below 2^53.
     const std::int64_t video = std::max<std::int64_t>(0, counted_video_rate(video_rate_field(job)));
-    const std::int64_t audio = std::max<std::int64_t>(
-        0, static_cast<std::int32_t>(static_cast<std::uint32_t>(audio_rate_counted(job))));
+    const std::int64_t audio = std::max<std::int64_t>(0, audio_rate_wrapped(job));
     const std::int64_t multiplexed =
         ceiling_of(video * margin->video_ppm + audio * audio_ppm(*margin, job.audio.audio_type),
                    million * VETRO_MUX_RATE_UNIT_BITS) +

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "lower_case.h"
 #include "quoted.h"
 
 namespace vetro_check {
@@ -11,11 +12,6 @@ namespace {
 
 constexpr std::int64_t rate_limit = std::int64_t{1} << 31;  // 2147483648, the first rate refused
 constexpr std::size_t max_whole_digits = 10;                 // more, without leading zeros, is 10^10 or more
-
-std::string lower(std::string text) {
-    for (char &c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
