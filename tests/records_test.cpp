@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "records/build_all_settings.h"
 #include "vetro.h"
@@ -27,9 +30,22 @@ void fill_pattern(T &record, unsigned char seed) {
     for (size_t i = 0; i < sizeof record; ++i) bytes[i] = static_cast<unsigned char>(seed + i * 7);
 }
 
-class Assembly : public ::testing::Test {
+using builder = void (*)(const mpeg_v_settings *, const mpeg_a_settings *, const mpeg_m_settings *,
+                         std::optional<std::int32_t>, mpeg_all_settings *);
+
+struct assembly_case {
+    const char *name;
+    builder build;
+    bool needs_avx;
+};
+
+// Each way of assembling, on the processor that runs the tests.
+class Assembly : public ::testing::TestWithParam<assembly_case> {
 protected:
     void SetUp() override {
+#if defined(__x86_64__)
+        if (GetParam().needs_avx && !__builtin_cpu_supports("avx")) GTEST_SKIP() << "no AVX here";
+#endif
         fill_pattern(video, 1);
         fill_pattern(audio, 2);
         fill_pattern(mux, 3);
@@ -45,8 +61,8 @@ protected:
     mpeg_all_settings combined;
 };
 
-TEST_F(Assembly, CopiesEachPartByteForByte) {
-    vetro::records::build_all_settings(&video, &audio, &mux, 48000, &combined);
+TEST_P(Assembly, CopiesEachPartByteForByte) {
+    GetParam().build(&video, &audio, &mux, 48000, &combined);
     EXPECT_EQ(std::memcmp(at(0), &video, 877), 0);
     EXPECT_EQ(std::memcmp(at(877), &audio, 36), 0);
     EXPECT_EQ(std::memcmp(at(913), &mux, 108), 0);
@@ -58,10 +74,20 @@ TEST_F(Assembly, CopiesEachPartByteForByte) {
     EXPECT_EQ(rate, 48000);
 }
 
-TEST_F(Assembly, LeavesGapAndUngivenSampleRateUnwritten) {
-    vetro::records::build_all_settings(&video, &audio, &mux, std::nullopt, &combined);
+TEST_P(Assembly, LeavesGapAndUngivenSampleRateUnwritten) {
+    GetParam().build(&video, &audio, &mux, std::nullopt, &combined);
     for (size_t offset = 1021; offset < 1033; ++offset) EXPECT_EQ(*at(offset), 0xAA) << offset;
 }
+
+const assembly_case assembly_cases[] = {
+    {"in_16_byte_moves", vetro::records::build_all_settings, false},
+#if defined(__x86_64__)
+    {"in_32_byte_moves", vetro::records::build_all_settings_avx, true},
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, Assembly, ::testing::ValuesIn(assembly_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
 

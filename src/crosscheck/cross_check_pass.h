@@ -3,6 +3,7 @@
 #ifndef VETRO_CROSSCHECK_CROSS_CHECK_PASS_H
 #define VETRO_CROSSCHECK_CROSS_CHECK_PASS_H
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -129,11 +130,11 @@ inline std::int32_t audio_rate_in(const View &r) {
     const std::int32_t audio_type = r.template get<std::int32_t, at::audio_type>();
     // As a chain of tests rather than a switch: each kind of audio is then
     // a test or two away.
+    if (audio_type == VETRO_AUDIO_AC3)
+        return table_rate(ac3_bitrate_table, r.template get<std::int32_t, at::ac3_rate_index>());
     const std::uint32_t layer = static_cast<std::uint32_t>(audio_type) - VETRO_AUDIO_MPEG_LAYER1;
     if (layer < std::size(mpeg_audio_bitrate_table))
         return table_rate(mpeg_audio_bitrate_table[layer], r.template get<std::int32_t, at::bitrate_index>());
-    if (audio_type == VETRO_AUDIO_AC3)
-        return table_rate(ac3_bitrate_table, r.template get<std::int32_t, at::ac3_rate_index>());
     if (audio_type == VETRO_AUDIO_PCM) {
         const std::int32_t bits = r.template get<std::int32_t, at::channel_flag>() != 0 ? 32 : 16;
         return wrap_mul(bits, r.template get<std::int32_t, at::sample_rate>());
@@ -244,6 +245,26 @@ static_assert([] {
     return true;
 }());
 
+// Whether user_mux_rate clearly covers what a pack of pack_size bytes with
+// one packet and `overhead` bytes of headers (at most 36) needs to carry
+// byte_rate: a false from mux_rate_too_low, known without its divides, for
+// payloads below 2^16. 51199 × user_mux_rate × payload against 1024 ×
+// pack_size × byte_rate, both exact in 64 bits there, is the exact ratio
+// against user_mux_rate with a margin of 1 part in 51200: far more than
+// the 2^-51 that the three roundings of `needed` can add.
+inline constexpr std::uint32_t clear_payload_limit = 1u << 16;
+static_assert(*std::max_element(one_packet_overhead.begin(), one_packet_overhead.end()) <= 36);
+inline bool mux_rate_clearly_covers(std::uint32_t pack_size, std::uint32_t overhead, std::int32_t byte_rate,
+                                    std::int32_t user_mux_rate) {
+    // A pack smaller than its headers wraps the payload past the limit.
+    const std::uint32_t payload = pack_size - overhead;
+    if (user_mux_rate <= 0 || payload >= clear_payload_limit) return false;
+    const std::int64_t covered =
+        static_cast<std::int64_t>(std::uint64_t{static_cast<std::uint32_t>(user_mux_rate)} * payload) * 51199;
+    const std::int64_t carried = std::int64_t{pack_size} * byte_rate * 1024;
+    return covered > carried;
+}
+
 }  // namespace pass_detail
 
 // One pass over a record seen through `r`. Reports, through
@@ -253,8 +274,8 @@ static_assert([] {
 //
 // In line, the common case alone: a video type 0..4 in the multiplex type
 // of the same number, which passes every type rule, and one packet per
-// pack. Only C001 and C004 are then left, and what they find is what
-// failing_rules finds; every other record takes the full pass.
+// pack. Only C001 and C004 are then left: a record that clearly passes
+// both ends here, and every other record takes the full pass.
 template <typename View>
 [[gnu::always_inline]] inline std::int32_t cross_check_pass(const View &r) {
     using namespace pass_detail;
@@ -263,9 +284,16 @@ template <typename View>
         r.template get<std::uint32_t, at::packets_per_pack>() != 1)
         return full_pass(r);
     const std::uint32_t pack_size = r.template get<std::uint32_t, at::pack_size>();
-    const unsigned failing = rate_rule_failures(r, static_cast<std::int32_t>(video), pack_size,
-                                                pack_size - one_packet_overhead[video], byte_rate_in(r));
-    return failing == 0 ? VETRO_RESULT_OK : report_failures_of(failing, r);
+    const std::int32_t user_mux_rate = r.template get<std::int32_t, at::user_mux_rate>();
+    const std::int32_t byte_rate = byte_rate_in(r);
+    // C004 fails: the full pass reports it, in its place among the rules.
+    if (video == VETRO_VIDEO_SVCD && user_mux_rate == svcd_user_mux_rate) [[unlikely]] {
+        if (r.template get<std::int32_t, at::align_sequence_headers>() != 0 && byte_rate > svcd_aligned_ceiling / 8)
+            return full_pass(r);
+    }
+    if (mux_rate_clearly_covers(pack_size, one_packet_overhead[video], byte_rate, user_mux_rate)) [[likely]]
+        return VETRO_RESULT_OK;
+    return full_pass(r);
 }
 
 // The audio rate in bit/s the pass counts for this record.

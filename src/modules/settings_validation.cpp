@@ -80,7 +80,14 @@ extern "C" int32_t vetroSettings(const mpeg_v_settings *video, const mpeg_a_sett
     // The modules are handed this copy, never the host's records, and may
     // read all of it: every byte is written, the unused ones as zeros.
     mpeg_all_settings combined;
-    vetro::records::build_all_settings(video, audio, mux, sample_rate, &combined);
+    // The copy is most of what this adds to vetroAllSettings: 32-byte moves
+    // where there are any.
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx"))
+        vetro::records::build_all_settings_avx(video, audio, mux, sample_rate, &combined);
+    else
+#endif
+        vetro::records::build_all_settings(video, audio, mux, sample_rate, &combined);
     std::memset(combined.reserved_1021, 0, sizeof combined.reserved_1021);
     return vetro::modules::validate(&combined);
 }
