@@ -155,17 +155,23 @@ inline std::int32_t video_rate_in(const View &r) {
 
 namespace pass_detail {
 
+// C004: SVCD video at the SVCD mux rate, sequence headers aligned, above
+// the ceiling.
+template <typename View>
+inline bool svcd_ceiling_exceeded(const View &r, std::int32_t video_type, std::int32_t user_mux_rate,
+                                  std::int32_t byte_rate) {
+    if (video_type != VETRO_VIDEO_SVCD || user_mux_rate != svcd_user_mux_rate) [[likely]]
+        return false;
+    return r.template get<std::int32_t, at::align_sequence_headers>() != 0 && byte_rate > svcd_aligned_ceiling / 8;
+}
+
 // C001 and C004, the rules of the rates, once the pack's payload is known.
 template <typename View>
 [[gnu::always_inline]] inline unsigned rate_rule_failures(const View &r, std::int32_t video_type,
                                                           std::uint32_t pack_size, std::uint32_t pack_payload,
                                                           std::int32_t byte_rate) {
     const std::int32_t user_mux_rate = r.template get<std::int32_t, at::user_mux_rate>();
-    unsigned failing = 0;
-    if (video_type == VETRO_VIDEO_SVCD && user_mux_rate == svcd_user_mux_rate) [[unlikely]] {
-        if (r.template get<std::int32_t, at::align_sequence_headers>() != 0 && byte_rate > svcd_aligned_ceiling / 8)
-            failing = fails_c004;
-    }
+    unsigned failing = svcd_ceiling_exceeded(r, video_type, user_mux_rate, byte_rate) ? fails_c004 : 0u;
     if (user_mux_rate != 0 && mux_rate_too_low(pack_size, pack_payload, byte_rate, user_mux_rate))
         failing |= fails_c001;
     return failing;
@@ -286,11 +292,9 @@ template <typename View>
     const std::uint32_t pack_size = r.template get<std::uint32_t, at::pack_size>();
     const std::int32_t user_mux_rate = r.template get<std::int32_t, at::user_mux_rate>();
     const std::int32_t byte_rate = byte_rate_in(r);
-    // C004 fails: the full pass reports it, in its place among the rules.
-    if (video == VETRO_VIDEO_SVCD && user_mux_rate == svcd_user_mux_rate) [[unlikely]] {
-        if (r.template get<std::int32_t, at::align_sequence_headers>() != 0 && byte_rate > svcd_aligned_ceiling / 8)
-            return full_pass(r);
-    }
+    // A failing C004 is the full pass's to report, in its place among the rules.
+    if (svcd_ceiling_exceeded(r, static_cast<std::int32_t>(video), user_mux_rate, byte_rate)) [[unlikely]]
+        return full_pass(r);
     if (mux_rate_clearly_covers(pack_size, one_packet_overhead[video], byte_rate, user_mux_rate)) [[likely]]
         return VETRO_RESULT_OK;
     return full_pass(r);
