@@ -44,6 +44,9 @@ inline constexpr format_limits svcd = {"SVCD", 2600000.0, 2324, 6972, false, 441
 inline constexpr format_limits dvd = {"DVD", 9800000.0, 2048, 25200, false, 48000, audio_rule::layer2_up_to_384,
                                       true, true, 448};
 
+// DVD-Video's LPCM sample rates (the DVD Book): 48 and 96 kHz.
+inline bool dvd_pcm_rate(std::int32_t hz) { return hz == 48000 || hz == 96000; }
+
 // MPEG-1 and MPEG-2 without a disc format: ISO/IEC 11172 and 13818. Any
 // positive video rate, any sample rate of the audio type, any table rate,
 // any pack that carries a payload.

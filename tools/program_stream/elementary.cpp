@@ -131,13 +131,17 @@ int header_bytes(int code) {
     switch (code) {
         case 0xB3: return 8;
         case 0xB5: return 6;
+        case 0x00: return 2;  // temporal_reference and picture_coding_type
         default: return 0;
     }
 }
 
-void video_header_ready(elementary_state &s, int code, const std::uint8_t *h) {
+void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, long long position,
+                        elementary_events &events) {
     if (code == 0xB3) {
         sequence_header(s, h);
+    } else if (code == 0x00) {
+        if (events.structure != nullptr) events.structure->picture(s.index, position, (h[1] >> 3) & 7);
     } else if (code == 0xB5) {
         const int id = h[0] >> 4;
         if (id == 1) sequence_extension(s, h);
@@ -145,6 +149,9 @@ void video_header_ready(elementary_state &s, int code, const std::uint8_t *h) {
             s.picture_duration = picture_duration(s, h);
             s.last_duration = s.picture_duration;
         }
+        if (id == 8 && events.structure != nullptr)
+            events.structure->picture_coding(s.index, h[2] & 3, (h[3] & 0x80) != 0, (h[3] & 0x02) != 0,
+                                             (h[4] & 0x80) != 0);
     }
 }
 
@@ -162,18 +169,22 @@ void video_start_code(elementary_state &s, int code, long long position, const s
         ++events.result->sequence_headers;
         if (position == events.payload_start) ++events.result->sequence_headers_aligned;
     }
+    if ((code == 0xB3 || code == 0xB8) && events.structure != nullptr)
+        events.structure->video_header(s.index, position, code);
     if (code == 0x00) {
         s.unit_has_picture = true;
         picture_start(s, position, events);
-        return;
+        // The picture's coding type matters to a structure listener alone.
+        if (events.structure == nullptr) return;
     }
     const int need = header_bytes(code);
     if (need == 0) return;
     if (at + need <= size) {
-        video_header_ready(s, code, data + at);
+        video_header_ready(s, code, data + at, position, events);
         return;
     }
     s.pending_code = code;
+    s.pending_position = position;
     s.pending_need = need;
     s.pending_have = static_cast<int>(at < size ? size - at : 0);
     if (s.pending_have > 0) std::memcpy(s.pending, data + at, static_cast<std::size_t>(s.pending_have));
@@ -188,7 +199,7 @@ void feed_video(elementary_state &s, const std::uint8_t *data, std::size_t size,
         if (s.pending_have == s.pending_need) {
             const int code = s.pending_code;
             s.pending_code = -1;
-            video_header_ready(s, code, s.pending);
+            video_header_ready(s, code, s.pending, s.pending_position, events);
         }
     }
     // Start codes that began in the earlier payload.

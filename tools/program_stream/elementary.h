@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "program_stream.h"
+#include "program_stream_structure.h"
 
 namespace program_stream::detail {
 
@@ -62,6 +63,7 @@ struct elementary_events {
     walk_listener *listener = nullptr;
     probe_result *result = nullptr;
     long long payload_start = 0;  // stream position of the current packet's first byte
+    structure_listener *structure = nullptr;
 };
 
 // Feeds one packet's payload of a stream; the stamp of the packet must be

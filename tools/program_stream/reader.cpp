@@ -9,6 +9,7 @@
 #include "elementary.h"
 #include "input_window.h"
 #include "program_stream.h"
+#include "program_stream_structure.h"
 
 namespace program_stream {
 namespace {
@@ -64,8 +65,9 @@ struct tally {
 
 class reader {
 public:
-    reader(byte_source &source, probe_result &result, read_error &error, walk_listener *listener)
-        : in_(source), r_(result), error_(error), listener_(listener) {
+    reader(byte_source &source, probe_result &result, read_error &error, walk_listener *listener,
+           structure_listener *structure)
+        : in_(source), r_(result), error_(error), listener_(listener), structure_(structure) {
         index_of_id_.fill(-1);
         index_of_sub_.fill(-1);
     }
@@ -90,6 +92,7 @@ private:
     probe_result &r_;
     read_error &error_;
     walk_listener *listener_;
+    structure_listener *structure_;
     std::array<elementary_state, max_streams> states_{};
     std::array<short, 256> index_of_id_{}, index_of_sub_{};
     std::array<long long, 256> bound_of_id_{};  // from the system header, bytes
@@ -211,6 +214,7 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
 bool reader::system_header(const std::uint8_t *p, std::size_t length) {
     const long long offset = in_.offset();
     if (length < 12) return fail("a system header shorter than its fixed fields" + at(offset), offset);
+    if (structure_ != nullptr) structure_->system_header(offset);
     if (!r_.system.seen) {
         r_.system.seen = true;
         r_.system.rate_bound = (static_cast<long long>(p[6] & 0x7F) << 15) | (p[7] << 7) | (p[8] >> 1);
@@ -350,9 +354,12 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         if (info.first_pts < 0) info.first_pts = shown;
         info.last_pts = shown;
     }
+    if (structure_ != nullptr)
+        structure_->stamps(s->index, offset, stamped ? unwrap(pts, scr_base_) * detail::ticks_per_pts : -1,
+                           stamped && dts >= 0 ? unwrap(dts, scr_base_) * detail::ticks_per_pts : -1);
     if (listener_ != nullptr)
         listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
-    detail::elementary_events events{listener_, &r_, s->position};
+    detail::elementary_events events{listener_, &r_, s->position, structure_};
     detail::feed(*s, p + payload, static_cast<std::size_t>(bytes), events);
     return true;
 }
@@ -504,11 +511,16 @@ bool reader::run() {
 
 }  // namespace
 
-bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener) {
+bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener,
+                         structure_listener *structure) {
     result = probe_result{};
     error = read_error{};
-    reader r(source, result, error, listener);
+    reader r(source, result, error, listener, structure);
     return r.run();
+}
+
+bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener) {
+    return read_program_stream(source, result, error, listener, nullptr);
 }
 
 }  // namespace program_stream

@@ -67,6 +67,7 @@ constexpr option_spec options[] = {
     {"--show", takes::nothing},        {"--dump", takes::value},         {"--library", takes::value},
     {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
+    {"--as", takes::value},
 };
 
 std::size_t edit_distance(const std::string &a, const std::string &b) {
@@ -235,8 +236,38 @@ const option_spec *find_option(const std::string &name) {
     return nullptr;
 }
 
-// Applies one option with its value (empty for a flag).
-bool apply(const std::string &option, const std::string &value, request &req, std::string &error) {
+// The format an --as names.
+std::optional<file_judge::disc> disc_named(const std::string &value, std::string &error) {
+    const std::string word = lower(value);
+    if (word == "dvd") return file_judge::disc::dvd;
+    if (word == "svcd") return file_judge::disc::svcd;
+    if (word == "vcd") return file_judge::disc::vcd;
+    error = "--as: " + quoted(value) + " is no disc format (dvd, svcd, vcd)" + did_you_mean(word, {"dvd", "svcd", "vcd"});
+    return std::nullopt;
+}
+
+using given_options = std::vector<std::pair<std::string, std::string>>;
+
+// The --as that judges the --probe at `at`: the first before the next
+// option that replaces the job. False, with `error`, for a format it does
+// not know.
+bool judged_as(const given_options &given, std::size_t at, std::optional<file_judge::disc> &as, std::string &error) {
+    as.reset();
+    for (std::size_t i = at + 1; i < given.size(); ++i) {
+        const std::string &option = given[i].first;
+        if (option == "--probe" || option == "--record" || option == "--preset") return true;
+        if (option == "--as") {
+            as = disc_named(given[i].second, error);
+            return as.has_value();
+        }
+    }
+    return true;
+}
+
+// Applies one option with its value (empty for a flag); `as` is the
+// format a --probe's file is judged as.
+bool apply(const std::string &option, const std::string &value, request &req, std::string &error,
+           const std::optional<file_judge::disc> &as) {
     mpeg_all_settings &r = req.record;
     // Parsed into locals: the record's fields are packed, so no reference
     // may bind to them.
@@ -255,9 +286,14 @@ bool apply(const std::string &option, const std::string &value, request &req, st
     else if (option == "--record") {
         req.audio_unresolved.clear();
         return read_record(value, r, error);
+    } else if (option == "--as") {
+        if (!req.probe) {
+            error = "--as " + quoted(value) + " judges the file of a --probe before it, and there is none";
+            return false;
+        }
     } else if (option == "--probe") {
         probe_report report;
-        if (!probe_into(value, r, report, error)) return false;
+        if (!probe_into(value, as, r, report, error)) return false;
         req.audio_unresolved = report.audio_unresolved;
         req.probe = std::move(report);
     }
@@ -370,6 +406,8 @@ const char *usage_text() {
            "  --record FILE          a saved 1033-byte combined record (- for stdin)\n"
            "  --probe FILE           the job an MPEG program stream holds (.mpg, .vob,\n"
            "                         VCD .dat; - for stdin), read from its headers\n"
+           "  --as FORMAT            after --probe: judge the file as a dvd, svcd or\n"
+           "                         vcd disc (layout, video, audio, time stamps)\n"
            "  --video-type TYPE      mpeg1, vcd, mpeg2, svcd, dvd, or a code\n"
            "  --video-rate RATE      video bit rate, bit/s (9.8M, 2500k, 1150000)\n"
            "  --audio AUDIO          none, layer1:KBIT, layer2:KBIT, layer3:KBIT,\n"
@@ -413,6 +451,8 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
     request req;
     std::memset(&req.record, 0, sizeof req.record);
     bool options_ended = false;
+    // Read whole first: an --as after --probe says how to judge its file.
+    given_options given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option = args[i];
         if (options_ended) {
@@ -451,7 +491,12 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
             error = option + " takes no value";
             return std::nullopt;
         }
-        if (!apply(option, value, req, error)) return std::nullopt;
+        given.emplace_back(option, value);
+    }
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        std::optional<file_judge::disc> as;
+        if (given[i].first == "--probe" && !judged_as(given, i, as, error)) return std::nullopt;
+        if (!apply(given[i].first, given[i].second, req, error, as)) return std::nullopt;
     }
     if (!req.audio_unresolved.empty()) {
         error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +

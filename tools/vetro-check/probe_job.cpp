@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "job_report.h"
 
@@ -246,11 +247,51 @@ std::string delivery_json(const probe_result &r, const std::vector<stream_delive
     return j + "]";
 }
 
+
+std::int32_t format_code(file_judge::disc d) {
+    switch (d) {
+        case file_judge::disc::vcd: return VETRO_VIDEO_VCD;
+        case file_judge::disc::svcd: return VETRO_VIDEO_SVCD;
+        case file_judge::disc::dvd: return VETRO_VIDEO_DVD;
+    }
+    return VETRO_VIDEO_DVD;
+}
+
+std::string json_finding(const file_judge::finding &f) {
+    const auto number = [](long long v) { return v < 0 ? std::string("null") : std::to_string(v); };
+    return "{\"tag\": \"" + f.tag + "\", \"failure\": " + (f.failure ? "true" : "false") + ", \"message\": " +
+           json_string(f.text) + ", \"count\": " + std::to_string(f.count) + ", \"offset\": " + number(f.offset) +
+           ", \"time_s\": " + (f.time_s < 0 ? std::string("null") : fixed(f.time_s, 6)) + ", \"stream_id\": " +
+           number(f.stream_id) + ", \"substream\": " + number(f.substream) + ", \"found\": " + json_string(f.found) +
+           ", \"limit\": " + json_string(f.limit) + "}";
+}
+
 }  // namespace
 
-bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error) {
+std::vector<std::string> file_failures(const probe_report &report) {
+    std::vector<std::string> out;
+    for (const file_judge::finding &f : report.findings)
+        if (f.failure) out.push_back(f.text);
+    return out;
+}
+
+namespace {
+
+// Without --as the file is judged as today; a file that looks like a
+// disc but is none is said.
+void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &report) {
+    report.findings = judge ? judge->findings() : file_judge::near_misses(report.stream);
+    for (const file_judge::finding &f : report.findings)
+        if (!f.failure) report.warnings.push_back(f.text);
+}
+
+}  // namespace
+
+bool probe_into(const std::string &path, const std::optional<file_judge::disc> &as, mpeg_all_settings &record,
+                probe_report &report, std::string &error) {
     report = probe_report{};
     report.path = path;
+    report.as = as;
     program_stream::file_source source;
     if (!source.open(path, error)) {
         error = "--probe: " + error;
@@ -258,8 +299,14 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
     }
     program_stream::read_error fault;
     program_stream::delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
-    program_stream::walk_fanout replays({&by_scr, &vcd_pace, &svcd_pace});
-    if (!program_stream::read_program_stream(source, report.stream, fault, &replays)) {
+    std::vector<program_stream::walk_listener *> listeners{&by_scr, &vcd_pace, &svcd_pace};
+    std::unique_ptr<file_judge::judge> judge;
+    if (as) {
+        judge = std::make_unique<file_judge::judge>(*as, report.stream);
+        listeners.push_back(judge.get());
+    }
+    program_stream::walk_fanout walk(std::move(listeners));
+    if (!program_stream::read_program_stream(source, report.stream, fault, &walk, judge.get())) {
         error = "--probe '" + path + "': " + fault.message;
         return false;
     }
@@ -267,7 +314,7 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
     report.warnings = r.oddities;
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
-    const std::int32_t format = format_of(r, video);
+    const std::int32_t format = as ? format_code(*as) : format_of(r, video);
     record.video.video_type = format;
     record.mux.mux_type = format;
     set_video(video, record, report);
@@ -287,6 +334,7 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
         report.disc_delivery = disc.streams();
     }
     judge_delivery(report);
+    judge_file(judge, report);
     return true;
 }
 
@@ -341,6 +389,10 @@ std::string probe_json(const probe_report &report) {
          std::to_string(r.sequence_headers_aligned) + ", \"scr_backwards\": " + std::to_string(r.scr_backwards) +
          ", \"cut\": " + (r.cut ? "true" : "false") + ", \"oddities\": [";
     for (std::size_t i = 0; i < report.warnings.size(); ++i) j += (i ? ", " : "") + json_string(report.warnings[i]);
+    j += "], \"as\": ";
+    j += report.as ? "\"" + std::string(file_judge::disc_name(*report.as)) + "\"" : std::string("null");
+    j += ", \"findings\": [";
+    for (std::size_t i = 0; i < report.findings.size(); ++i) j += (i ? ", " : "") + json_finding(report.findings[i]);
     j += "], \"delivery\": " + delivery_json(r, report.delivery) + ", \"disc_delivery\": ";
     if (report.disc_pace == 0) return j + "null}";
     return j + "{\"sectors_per_second\": " + std::to_string(report.disc_pace) +

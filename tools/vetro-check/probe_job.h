@@ -3,9 +3,11 @@
 #ifndef VETRO_CHECK_PROBE_JOB_H
 #define VETRO_CHECK_PROBE_JOB_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "file_judge.h"
 #include "program_stream.h"
 #include "vetro.h"
 
@@ -22,12 +24,21 @@ struct probe_report {
     std::vector<program_stream::stream_delivery> delivery, disc_delivery;
     int disc_pace = 0;
     std::vector<std::string> delivery_failures;  // D001, one per stream with late units after start-up
+    // With --as, the format the file is judged as, and what the judge
+    // found (warnings are in `warnings` too); without, F040 and F041.
+    std::optional<file_judge::disc> as;
+    std::vector<file_judge::finding> findings;
 };
 
 // Reads `path` ("-" for standard input) and replaces `record` with the job
-// it holds. False, with `error` naming the file, the reason and the byte
+// it holds; with `as`, judges the file as that disc format, whose job it
+// then is. False, with `error` naming the file, the reason and the byte
 // offset, when it is no readable program stream.
-bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error);
+bool probe_into(const std::string &path, const std::optional<file_judge::disc> &as, mpeg_all_settings &record,
+                probe_report &report, std::string &error);
+
+// The failures among the findings, as the verdict lists them.
+std::vector<std::string> file_failures(const probe_report &report);
 
 // What was read, a line each, for --show, the delivery replay with it.
 std::string probe_text(const probe_report &report);
