@@ -70,8 +70,8 @@ judge() {  # NAME TOOL...
     local name=$1 rc=0
     shift
     "$@" > "$name.log" 2>&1 || rc=$?
-    # A line of each kind: the tools repeat theirs per sector.
-    { echo "$rc"; grep -E 'ERR|WARN' "$name.log" | sed 's/[0-9][0-9.x]*/N/g' | sort -u || true; } > "$name.tool"
+    # Each line once: the tools repeat theirs per sector.
+    { echo "$rc"; grep -E 'ERR|WARN' "$name.log" | sort -u || true; } > "$name.tool"
 }
 dvd() {
     rm -rf "dvd_$1"
