@@ -52,3 +52,6 @@ mkdir -p build/demo
 ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=480x576:rate=25 -f lavfi -i sine=sample_rate=44100 \
     -t 3 -target pal-svcd -muxrate 2887200 build/demo/svcd.mpg
 check --probe build/demo/svcd.mpg --show
+# The same file judged as an SVCD: ffmpeg wrote the square pixels of its
+# source as aspect code 1, which SVCD does not have.
+check --probe build/demo/svcd.mpg --as svcd
