@@ -68,6 +68,7 @@ constexpr option_spec options[] = {
     {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
     {"--as", takes::value},
+    {"--remedy-output", takes::value},
 };
 
 std::size_t edit_distance(const std::string &a, const std::string &b) {
@@ -282,6 +283,7 @@ bool apply(const std::string &option, const std::string &value, request &req, st
     else if (option == "--align-sequence-headers") r.mux.align_sequence_headers = 1;
     else if (option == "--no-align-sequence-headers") r.mux.align_sequence_headers = 0;
     else if (option == "--dump") req.dump = value;
+    else if (option == "--remedy-output") req.remedy_output = value;
     else if (option == "--library") req.library = value;
     else if (option == "--record") {
         req.audio_unresolved.clear();
@@ -438,6 +440,8 @@ const char *usage_text() {
            "  --show                 print the job's fields, decoded\n"
            "  --json                 machine-readable output\n"
            "  --dump FILE            save the job as a record (- for stdout)\n"
+           "  --remedy-output FILE   with --probe: the file the remedies write\n"
+           "                         (default: beside the input, NAME-mended.EXT)\n"
            "  --library PATH         the vetro library (default: beside this program)\n"
            "  -h, --help             this text\n"
            "  --version              versions of this program and of the library\n"
@@ -501,6 +505,14 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
     if (!req.audio_unresolved.empty()) {
         error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +
                 "; the job is not guessed: give --audio after --probe";
+        return std::nullopt;
+    }
+    if (req.remedy_output && !req.probe) {
+        error = "--remedy-output needs --probe";
+        return std::nullopt;
+    }
+    if (req.remedy_output && req.remedy_output->empty()) {
+        error = "--remedy-output: an empty path";
         return std::nullopt;
     }
     if (req.disc_reserve && !req.disc) {

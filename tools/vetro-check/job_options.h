@@ -24,6 +24,7 @@ struct request {
     bool fit = false;
     std::optional<std::string> library;
     std::optional<std::string> dump;
+    std::optional<std::string> remedy_output;   // --remedy-output, for the remedies of a probed file
     std::optional<std::int64_t> duration_us;    // --duration, for --fit
     std::optional<disc_spec> disc;              // --disc, for --fit
     std::optional<std::int64_t> disc_reserve;   // --disc-reserve, bytes

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "module_files.h"
 #include "quoted.h"
 #include "record_file.h"
+#include "remedy_report.h"
 #include "vetro.h"
 
 namespace {
@@ -171,7 +173,7 @@ bool accepted(const outcome &o) { return o.result == 0 && o.failures.empty(); }
 
 // The report as one text, so that it is written, and checked, at once.
 std::string report_text(const vetro_check::request &req, const outcome &o, const std::vector<std::string> &warnings,
-                        const vetro_check::fit_answer *fit) {
+                        const vetro_check::fit_answer *fit, const std::optional<vetro_check::remedy_report> &remedy) {
     std::string text;
     if (req.json) {
         text = std::string("{\"accepted\": ") + (accepted(o) ? "true" : "false") +
@@ -186,6 +188,7 @@ std::string report_text(const vetro_check::request &req, const outcome &o, const
         text += "]";
         if (req.probe) text += ", \"probe\": " + vetro_check::probe_json(*req.probe);
         if (fit) text += ", \"fit\": " + vetro_check::fit_json(*fit);
+        if (remedy) text += ", \"remedy\": " + vetro_check::remedy_json(*remedy);
         return text + "}\n";
     }
     if (req.show && req.probe) text += vetro_check::probe_text(*req.probe);
@@ -201,6 +204,7 @@ std::string report_text(const vetro_check::request &req, const outcome &o, const
         text += "refused: " + std::to_string(o.failures.size()) + " failure" + (o.failures.size() == 1 ? "" : "s") + "\n";
     if (fit)
         for (const std::string &line : fit->advice) text += "fit: " + line + "\n";
+    if (remedy) text += vetro_check::remedy_text(*remedy);
     return text;
 }
 
@@ -277,10 +281,13 @@ int run_main(const std::vector<std::string> &args) {
     const vetro_check::fit_question question{req->mode == check_mode::full, req->duration_us, req->disc,
                                              req->disc_reserve};
     if (req->fit && !vetro_check::compute_fit(lib, req->record, question, fit, error)) return fail(error);
+    // How to mend what the file's findings say, last.
+    std::optional<vetro_check::remedy_report> remedy;
+    if (!vetro_check::remedy_for(*req, lib, remedy, error)) return fail(error);
 
     // With the record on standard output, the report goes beside it.
     return say(req->dump && *req->dump == "-" ? stderr : stdout,
-               report_text(*req, o, warnings, req->fit ? &fit : nullptr),
+               report_text(*req, o, warnings, req->fit ? &fit : nullptr, remedy),
                accepted(o) ? exit_accepted : exit_refused);
 }
 

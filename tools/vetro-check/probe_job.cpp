@@ -315,6 +315,7 @@ bool probe_into(const std::string &path, const std::optional<file_judge::disc> &
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
     const std::int32_t format = as ? format_code(*as) : format_of(r, video);
+    report.format = format;
     record.video.video_type = format;
     record.mux.mux_type = format;
     set_video(video, record, report);

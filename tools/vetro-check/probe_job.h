@@ -18,6 +18,7 @@ struct probe_report {
     program_stream::probe_result stream;
     std::vector<std::string> warnings;  // the oddities, and what the job could not take
     std::string audio_unresolved;       // set when the record cannot hold the first audio stream
+    std::int32_t format = VETRO_VIDEO_MPEG2;  // the type the probe read it as (a VETRO_VIDEO_ code)
     // The delivery replay against the SCRs, by stream index; and for VCD
     // and SVCD at the disc's pace (`disc_pace` sectors a second, else 0),
     // as information only.

@@ -1,0 +1,76 @@
+// How to mend what the file judge and the delivery replay find in a
+// program stream: for each finding, and for the whole file in the fewest
+// passes, the least work that mends it (a stream copy into a rebuilt
+// multiplex, a header rewritten, one stream re-encoded, all of them), as
+// commands for ffmpeg, and mpeg2enc and mplex where ffmpeg cannot. The
+// commands are built from the file's own streams and never run here.
+#ifndef VETRO_REMEDY_H
+#define VETRO_REMEDY_H
+
+#include <string>
+#include <vector>
+
+#include "program_stream.h"
+#include "shell_quote.h"
+
+namespace remedy {
+
+// The layout the mended file is to have.
+enum class layout { dvd, svcd, vcd, mpeg1, mpeg2 };
+
+// One finding: its tag ("F004", "D001") and the stream it names (-1: the
+// file as a whole; private stream 1's substream apart).
+struct fault {
+    std::string tag;
+    int stream_id = -1;
+    int substream = -1;
+};
+
+// The job's figures a remedy is built from (bit/s; 0 where unknown).
+struct figures {
+    long long mux_rate_bit_s = 0;   // what the rebuilt multiplex needs: the recommended rate
+    long long max_video_bit_s = 0;  // the most video the format's own mux rate carries beside the audio
+};
+
+struct request {
+    const program_stream::probe_result *stream = nullptr;
+    layout format = layout::mpeg2;
+    std::string input, output;  // paths as the user gave them
+    figures job;
+    std::vector<fault> faults;
+};
+
+// From the least work to the most; `none` when no command mends it.
+enum class work { copy, metadata, reencode_stream, reencode_all, none };
+const char *work_name(work w);   // "copy", "metadata", "reencode_stream", "reencode_all", "none"
+const char *work_words(work w);  // "stream copy", ...
+
+struct plan {
+    std::vector<std::string> tags;    // the findings it mends
+    work level = work::copy;
+    std::string what;                 // what it does and why that much, a sentence
+    std::vector<pipeline> steps;      // run in order, each only after the one before succeeded
+    std::vector<std::string> notes;   // what the result is like, what to watch
+};
+
+struct answer {
+    std::vector<plan> per_fault;  // in the order of the faults, one for each
+    plan whole;                   // every fault at once
+};
+
+answer remedies(const request &req);
+
+// The pack size of the multiplex a remedy writes: the format's own, or for
+// plain MPEG a sector's size where the file has it, else ffmpeg's 2048.
+long long rebuilt_pack_size(layout format, const program_stream::probe_result &stream);
+
+// Beside the input, with "-mended" before its extension (".mpg" when it
+// has none); standard input has no such place: "mended.mpg".
+std::string default_output(const std::string &input);
+
+// The versions the remedies were proven with, in words.
+const char *proven_with();
+
+}  // namespace remedy
+
+#endif

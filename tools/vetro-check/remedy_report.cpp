@@ -1,0 +1,143 @@
+#include "remedy_report.h"
+
+#include "fit.h"
+#include "job_report.h"
+#include "quoted.h"
+
+namespace vetro_check {
+namespace {
+
+remedy::layout layout_of(std::int32_t format) {
+    switch (format) {
+        case VETRO_VIDEO_DVD: return remedy::layout::dvd;
+        case VETRO_VIDEO_SVCD: return remedy::layout::svcd;
+        case VETRO_VIDEO_VCD: return remedy::layout::vcd;
+        case VETRO_VIDEO_MPEG1: return remedy::layout::mpeg1;
+        default: return remedy::layout::mpeg2;
+    }
+}
+
+std::vector<remedy::fault> faults_of(const probe_report &report) {
+    std::vector<remedy::fault> faults;
+    for (const file_judge::finding &f : report.findings) faults.push_back({f.tag, f.stream_id, f.substream});
+    // One remultiplex mends every stream's delivery at once.
+    if (!report.delivery_failures.empty()) faults.push_back({"D001", -1, -1});
+    return faults;
+}
+
+// The recommended mux rate for the file's streams and, for a format whose
+// mux rate has a ceiling, the most video that ceiling carries beside them.
+bool figures_of(const request &req, const library_entries &lib, remedy::layout format, remedy::figures &out,
+                std::string &error) {
+    // The job as the rebuilt multiplex carries it.
+    mpeg_all_settings job = req.record;
+    job.mux.pack_size = static_cast<std::uint32_t>(remedy::rebuilt_pack_size(format, req.probe->stream));
+    job.mux.packets_per_pack = 1;
+    fit_answer fit;
+    if (!compute_fit(lib, job, fit_question{}, fit, error)) return false;
+    if (fit.recommended_mux_rate) out.mux_rate_bit_s = *fit.recommended_mux_rate * 400LL;
+    const std::int32_t ceiling = format == remedy::layout::dvd ? 25200 : format == remedy::layout::svcd ? 6972 : 0;
+    if (ceiling == 0) return true;
+    mpeg_all_settings at_ceiling = job;
+    at_ceiling.mux.user_mux_rate = ceiling;
+    fit_answer most;
+    if (!compute_fit(lib, at_ceiling, fit_question{}, most, error)) return false;
+    if (most.max_video_rate) out.max_video_bit_s = *most.max_video_rate;
+    return true;
+}
+
+std::string tags_text(const std::vector<std::string> &tags) {
+    std::string text;
+    for (std::size_t i = 0; i < tags.size(); ++i) text += (i ? ", " : "") + tags[i];
+    return text;
+}
+
+std::string argv_json(const std::vector<std::string> &argv) {
+    std::string j = "[";
+    for (std::size_t i = 0; i < argv.size(); ++i) j += (i ? ", " : "") + json_string(argv[i]);
+    return j + "]";
+}
+
+// Why cmd.exe cannot be given a step: the first argument it cannot quote.
+std::string cmd_refusal(const remedy::pipeline &step) {
+    for (const auto &command : step)
+        for (const std::string &arg : command)
+            if (const std::string why = remedy::cmd_unsafe_reason(arg); !why.empty())
+                return quoted(arg) + " cannot be written for cmd.exe: " + why;
+    return "";
+}
+
+std::string step_text(const remedy::pipeline &step) {
+#ifdef _WIN32
+    if (const auto line = remedy::cmd_line(step)) return "remedy:   " + *line + "\n";
+    std::string text = "remedy:   (no cmd.exe line: " + cmd_refusal(step) + "; the argument vector:)";
+    for (const auto &command : step) text += " " + argv_json(command);
+    return text + "\n";
+#else
+    return "remedy:   " + remedy::posix_line(step) + "\n";
+#endif
+}
+
+std::string plan_text(const remedy::plan &p, const std::string &title) {
+    std::string text = "remedy: " + title + ": " + remedy::work_words(p.level) + ": " + p.what + "\n";
+    for (const remedy::pipeline &step : p.steps) text += step_text(step);
+    for (const std::string &note : p.notes) text += "remedy:   note: " + note + "\n";
+    return text;
+}
+
+std::string plan_json(const remedy::plan &p) {
+    std::string j = "{\"tags\": [";
+    for (std::size_t i = 0; i < p.tags.size(); ++i) j += (i ? ", " : "") + json_string(p.tags[i]);
+    j += "], \"work\": \"" + std::string(remedy::work_name(p.level)) + "\", \"what\": " + json_string(p.what) +
+         ", \"steps\": [";
+    for (std::size_t i = 0; i < p.steps.size(); ++i) {
+        const remedy::pipeline &step = p.steps[i];
+        j += std::string(i ? ", " : "") + "{\"argv\": [";
+        for (std::size_t c = 0; c < step.size(); ++c) j += (c ? ", " : "") + argv_json(step[c]);
+        const auto cmd = remedy::cmd_line(step);
+        j += "], \"posix\": " + json_string(remedy::posix_line(step)) +
+             ", \"cmd\": " + (cmd ? json_string(*cmd) : std::string("null")) +
+             ", \"cmd_refused\": " + (cmd ? std::string("null") : json_string(cmd_refusal(step))) + "}";
+    }
+    j += "], \"notes\": [";
+    for (std::size_t i = 0; i < p.notes.size(); ++i) j += (i ? ", " : "") + json_string(p.notes[i]);
+    return j + "]}";
+}
+
+}  // namespace
+
+bool remedy_for(const request &req, const library_entries &lib, std::optional<remedy_report> &out,
+                std::string &error) {
+    out.reset();
+    if (!req.probe) return true;
+    const probe_report &report = *req.probe;
+    remedy::request ask;
+    ask.faults = faults_of(report);
+    if (ask.faults.empty()) return true;
+    ask.stream = &report.stream;
+    ask.format = layout_of(report.format);
+    ask.input = report.path;
+    ask.output = req.remedy_output ? *req.remedy_output : remedy::default_output(report.path);
+    if (!figures_of(req, lib, ask.format, ask.job, error)) return false;
+    out = remedy_report{ask.output, remedy::remedies(ask)};
+    return true;
+}
+
+std::string remedy_text(const remedy_report &r) {
+    const remedy::answer &a = r.answer;
+    std::string text;
+    // One finding: its remedy is the whole file's.
+    if (a.per_fault.size() > 1)
+        for (const remedy::plan &p : a.per_fault) text += plan_text(p, tags_text(p.tags));
+    text += plan_text(a.whole, "the whole file (" + tags_text(a.whole.tags) + ")");
+    return text + "remedy: proven with " + remedy::proven_with() + "; vetro-check runs none of them\n";
+}
+
+std::string remedy_json(const remedy_report &r) {
+    std::string j = "{\"output\": " + json_string(r.output) + ", \"proven_with\": " + json_string(remedy::proven_with()) +
+                    ", \"findings\": [";
+    for (std::size_t i = 0; i < r.answer.per_fault.size(); ++i) j += (i ? ", " : "") + plan_json(r.answer.per_fault[i]);
+    return j + "], \"whole\": " + plan_json(r.answer.whole) + "}";
+}
+
+}  // namespace vetro_check
