@@ -7,8 +7,14 @@
 namespace vetro_check {
 namespace {
 
-remedy::layout layout_of(std::int32_t format) {
-    switch (format) {
+// The format judged; without --as, the one a near miss names (F040, F041),
+// else the one the probe read.
+remedy::layout layout_of(const probe_report &report) {
+    for (const file_judge::finding &f : report.findings) {
+        if (!report.as && f.tag == "F040") return remedy::layout::dvd;
+        if (!report.as && f.tag == "F041") return remedy::layout::vcd;
+    }
+    switch (report.format) {
         case VETRO_VIDEO_DVD: return remedy::layout::dvd;
         case VETRO_VIDEO_SVCD: return remedy::layout::svcd;
         case VETRO_VIDEO_VCD: return remedy::layout::vcd;
@@ -115,7 +121,7 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
     ask.faults = faults_of(report);
     if (ask.faults.empty()) return true;
     ask.stream = &report.stream;
-    ask.format = layout_of(report.format);
+    ask.format = layout_of(report);
     ask.input = report.path;
     ask.output = req.remedy_output ? *req.remedy_output : remedy::default_output(report.path);
     if (!figures_of(req, lib, ask.format, ask.job, error)) return false;
