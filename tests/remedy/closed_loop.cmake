@@ -5,7 +5,8 @@
 #   TOOL, EMULATOR, PREFIX  vetro-check, what runs it, what goes before paths
 #   FILE                    the fault file
 #   AS                      the format it is judged as ("none": without --as)
-#   CHECK_AS                the format the mended file is judged as
+#   CHECK_AS                the format the mended file is judged as ("none":
+#                           as plain MPEG, and no disc tool)
 #   WORK                    a folder of the test's own
 #   EXCEPTION               -1, or the file is one no command mends: the
 #                           remedy must say so and what to do instead
@@ -87,8 +88,11 @@ foreach(s RANGE ${last_step})
 endforeach()
 
 # No failure left when the result is judged.
-execute_process(COMMAND ${EMULATOR} "${TOOL}" --json --probe "${PREFIX}${out}" --as ${CHECK_AS}
-                OUTPUT_VARIABLE judged RESULT_VARIABLE rc)
+set(check --json --probe "${PREFIX}${out}")
+if(NOT CHECK_AS STREQUAL "none")
+  list(APPEND check --as ${CHECK_AS})
+endif()
+execute_process(COMMAND ${EMULATOR} "${TOOL}" ${check} OUTPUT_VARIABLE judged RESULT_VARIABLE rc)
 message(STATUS "the mended file: exit ${rc}\n${judged}")
 string(JSON found LENGTH "${judged}" probe findings)
 if(found GREATER 0)
@@ -107,6 +111,7 @@ if(NOT rc EQUAL 0 OR failures GREATER 0)
 endif()
 
 # The disc tool takes it.
+set(disc_rc 0)
 if(CHECK_AS STREQUAL "dvd")
   set(system PAL)
   if(json MATCHES "\"height\": (480|240)")
@@ -116,7 +121,7 @@ if(CHECK_AS STREQUAL "dvd")
   execute_process(COMMAND dvdauthor -o "${WORK}/disc" -t "${out}" RESULT_VARIABLE disc_rc OUTPUT_VARIABLE said
                   ERROR_VARIABLE said)
   file(REMOVE_RECURSE "${WORK}/disc")
-else()
+elseif(NOT CHECK_AS STREQUAL "none")
   set(type vcd2)
   if(CHECK_AS STREQUAL "svcd")
     set(type svcd)

@@ -13,6 +13,22 @@ if(NOT VETRO_FFMPEG OR NOT VETRO_DVDAUTHOR OR NOT VETRO_VCDIMAGER OR NOT VETRO_M
   message(STATUS "ffmpeg, mjpegtools, dvdauthor or vcdimager not found: the remedies' closed loop is left out")
   return()
 endif()
+# NAME FILE AS CHECK_AS EXCEPTION FIXTURE
+function(vetro_remedy_test name file as check_as exception fixture)
+  add_test(NAME vetro_remedy_${name}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DFILE=${file}
+            -DPREFIX=${media_prefix} -DAS=${as} -DCHECK_AS=${check_as} -DEXCEPTION=${exception}
+            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/remedy-work/${name}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/remedy/closed_loop.cmake)
+  set_property(TEST vetro_remedy_${name} APPEND PROPERTY FIXTURES_REQUIRED ${fixture})
+  vetro_test_environment(vetro_remedy_${name})
+endfunction()
+
+# D001: plain MPEG muxed at a third of what its streams need, mended at
+# the recommended rate.
+vetro_remedy_test(dvd_third ${probe_media}/ffmpeg_dvd_third.mpg none none -1 vetro_probe_media)
+vetro_remedy_test(vcd_third ${probe_media}/ffmpeg_vcd_third.mpg none none -1 vetro_probe_media)
+
 foreach(row IN LISTS rows)
   # | file | how | as | tool | verdict | words | findings |
   string(REGEX MATCH "^\\|([^|]*)\\|[^|]*\\|([^|]*)\\|[^|]*\\|[^|]*\\|[^|]*\\|([^|]*)\\|$" _ "${row}")
@@ -30,11 +46,5 @@ foreach(row IN LISTS rows)
   endif()
   list(FIND remedy_exceptions ${file} exception)
   string(REPLACE ".mpg" "_as_${as}" name "${file}")
-  add_test(NAME vetro_remedy_${name}
-    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DFILE=${judge_media}/${file}
-            -DPREFIX=${media_prefix} -DAS=${as} -DCHECK_AS=${check_as} -DEXCEPTION=${exception}
-            -DWORK=${CMAKE_CURRENT_BINARY_DIR}/remedy-work/${name}
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/remedy/closed_loop.cmake)
-  set_property(TEST vetro_remedy_${name} APPEND PROPERTY FIXTURES_REQUIRED vetro_judge_media)
-  vetro_test_environment(vetro_remedy_${name})
+  vetro_remedy_test(${name} ${judge_media}/${file} ${as} ${check_as} ${exception} vetro_judge_media)
 endforeach()

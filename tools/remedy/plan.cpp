@@ -26,6 +26,13 @@ std::string hex_id(unsigned value) {
 // private stream 1 substream by the substream.
 std::string map_of(const stream_info &s) { return "0:i:" + hex_id(s.id == 0xBD ? s.substream : 0x100u | s.id); }
 
+// ":N", the stream specifier of output stream N (appended, not added: GCC
+// 12 warns of a false overlap in "..." + std::string).
+std::string stream_spec(std::size_t n) {
+    std::string spec(1, ':');
+    return spec.append(std::to_string(n));
+}
+
 std::string kbit(long long bit_s) { return std::to_string(bit_s / 1000) + "k"; }
 
 bool pal(const stream_info &v) {
@@ -56,7 +63,7 @@ long long snapped(long long bit_s, std::initializer_list<int> kbit_table, long l
 
 // The audio encoder's options for output stream `n`.
 args audio_encoding(const facts &f, const stream_info &s, const detail::stream_need &need, std::size_t n) {
-    const std::string at = ":" + std::to_string(n);
+    const std::string at = stream_spec(n);
     args a;
     std::string filter;
     if (f.format == layout::dvd) {
@@ -138,7 +145,7 @@ pipeline one_pass(const request &req, const facts &f, const needs &n) {
         const std::size_t i = streams[out];
         const detail::stream_need &need = n.streams[i];
         const stream_info &s = f.result.streams[i];
-        const std::string at = ":" + std::to_string(out);
+        const std::string at = stream_spec(out);
         if (f.video && i == f.video_index && need.act == action::encode) {
             // The target first: what follows overrides it per stream.
             args v = {"-target", target_name(f)};
@@ -243,8 +250,25 @@ std::string joined(const std::vector<std::string> &parts) {
     return text;
 }
 
+// The findings a fault file of the tests has, whose remedies the closed
+// loop runs; the others follow the same patterns unproven.
+bool proven(const std::string &tag) {
+    static const char *const tags[] = {"D001", "F001", "F002", "F003", "F004", "F005", "F012", "F013", "F014",
+                                       "F020", "F021", "F022", "F023", "F026", "F030", "F031", "F033", "F040",
+                                       "F041"};
+    for (const char *t : tags)
+        if (tag == t) return true;
+    return false;
+}
+
 plan plan_of(const request &req, const facts &f, needs n, std::vector<std::string> tags) {
     plan p;
+    std::string unproven;
+    for (const std::string &t : tags)
+        if (!proven(t)) unproven += (unproven.empty() ? "" : ", ") + t;
+    if (!unproven.empty())
+        n.notes.push_back("no test file has " + unproven + ": this remedy follows the proven ones but has not been "
+                          "run on such a file");
     p.tags = std::move(tags);
     if (n.manual.empty() && req.input == "-")
         n.manual = "the file was read from standard input: name it with --probe FILE for commands that read it again";

@@ -75,10 +75,12 @@ std::string cmd_refusal(const remedy::pipeline &step) {
 
 std::string step_text(const remedy::pipeline &step) {
 #ifdef _WIN32
-    if (const auto line = remedy::cmd_line(step)) return "remedy:   " + *line + "\n";
-    std::string text = "remedy:   (no cmd.exe line: " + cmd_refusal(step) + "; the argument vector:)";
-    for (const auto &command : step) text += " " + argv_json(command);
-    return text + "\n";
+    // Appended, not added: GCC 12 warns of a false overlap in "..." + string.
+    std::string text = "remedy:   ";
+    if (const auto line = remedy::cmd_line(step)) return text.append(*line).append("\n");
+    text.append("(no cmd.exe line: ").append(cmd_refusal(step)).append("; the argument vector:)");
+    for (const auto &command : step) text.append(" ").append(argv_json(command));
+    return text.append("\n");
 #else
     return "remedy:   " + remedy::posix_line(step) + "\n";
 #endif
