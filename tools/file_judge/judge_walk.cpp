@@ -182,7 +182,8 @@ void judge::stamps(std::size_t stream, long long offset, long long pts, long lon
         if (w.rate_num <= 0 || w.rate_den <= 0) return;
     }
     const long long field = ticks_per_second * w.rate_den, twice = 2 * w.rate_num;
-    const long long rest = (pts - w.first_video_stamp) * twice % field;
+    // Reduced first, so that no product overflows however far the stamps run.
+    const long long rest = (pts - w.first_video_stamp) % field * twice % field;
     const long long off = std::min(rest < 0 ? rest + field : rest, rest < 0 ? -rest : field - rest);
     if (off > 300 * twice)
         w.off_field.add(offset, w.now(), [&] {
