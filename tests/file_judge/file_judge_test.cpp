@@ -2,6 +2,7 @@
 // exactly, and the reader's structure events on a real DVD stream.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,46 @@ void add_pack(bytes &out, double seconds, std::size_t size, bool system = false)
     const std::size_t left = size - (out.size() - start) - 6;
     out.insert(out.end(), {0, 0, 1, 0xBE, static_cast<std::uint8_t>(left >> 8), static_cast<std::uint8_t>(left)});
     out.insert(out.end(), left, 0xFF);
+}
+
+// A pack with one MPEG-2 PES packet of video: `payload`, with a PTS (90
+// kHz) unless it is negative.
+void add_video_pack(bytes &out, double seconds, const bytes &payload, long long pts) {
+    bytes pack;
+    add_pack(pack, seconds, 24);  // the header, and a padding packet of 4 bytes
+    out.insert(out.end(), pack.begin(), pack.begin() + 14);
+    const std::size_t length = 3 + (pts >= 0 ? 5 : 0) + payload.size();
+    out.insert(out.end(), {0, 0, 1, 0xE0, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0x80,
+                           static_cast<std::uint8_t>(pts >= 0 ? 0x80 : 0), static_cast<std::uint8_t>(pts >= 0 ? 5 : 0)});
+    if (pts >= 0)
+        out.insert(out.end(), {static_cast<std::uint8_t>(0x21 | ((pts >> 29) & 0x0E)), static_cast<std::uint8_t>(pts >> 22),
+                               static_cast<std::uint8_t>(((pts >> 14) & 0xFE) | 1), static_cast<std::uint8_t>(pts >> 7),
+                               static_cast<std::uint8_t>(((pts << 1) & 0xFE) | 1)});
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+// MPEG-1 video at 352x240, 29.97 Hz, declaring 1,150,000 bit/s and a
+// 40 KiB buffer, of I-pictures of `picture_bytes` each, 2000 bytes a packet.
+bytes vcd_video(std::size_t picture_bytes, int pictures) {
+    bytes es = {0, 0, 1, 0xB3, 0x16, 0x00, 0xF0, 0x14, 0x02, 0xCE, 0xE0, 0xA0, 0, 0, 1, 0xB8, 0, 0, 0, 0};
+    std::vector<std::size_t> starts;
+    for (int i = 0; i < pictures; ++i) {
+        starts.push_back(es.size());
+        es.insert(es.end(), {0, 0, 1, 0x00, 0x00, 0x08, 0xFF, 0xF8});  // an I-picture
+        es.insert(es.end(), picture_bytes - 8, 0x55);
+    }
+    bytes out;
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < es.size(); at += 2000) {
+        const std::size_t end = std::min(es.size(), at + 2000);
+        long long pts = -1;
+        while (next < starts.size() && starts[next] < end) {
+            if (pts < 0 && starts[next] >= at) pts = 45000 + static_cast<long long>(next) * 3003;
+            ++next;
+        }
+        add_video_pack(out, static_cast<double>(at) / 150000.0, bytes(es.begin() + at, es.begin() + end), pts);
+    }
+    return out;
 }
 
 std::vector<file_judge::finding> judged(const bytes &data, file_judge::disc as) {
@@ -90,6 +131,22 @@ TEST(FileJudge, PackSizeIsTheFormats) {
     ASSERT_NE(tagged(vcd, "F003"), nullptr);
     EXPECT_FALSE(tagged(vcd, "F003")->failure);
     EXPECT_EQ(tagged(vcd, "F003")->found, "25200 units");
+}
+
+TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
+    // 38,372 bits arrive per picture; pictures of 1,000 bytes stay, of
+    // 10,000 bytes (80,000 bits) drain the full 327,680-bit buffer by
+    // 41,628 bits each: the seventh finds 77,750 bits, and every one after
+    // it less.
+    const auto lean = judged(vcd_video(1000, 30), file_judge::disc::vcd);
+    EXPECT_EQ(tagged(lean, "F018"), nullptr);
+    const auto heavy = judged(vcd_video(10000, 30), file_judge::disc::vcd);
+    const auto *under = tagged(heavy, "F018");
+    ASSERT_NE(under, nullptr);
+    EXPECT_TRUE(under->failure);
+    EXPECT_EQ(under->stream_id, 0xE0);
+    EXPECT_EQ(under->count, 30 - 6);
+    EXPECT_EQ(under->found.rfind("a picture of 80000 bits with ", 0), 0u) << under->found;
 }
 
 // Counts the structure events of a walk.

@@ -46,6 +46,7 @@ ff $(src 720x480 24000/1001 48000) -target ntsc-dvd -aspect 4:3 -r 24000/1001 fi
 ff $(pal) -target pal-dvd -aspect 4:3 -ar 44100 dvd_44k.mpg
 ff $(pal) -target pal-dvd -aspect 4:3 -c:a libmp3lame -b:a 192k dvd_mp3.mpg
 ff $(ntsc) -target ntsc-dvd -aspect 4:3 -c:a mp2 -b:a 224k ntsc_dvd_mp2.mpg
+ff $(pal) -target pal-dvd -aspect 4:3 -c:a dca -strict -2 -ac 2 dts_alone.mpg
 ff $(src 352x240 30000/1001 48000) -target ntsc-vcd -aspect 4:3 -ar 48000 vcd_48k.mpg
 ff $(src 352x240 30000/1001 44100) -target ntsc-vcd -aspect 4:3 -b:a 128k vcd_128k.mpg
 ff $(src 352x288 25 44100) -c:v mpeg1video -b:v 1150k -minrate 1150k -maxrate 1150k -bufsize 327680 -aspect 4:3 \
@@ -83,7 +84,7 @@ cd_image() {  # NAME TYPE
     rm -f "$1.bin" "$1.cue"
 }
 export VIDEO_FORMAT=PAL
-for n in pal_dvd mplex_8 vob_no_nav mplex_9 long_gop square_aspect narrow_wide dvd_44k dvd_mp3 nine_audio nine_ac3 \
+for n in pal_dvd mplex_8 vob_no_nav mplex_9 long_gop square_aspect narrow_wide dvd_44k dvd_mp3 dts_alone nine_audio nine_ac3 \
          scr_reset scr_back audio_late; do dvd $n; done
 export VIDEO_FORMAT=NTSC
 for n in ntsc_dvd_wide film_coded ntsc_dvd_mp2; do dvd $n; done

@@ -19,9 +19,15 @@ struct tally {
     long long offset = -1;
     double time_s = -1;
     std::string found;  // of the first
+    // The first is rare and costly (its text), the rest a count: the walk
+    // keeps only the count inline.
     template <typename Found>
     void add(long long at, double time, Found &&make_found) {
-        if (count++ == 0) offset = at, time_s = time, found = make_found();
+        if (count++ == 0) first(at, time, make_found);
+    }
+    template <typename Found>
+    [[gnu::cold, gnu::noinline]] void first(long long at, double time, Found &make_found) {
+        offset = at, time_s = time, found = make_found();
     }
 };
 
@@ -32,6 +38,7 @@ struct stream_state {
     double first_time = -1;
     long long last_decode = -1;  // 27 MHz, in this segment
     long long end_position = 0;
+    bool navigation = false;     // private stream 2, told at its first payload
     tally stamp_order;           // F032
 };
 
@@ -42,6 +49,9 @@ struct walk_state {
     const disc_limits &limits;
     const program_stream::probe_result &result;
     std::array<stream_state, program_stream::max_streams> streams{};
+
+    // The limits every pack meets, at hand.
+    long long pack_bytes, mux_low, mux_high;
 
     // Packs and the clock.
     long long packs = 0, pack_offset = -1, pack_sector = 0, pack_packets = 0;
@@ -65,12 +75,14 @@ struct walk_state {
     double vobu_time = 0;
     tally gop_long, sequence_missing, nav_missing, vobu_long, vbv_underflow, off_field;
     long long first_video_stamp = -1;  // 27 MHz, in this segment
+    long long rate_num = 0, rate_den = 1;  // the video's frames per second, once known
     bool vbv_started = false;
     long long vbv_position = 0, vbv_offset = 0, vbv_decode = -1, vbv_last = 0;
-    double vbv_fullness = 0;
+    double vbv_fullness = 0, vbv_size = 0, vbv_rate = 0;  // bits, bits per 27 MHz tick
 
     walk_state(disc f, const disc_limits &l, const program_stream::probe_result &r)
-        : format(f), limits(l), result(r) {}
+        : format(f), limits(l), result(r), pack_bytes(l.shared.pack_size),
+          mux_low(l.shared.mux_units_exact ? l.shared.max_mux_units : 0), mux_high(l.shared.max_mux_units) {}
     // The stream time of the latest pack, from the first SCR.
     double now() const { return first_scr < 0 ? 0 : static_cast<double>(scr - time_origin) / ticks_per_second; }
     // A time on the file's own clock.

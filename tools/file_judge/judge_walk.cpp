@@ -46,8 +46,7 @@ struct judge::state : walk_state {
     }
     void close_pack(long long end, long long zero_sectors) {
         const long long size = end - pack_offset - zero_sectors * 2324;
-        const long long want = limits.shared.pack_size;
-        if (size != want) pack_size.add(pack_offset, now(), [&] { return std::to_string(size) + " bytes"; });
+        if (size != pack_bytes) pack_size.add(pack_offset, now(), [&] { return std::to_string(size) + " bytes"; });
         if (pack_packets > 1)
             packets_per_pack.add(pack_offset, now(), [&] { return std::to_string(pack_packets) + " packets"; });
     }
@@ -69,18 +68,17 @@ struct judge::state : walk_state {
     // rate form: bits enter while it is not full), full at the first
     // picture's decoding; each picture leaves whole at its decode time.
     void vbv_remove(long long bytes) {
-        const auto &v = result.streams[video].video;
-        const double size = static_cast<double>(v.vbv_size_units) * 16384.0;
-        const double rate = static_cast<double>(v.bit_rate_units) * 400.0;
-        if (size <= 0 || rate <= 0 || v.bit_rate_variable) return;
         if (!vbv_started || vbv_decode < vbv_last) {
-            vbv_fullness = size;
+            const auto &v = result.streams[video].video;
+            vbv_size = static_cast<double>(v.vbv_size_units) * 16384.0;
+            vbv_rate = v.bit_rate_variable ? 0 : static_cast<double>(v.bit_rate_units) * 400.0 / ticks_per_second;
+            vbv_fullness = vbv_size;
             vbv_started = true;
         } else {
-            vbv_fullness = std::min(size, vbv_fullness + rate * static_cast<double>(vbv_decode - vbv_last) /
-                                                           static_cast<double>(ticks_per_second));
+            vbv_fullness = std::min(vbv_size, vbv_fullness + vbv_rate * static_cast<double>(vbv_decode - vbv_last));
         }
         vbv_last = vbv_decode;
+        if (vbv_size <= 0 || vbv_rate <= 0) return;
         const double bits = static_cast<double>(bytes) * 8.0;
         if (bits > vbv_fullness + 0.5) {
             const double have = vbv_fullness;
@@ -108,7 +106,7 @@ judge::~judge() = default;
 
 void judge::pack(long long offset, long long scr, long long mux_rate, long long sector) {
     state &w = *state_;
-    w.settle_back(false);
+    if (w.back_pending) w.settle_back(false);
     if (w.packs > 0) {
         const long long zeros = sector - w.pack_sector - 1;
         w.zero_sectors_between += zeros;
@@ -122,9 +120,7 @@ void judge::pack(long long offset, long long scr, long long mux_rate, long long 
         w.time_origin = scr;
     }
     w.scr = scr;
-    const auto &shared = w.limits.shared;
-    const bool off = shared.mux_units_exact ? mux_rate != shared.max_mux_units : mux_rate > shared.max_mux_units;
-    if (off) w.mux_rate.add(offset, w.now(), [&] { return std::to_string(mux_rate) + " units"; });
+    if (mux_rate < w.mux_low || mux_rate > w.mux_high) w.mux_rate.add(offset, w.now(), [&] { return std::to_string(mux_rate) + " units"; });
     w.pack_offset = offset;
     w.pack_sector = sector;
     w.pack_packets = 0;
@@ -135,13 +131,16 @@ void judge::system_header(long long) { state_->settle_back(true); }
 
 void judge::data(std::size_t stream, long long offset, long long position, long long length, long long) {
     state &w = *state_;
-    w.settle_back(false);
+    if (w.back_pending) w.settle_back(false);
     detail::stream_state &s = w.streams[stream];
     s.prev_offset = s.data_offset, s.prev_position = s.data_position;
     s.data_offset = offset, s.data_position = position;
     s.end_position = position + length;
-    if (s.first_offset < 0) s.first_offset = offset, s.first_time = w.now();
-    if (w.result.streams[stream].kind != codec::navigation) {
+    if (s.first_offset < 0) {
+        s.first_offset = offset, s.first_time = w.now();
+        s.navigation = w.result.streams[stream].kind == codec::navigation;
+    }
+    if (!s.navigation) {
         ++w.pack_packets;
         return;
     }
@@ -158,7 +157,7 @@ void judge::data(std::size_t stream, long long offset, long long position, long 
 
 void judge::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
     state &w = *state_;
-    w.settle_back(false);
+    if (w.back_pending) w.settle_back(false);
     if (pts < 0) return;
     detail::stream_state &s = w.streams[stream];
     const long long decode = dts >= 0 ? dts : pts;
@@ -171,22 +170,30 @@ void judge::stamps(std::size_t stream, long long offset, long long pts, long lon
         });
     s.last_decode = decode;
     if (stream != w.video) return;
-    // Video stamps fall on whole fields of the first: within a 90 kHz tick.
+    // Video stamps fall on whole fields of the first, within a 90 kHz tick:
+    // in units of 1/(2 num) tick a field is 27e6 den, the tick 2 num.
     if (w.first_video_stamp < 0) {
         w.first_video_stamp = pts;
         return;
     }
-    const double field = w.field_ticks();
-    if (field <= 0) return;
-    const double fields = static_cast<double>(pts - w.first_video_stamp) / field;
-    const double off = std::fabs(fields - std::nearbyint(fields)) * field;
-    if (off > 300.0)
-        w.off_field.add(offset, w.now(), [&] { return seconds(off / ticks_per_second) + " off a field"; });
+    if (w.rate_num <= 0) {  // the sequence header follows the first stamp
+        const auto &v = w.result.streams[stream].video;
+        w.rate_num = v.frame_rate_num, w.rate_den = v.frame_rate_den;
+        if (w.rate_num <= 0 || w.rate_den <= 0) return;
+    }
+    const long long field = ticks_per_second * w.rate_den, twice = 2 * w.rate_num;
+    // Reduced first, so that no product overflows however far the stamps run.
+    const long long rest = (pts - w.first_video_stamp) % field * twice % field;
+    const long long off = std::min(rest < 0 ? rest + field : rest, rest < 0 ? -rest : field - rest);
+    if (off > 300 * twice)
+        w.off_field.add(offset, w.now(), [&] {
+            return seconds(static_cast<double>(off) / static_cast<double>(twice) / ticks_per_second) + " off a field";
+        });
 }
 
 void judge::video_header(std::size_t stream, long long position, int code) {
     state &w = *state_;
-    w.settle_back(false);
+    if (w.back_pending) w.settle_back(false);
     if (w.video == detail::none && w.is_video(stream)) w.video = stream;
     if (stream != w.video) return;
     if (code == 0xB3) {

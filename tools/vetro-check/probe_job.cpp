@@ -299,7 +299,11 @@ bool probe_into(const std::string &path, const std::optional<file_judge::disc> &
     }
     program_stream::read_error fault;
     program_stream::delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
-    std::vector<program_stream::walk_listener *> listeners{&by_scr, &vcd_pace, &svcd_pace};
+    // The format is known after the walk, or before it with --as: then only
+    // its own pace is replayed.
+    std::vector<program_stream::walk_listener *> listeners{&by_scr};
+    if (!as || *as == file_judge::disc::vcd) listeners.push_back(&vcd_pace);
+    if (!as || *as == file_judge::disc::svcd) listeners.push_back(&svcd_pace);
     std::unique_ptr<file_judge::judge> judge;
     if (as) {
         judge = std::make_unique<file_judge::judge>(*as, report.stream);
