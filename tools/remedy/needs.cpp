@@ -32,9 +32,15 @@ std::string ceiling_text(long long bit_s) { return std::to_string(bit_s) + " bit
 // Where the format's multiplex is rebuilt, what it holds, in words.
 std::string multiplex_words(layout format) {
     switch (format) {
-        case layout::dvd: return "the DVD multiplex (2048-byte packs of one packet, a navigation pack before every GOP)";
-        case layout::svcd: return "the SVCD multiplex (2324-byte packs, each a sector, at 6972 units)";
-        case layout::vcd: return "the VCD multiplex (2324-byte packs, each a sector, at 3528 units)";
+        case layout::dvd:
+            return "the DVD multiplex (2048-byte packs of one packet, a navigation pack before every GOP), which "
+                   "writes every pack, time stamp and navigation pack anew";
+        case layout::svcd:
+            return "the SVCD multiplex (2324-byte packs, each a sector, at 6972 units), which writes every pack and "
+                   "time stamp anew";
+        case layout::vcd:
+            return "the VCD multiplex (2324-byte packs, each a sector, at 3528 units), which writes every pack and "
+                   "time stamp anew";
         default: return "the multiplex";
     }
 }
@@ -66,7 +72,8 @@ void aspect_needs(const facts &f, needs &n) {
         n.notes.push_back(std::to_string(v.width) + "x" + std::to_string(v.height) + " pictures of square pixels are then "
                           "shown at " + (code == 3 ? "16:9" : "4:3") + ", " +
                           percent(change < 0 ? -change : change) + " % " + (change < 0 ? "narrower" : "wider") +
-                          " than they were made; re-encoding from the source with -aspect keeps the shape");
+                          " than they were made; to keep their shape, encode them again from the source, scaled and padded to "
+                          "the format's frame");
     }
 }
 
@@ -163,8 +170,7 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
         return;
     }
     if (t == "F001" || t == "F002" || t == "F003" || t == "F004" || t == "F040" || t == "F041" || t == "F032") {
-        n.reasons.push_back("a stream copy into " + multiplex_words(f.format) + ", which writes every pack, time "
-                            "stamp and navigation pack anew");
+        n.reasons.push_back("a stream copy into " + multiplex_words(f.format));
     } else if (t == "D001") {
         const long long ceiling = f.format == layout::dvd ? 10080000 : f.format == layout::svcd ? 2788800 : 0;
         if (ceiling > 0 && job.mux_rate_bit_s > ceiling) {

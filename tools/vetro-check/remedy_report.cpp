@@ -136,8 +136,8 @@ std::string remedy_text(const remedy_report &r) {
     std::string text;
     // One finding: its remedy is the whole file's.
     if (a.per_fault.size() > 1)
-        for (const remedy::plan &p : a.per_fault) text += plan_text(p, tags_text(p.tags));
-    text += plan_text(a.whole, "the whole file (" + tags_text(a.whole.tags) + ")");
+        for (const remedy::plan &p : a.per_fault) text += plan_text(p, tags_text(p.tags) + " alone");
+    text += plan_text(a.whole, "the whole file (" + tags_text(a.whole.tags) + "), in one pass");
     return text + "remedy: proven with " + remedy::proven_with() + "; vetro-check runs none of them\n";
 }
 
