@@ -4,6 +4,22 @@
 vetro_add_gtest(vetro_remedy_tests remedy/shell_quote_test.cpp remedy/plan_test.cpp)
 target_link_libraries(vetro_remedy_tests PRIVATE vetro_remedy)
 
+# The line each shell is given: a name with % has none for cmd.exe, whose
+# build prints the argument vector and why instead.
+if(WIN32)
+  set(percent_line "remedy:   \\(no cmd.exe line: 'file:50%.mpg' cannot be written for cmd.exe: it holds %, which cmd.exe expands as a variable even inside quotes; the argument vector:\\) \\[\"ffmpeg\", \"-n\", \"-i\"")
+else()
+  set(percent_line "remedy:   ffmpeg -n -i file:[^ ]*vob_no_nav.mpg -map 0:i:0x1E0 -map 0:i:0x80 -c:0 copy -c:1 copy -f dvd -muxrate 10080000 -packetsize 2048 'file:50%.mpg'")
+endif()
+vetro_tool_test(remedy_percent_name 1 ARGS --probe ${media_prefix}${judge_media}/vob_no_nav.mpg --as dvd
+  --remedy-output 50%.mpg EXPECT "remedy: the whole file \\(F004\\), in one pass: stream copy" "${percent_line}")
+set_property(TEST vetro_check_remedy_percent_name APPEND PROPERTY FIXTURES_REQUIRED vetro_judge_media)
+vetro_tool_test(remedy_output_needs_probe 2 ARGS --preset dvd --remedy-output x.mpg
+  EXPECT "--remedy-output needs --probe")
+vetro_tool_test(remedy_none_for_a_sound_file 0 ARGS --probe ${media_prefix}${judge_media}/pal_dvd.mpg --as dvd
+  REJECT "remedy")
+set_property(TEST vetro_check_remedy_none_for_a_sound_file APPEND PROPERTY FIXTURES_REQUIRED vetro_judge_media)
+
 # Files no command mends: each clock of a joined file is its own title.
 set(remedy_exceptions scr_reset.mpg scr_back.mpg)
 find_program(VETRO_DVDAUTHOR dvdauthor)

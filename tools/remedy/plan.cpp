@@ -98,8 +98,8 @@ args multiplex(const request &req, const facts &f) {
 }
 
 // The video rate a re-encoding aims at: what the stream spent (whole
-// 100 kbit/s), within the target's ceiling; for a multiplex that cannot
-// carry the streams, the most that fits.
+// 100 kbit/s, at least 0.5 Mbit/s), within the target's ceiling; for a
+// multiplex that cannot carry the streams, the most that fits.
 long long video_rate(const request &req, const facts &f, const needs &n) {
     const long long ceiling = req.format == layout::dvd ? 9000000 : 2516000;
     if (n.most_video_that_fits && req.job.max_video_bit_s > 0) return std::min(ceiling, req.job.max_video_bit_s);

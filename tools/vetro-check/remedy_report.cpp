@@ -126,7 +126,8 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
     ask.format = layout_of(report);
     ask.input = report.path;
     ask.output = req.remedy_output ? *req.remedy_output : remedy::default_output(report.path);
-    if (!figures_of(req, lib, ask.format, ask.job, error)) return false;
+    // Only a starved multiplex needs the library's figures.
+    if (!report.delivery_failures.empty() && !figures_of(req, lib, ask.format, ask.job, error)) return false;
     out = remedy_report{ask.output, remedy::remedies(ask)};
     return true;
 }
