@@ -1,5 +1,7 @@
 #include "remedy_report.h"
 
+#include <cstdio>
+
 #include "fit.h"
 #include "job_report.h"
 #include "quoted.h"
@@ -52,6 +54,15 @@ bool figures_of(const request &req, const library_entries &lib, remedy::layout f
     return true;
 }
 
+// "F021 in stream 0xBD/0x80", "F004".
+std::string fault_text(const remedy::fault &f) {
+    if (f.stream_id < 0) return f.tag;
+    char name[24];
+    if (f.stream_id == 0xBD && f.substream >= 0) std::snprintf(name, sizeof name, "0xBD/0x%02X", f.substream);
+    else std::snprintf(name, sizeof name, "0x%02X", f.stream_id);
+    return f.tag + " in stream " + name;
+}
+
 std::string tags_text(const std::vector<std::string> &tags) {
     std::string text;
     for (std::size_t i = 0; i < tags.size(); ++i) text += (i ? ", " : "") + tags[i];
@@ -93,8 +104,12 @@ std::string plan_text(const remedy::plan &p, const std::string &title) {
     return text;
 }
 
-std::string plan_json(const remedy::plan &p) {
-    std::string j = "{\"tags\": [";
+std::string plan_json(const remedy::plan &p, const remedy::fault *of) {
+    std::string j = "{";
+    if (of)
+        j += "\"stream_id\": " + (of->stream_id < 0 ? std::string("null") : std::to_string(of->stream_id)) +
+             ", \"substream\": " + (of->substream < 0 ? std::string("null") : std::to_string(of->substream)) + ", ";
+    j += "\"tags\": [";
     for (std::size_t i = 0; i < p.tags.size(); ++i) j += (i ? ", " : "") + json_string(p.tags[i]);
     j += "], \"work\": \"" + std::string(remedy::work_name(p.level)) + "\", \"what\": " + json_string(p.what) +
          ", \"steps\": [";
@@ -128,7 +143,7 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
     ask.output = req.remedy_output ? *req.remedy_output : remedy::default_output(report.path);
     // Only a starved multiplex needs the library's figures.
     if (!report.delivery_failures.empty() && !figures_of(req, lib, ask.format, ask.job, error)) return false;
-    out = remedy_report{ask.output, remedy::remedies(ask)};
+    out = remedy_report{ask.output, ask.faults, remedy::remedies(ask)};
     return true;
 }
 
@@ -137,7 +152,8 @@ std::string remedy_text(const remedy_report &r) {
     std::string text;
     // One finding: its remedy is the whole file's.
     if (a.per_fault.size() > 1)
-        for (const remedy::plan &p : a.per_fault) text += plan_text(p, tags_text(p.tags) + " alone");
+        for (std::size_t i = 0; i < a.per_fault.size() && i < r.faults.size(); ++i)
+            text += plan_text(a.per_fault[i], fault_text(r.faults[i]) + " alone");
     text += plan_text(a.whole, "the whole file (" + tags_text(a.whole.tags) + "), in one pass");
     return text + "remedy: proven with " + remedy::proven_with() + "; vetro-check runs none of them\n";
 }
@@ -145,8 +161,9 @@ std::string remedy_text(const remedy_report &r) {
 std::string remedy_json(const remedy_report &r) {
     std::string j = "{\"output\": " + json_string(r.output) + ", \"proven_with\": " + json_string(remedy::proven_with()) +
                     ", \"findings\": [";
-    for (std::size_t i = 0; i < r.answer.per_fault.size(); ++i) j += (i ? ", " : "") + plan_json(r.answer.per_fault[i]);
-    return j + "], \"whole\": " + plan_json(r.answer.whole) + "}";
+    for (std::size_t i = 0; i < r.answer.per_fault.size() && i < r.faults.size(); ++i)
+        j += (i ? ", " : "") + plan_json(r.answer.per_fault[i], &r.faults[i]);
+    return j + "], \"whole\": " + plan_json(r.answer.whole, nullptr) + "}";
 }
 
 }  // namespace vetro_check

@@ -14,6 +14,7 @@ namespace vetro_check {
 
 struct remedy_report {
     std::string output;  // the file the commands write
+    std::vector<remedy::fault> faults;  // what each of the answer's per_fault mends
     remedy::answer answer;
 };
 
