@@ -158,7 +158,6 @@ void judge::data(std::size_t stream, long long offset, long long position, long 
 void judge::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
     state &w = *state_;
     if (w.back_pending) w.settle_back(false);
-    if (pts < 0) return;
     detail::stream_state &s = w.streams[stream];
     const long long decode = dts >= 0 ? dts : pts;
     if (dts >= 0 && pts < dts)
