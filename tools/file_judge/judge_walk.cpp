@@ -1,8 +1,6 @@
 // The judge's events: packs, the clock, packets' stamps, GOPs, VOBUs and
 // the video's buffer, tallied as the walk goes.
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "file_judge.h"
 #include "judge_state.h"
