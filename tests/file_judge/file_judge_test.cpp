@@ -153,7 +153,7 @@ TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
 struct counter final : structure_listener {
     long long systems = 0, stamped = 0, sequences = 0, gops = 0, pictures = 0, codings = 0, intra = 0;
     void system_header(long long) override { ++systems; }
-    void stamps(std::size_t, long long, long long pts, long long) override { stamped += pts >= 0; }
+    void stamps(std::size_t, long long, long long, long long) override { ++stamped; }
     void video_header(std::size_t, long long, int code) override { ++(code == 0xB3 ? sequences : gops); }
     void picture(std::size_t, long long, int type) override { ++pictures, intra += type == 1; }
     void picture_coding(std::size_t, int structure, bool, bool, bool) override { codings += structure == 3; }

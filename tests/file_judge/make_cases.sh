@@ -34,8 +34,17 @@ ff -f lavfi -i sine=frequency=440:sample_rate=48000 -t $t -ac 2 -c:a ac3 -b:a 19
 mplex -v 0 -f 8 -o mplex_8.mpg dvd.m2v audio.ac3
 mplex -v 0 -f 4 -o mplex_4.mpg svcd.m2v audio.mp2
 mplex -v 0 -f 1 -o mplex_1.mpg vcd.m1v audio.mp2
+# Film at 23.976 Hz coded as 29.97 with repeat_first_field, 18 coded
+# frames a GOP, as mpeg2enc's DVD profile writes it.
+y4m() { ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=$1:rate=$2 -t $t -pix_fmt yuv420p -f yuv4mpegpipe -; }
+y4m 720x480 24000/1001 | mpeg2enc -v 0 -f 8 -p -a 2 -g 18 -G 18 -o film.m2v
+mplex -v 0 -f 8 -o film_pulldown.mpg film.m2v audio.ac3
 
 # One fault each.
+ff $(src 352x576 25 44100) -target pal-svcd -s 352x576 -aspect 4:3 svcd_narrow.mpg
+# mpeg2enc's generic profile writes a sequence header at the start only.
+y4m 720x576 25 | mpeg2enc -v 0 -f 3 -a 2 -b 6000 -V 224 -g 12 -G 12 -o one_sequence.m2v
+mplex -v 0 -f 8 -o one_sequence.mpg one_sequence.m2v audio.ac3
 ff $(pal) -c:v mpeg2video -b:v 5M -maxrate 8M -bufsize 1835008 -g 12 -aspect 4:3 -c:a ac3 -b:a 192k \
    -f vob -packetsize 2048 -muxrate 10080000 vob_no_nav.mpg
 mplex -v 0 -f 9 -o mplex_9.mpg dvd.m2v audio.ac3
@@ -84,9 +93,9 @@ cd_image() {  # NAME TYPE
     rm -f "$1.bin" "$1.cue"
 }
 export VIDEO_FORMAT=PAL
-for n in pal_dvd mplex_8 vob_no_nav mplex_9 long_gop square_aspect narrow_wide dvd_44k dvd_mp3 dts_alone nine_audio nine_ac3 \
+for n in pal_dvd mplex_8 one_sequence vob_no_nav mplex_9 long_gop square_aspect narrow_wide dvd_44k dvd_mp3 dts_alone nine_audio nine_ac3 \
          scr_reset scr_back audio_late; do dvd $n; done
 export VIDEO_FORMAT=NTSC
-for n in ntsc_dvd_wide film_coded ntsc_dvd_mp2; do dvd $n; done
-for n in pal_svcd mplex_4; do cd_image $n svcd; done
+for n in ntsc_dvd_wide film_pulldown film_coded ntsc_dvd_mp2; do dvd $n; done
+for n in pal_svcd mplex_4 svcd_narrow; do cd_image $n svcd; done
 for n in ntsc_vcd mplex_1 vcd_48k vcd_128k generic_packs; do cd_image $n vcd2; done

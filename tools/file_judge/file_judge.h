@@ -1,7 +1,7 @@
 // A program stream judged as the disc it is for (DVD-Video, SVCD, VCD):
 // its layout, video, audio and time stamps against the format's published
 // limits, during the probe's one pass. Each finding has a stable tag
-// (F001 to F044), a column (failure or warning), where it was first found
+// (F001 to F041), a column (failure or warning), where it was first found
 // and the facts a remedy needs.
 #ifndef VETRO_FILE_JUDGE_H
 #define VETRO_FILE_JUDGE_H

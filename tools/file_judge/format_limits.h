@@ -56,7 +56,7 @@ inline constexpr picture_format vcd_pictures[] = {
 
 // IEC 62107: MPEG-2 at 480x480 (29.97 Hz) and 480x576 (25 Hz), 4:3 or
 // 16:9. The 352-wide sizes vcdimager takes with a warning are judged
-// apart (F016).
+// apart (F019).
 inline constexpr picture_format svcd_pictures[] = {
     {480, 480, 30000, 1001, false, true, true},
     {480, 576, 25, 1, false, true, true},

@@ -68,7 +68,7 @@ struct walk_state {
     bool in_gop = false;
     long long gop_fields = 0, gop_offset = 0, gops = 0;
     double gop_time = 0;
-    bool nav_since_gop = false;
+    bool vobu_awaits_video = false;  // a navigation pack, and no video since
     long long nav_pack = -1;     // the pack of the latest navigation packet
     bool in_vobu = false;
     long long vobu_fields = 0, vobu_offset = 0, vobus = 0;

@@ -1,8 +1,6 @@
 // The judge's events: packs, the clock, packets' stamps, GOPs, VOBUs and
 // the video's buffer, tallied as the walk goes.
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 #include "file_judge.h"
 #include "judge_state.h"
@@ -152,13 +150,12 @@ void judge::data(std::size_t stream, long long offset, long long position, long 
     w.vobu_offset = w.pack_offset;
     w.vobu_time = w.now();
     ++w.vobus;
-    w.nav_since_gop = true;
+    w.vobu_awaits_video = true;
 }
 
 void judge::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
     state &w = *state_;
     if (w.back_pending) w.settle_back(false);
-    if (pts < 0) return;
     detail::stream_state &s = w.streams[stream];
     const long long decode = dts >= 0 ? dts : pts;
     if (dts >= 0 && pts < dts)
@@ -196,6 +193,7 @@ void judge::video_header(std::size_t stream, long long position, int code) {
     if (w.back_pending) w.settle_back(false);
     if (w.video == detail::none && w.is_video(stream)) w.video = stream;
     if (stream != w.video) return;
+    w.vobu_awaits_video = false;
     if (code == 0xB3) {
         w.sequence_pending = true;
         return;
@@ -205,18 +203,22 @@ void judge::video_header(std::size_t stream, long long position, int code) {
     ++w.gops;
     if (w.limits.sequence_header_per_gop && !w.sequence_pending)
         w.sequence_missing.add(offset, w.now(), [] { return "a GOP header with no sequence header before it"; });
-    if (w.limits.navigation && !w.nav_since_gop)
-        w.nav_missing.add(offset, w.now(), [] { return "a GOP with no navigation pack before it"; });
-    w.nav_since_gop = false;
     w.in_gop = true;
     w.gop_fields = 0;
     w.gop_offset = offset;
     w.gop_time = w.now();
 }
 
-void judge::picture(std::size_t stream, long long, int) {
+void judge::picture(std::size_t stream, long long position, int) {
     state &w = *state_;
     if (stream != w.video) return;
+    // A VOBU's video starts with a sequence header or a GOP, not inside one.
+    if (w.vobu_awaits_video) {
+        w.vobu_awaits_video = false;
+        w.nav_missing.add(w.offset_of(stream, position), w.now(), [] {
+            return "a VOBU whose video starts with a picture, not a sequence header or GOP";
+        });
+    }
     w.sequence_pending = false;
     w.gop_fields += 2;
     w.vobu_fields += 2;
@@ -269,8 +271,8 @@ std::vector<finding> judge::findings() const {
         detail::add_finding(out, "F004", true, "No VOBU starts with a navigation pack (PCI and DSI)", none_at_all, video,
                             "DVD starts every VOBU with a navigation pack");
     } else {
-        detail::add_finding(out, "F004", true, "GOPs that no navigation pack precedes", w.nav_missing, video,
-                            "DVD starts every VOBU with a navigation pack");
+        detail::add_finding(out, "F004", true, "VOBUs that start inside a GOP", w.nav_missing, video,
+                            "a DVD VOBU starts with a navigation pack, its video with a sequence header or GOP");
     }
     detail::add_finding(out, "F005", true, "VOBUs longer than 1 s", w.vobu_long, video,
                         "a DVD VOBU lasts at most 1 s");

@@ -20,7 +20,8 @@ public:
     virtual ~structure_listener() = default;
     // A system header at `offset`, after the pack header it follows.
     virtual void system_header(long long offset) = 0;
-    // A PES packet of `stream` at `offset`: its PTS and DTS, -1 for none.
+    // A PES packet of `stream` at `offset` that has a PTS: it, and its DTS
+    // (-1 for none).
     virtual void stamps(std::size_t stream, long long offset, long long pts, long long dts) = 0;
     // A sequence header (0xB3) or a group of pictures header (0xB8)
     // starting at stream byte `position`.

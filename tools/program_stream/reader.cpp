@@ -354,9 +354,9 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         if (info.first_pts < 0) info.first_pts = shown;
         info.last_pts = shown;
     }
-    if (structure_ != nullptr)
-        structure_->stamps(s->index, offset, stamped ? unwrap(pts, scr_base_) * detail::ticks_per_pts : -1,
-                           stamped && dts >= 0 ? unwrap(dts, scr_base_) * detail::ticks_per_pts : -1);
+    if (structure_ != nullptr && stamped)
+        structure_->stamps(s->index, offset, unwrap(pts, scr_base_) * detail::ticks_per_pts,
+                           dts >= 0 ? unwrap(dts, scr_base_) * detail::ticks_per_pts : -1);
     if (listener_ != nullptr)
         listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
     detail::elementary_events events{listener_, &r_, s->position, structure_};
