@@ -10,6 +10,7 @@
 #   WORK                    a folder of the test's own
 #   EXCEPTION               -1, or the file is one no command mends: the
 #                           remedy must say so and what to do instead
+#   TAG                     optional: a finding the file must have first
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -20,6 +21,9 @@ if(NOT AS STREQUAL "none")
   list(APPEND args --as ${AS})
 endif()
 execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args} OUTPUT_VARIABLE json RESULT_VARIABLE rc)
+if(TAG AND NOT json MATCHES "\"tag\": \"${TAG}\"")
+  message(FATAL_ERROR "the file has no ${TAG} to mend:\n${json}")
+endif()
 string(JSON work GET "${json}" remedy whole work)
 string(JSON steps LENGTH "${json}" remedy whole steps)
 message(STATUS "remedy: ${work}, ${steps} steps")

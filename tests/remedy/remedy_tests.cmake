@@ -29,11 +29,12 @@ if(NOT VETRO_FFMPEG OR NOT VETRO_DVDAUTHOR OR NOT VETRO_VCDIMAGER OR NOT VETRO_M
   message(STATUS "ffmpeg, mjpegtools, dvdauthor or vcdimager not found: the remedies' closed loop is left out")
   return()
 endif()
-# NAME FILE AS CHECK_AS EXCEPTION FIXTURE
+# NAME FILE AS CHECK_AS EXCEPTION FIXTURE [TAG]: TAG, a finding the file
+# must have before it is mended.
 function(vetro_remedy_test name file as check_as exception fixture)
   add_test(NAME vetro_remedy_${name}
     COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DFILE=${file}
-            -DPREFIX=${media_prefix} -DAS=${as} -DCHECK_AS=${check_as} -DEXCEPTION=${exception}
+            -DPREFIX=${media_prefix} -DAS=${as} -DCHECK_AS=${check_as} -DEXCEPTION=${exception} -DTAG=${ARGN}
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/remedy-work/${name}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/remedy/closed_loop.cmake)
   set_property(TEST vetro_remedy_${name} APPEND PROPERTY FIXTURES_REQUIRED ${fixture})
@@ -44,6 +45,17 @@ endfunction()
 # the recommended rate.
 vetro_remedy_test(dvd_third ${probe_media}/ffmpeg_dvd_third.mpg none none -1 vetro_probe_media)
 vetro_remedy_test(vcd_third ${probe_media}/ffmpeg_vcd_third.mpg none none -1 vetro_probe_media)
+
+# The DVD faults the judge's cases leave out.
+set(fault_media ${CMAKE_CURRENT_BINARY_DIR}/remedy-media)
+add_test(NAME vetro_remedy_media COMMAND ${VETRO_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/remedy/make_faults.sh ${fault_media})
+set_tests_properties(vetro_remedy_media PROPERTIES FIXTURES_SETUP vetro_remedy_media)
+foreach(fault IN ITEMS size_640:F011 mpeg1_dvd:F010 rate_30:F012 rate_high:F017 vbv_large:F016)
+  string(REPLACE ":" ";" fault "${fault}")
+  list(GET fault 0 file)
+  list(GET fault 1 tag)
+  vetro_remedy_test(${file} ${fault_media}/${file}.mpg dvd dvd -1 vetro_remedy_media ${tag})
+endforeach()
 
 foreach(row IN LISTS rows)
   # | file | how | as | tool | verdict | words | findings |

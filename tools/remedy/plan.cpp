@@ -250,12 +250,14 @@ std::string joined(const std::vector<std::string> &parts) {
     return text;
 }
 
-// The findings a fault file of the tests has, whose remedies the closed
-// loop runs; the others follow the same patterns unproven.
+// The findings a fault file of the tests has (the judge's cases and
+// tests/remedy/make_faults.sh), whose remedies the closed loop runs; the
+// others follow the same patterns unproven.
 bool proven(const std::string &tag) {
-    static const char *const tags[] = {"D001", "F001", "F002", "F003", "F004", "F005", "F012", "F013",
-                                       "F014", "F015", "F019", "F020", "F021", "F022", "F023", "F025",
-                                       "F026", "F030", "F031", "F033", "F040", "F041"};
+    static const char *const tags[] = {"D001", "F001", "F002", "F003", "F004", "F005", "F010", "F011",
+                                       "F012", "F013", "F014", "F015", "F016", "F017", "F019", "F020",
+                                       "F021", "F022", "F023", "F025", "F026", "F030", "F031", "F033",
+                                       "F040", "F041"};
     for (const char *t : tags)
         if (tag == t) return true;
     return false;

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Makes the DVD faults the judge's cases leave out, whose remedies the
+# closed loop runs too, two seconds each:
+#   make_faults.sh DIR
+set -euo pipefail
+mkdir -p "$1"
+cd "$1"
+ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+src="-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 2"
+dvd="-c:a ac3 -b:a 192k -f dvd -muxrate 10080000 -packetsize 2048"
+# A picture size DVD does not have (F011), and MPEG-1 at 720x576 (F010).
+ff $src -target pal-dvd -aspect 4:3 -s 640x480 size_640.mpg
+ff $src -target pal-dvd -aspect 4:3 -c:v mpeg1video mpeg1_dvd.mpg
+# 30 frames a second, which is not 29.97 (F012, not film).
+ff -f lavfi -i testsrc=size=720x480:rate=30 -f lavfi -i sine=sample_rate=48000 -t 2 -target ntsc-dvd -aspect 4:3 \
+   -r 30 rate_30.mpg
+# A declared rate above 9.8 Mbit/s (F017), a VBV buffer above 224 KiB (F016).
+ff $src -c:v mpeg2video -g 12 -aspect 4:3 -b:v 6M -maxrate 12M -bufsize 1835008 $dvd rate_high.mpg
+ff $src -c:v mpeg2video -g 12 -aspect 4:3 -b:v 6M -maxrate 9M -bufsize 3000000 $dvd vbv_large.mpg
