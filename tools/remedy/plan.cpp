@@ -44,7 +44,8 @@ const char *format_word(layout f) {
     return f == layout::dvd ? "dvd" : f == layout::svcd ? "svcd" : f == layout::vcd ? "vcd" : f == layout::mpeg1 ? "mpeg" : "vob";
 }
 
-// The picture size the format takes nearest to the video's, on its lines.
+// The re-encoded video's picture size: its own where the format has it
+// (and no finding asks otherwise), else the format's full size on its lines.
 std::pair<int, int> target_size(const facts &f, bool resize) {
     const auto &v = f.video->video;
     const bool p = pal(*f.video);
@@ -77,8 +78,8 @@ args audio_encoding(const facts &f, const stream_info &s, const detail::stream_n
         a = {"-c" + at, "mp2", "-b" + at, kbit(rate), "-ac" + at, "2"};
         filter = "aresample=44100:async=1";
     }
-    // async=1 stretches the first stamps too; first_pts=0 fills the gap
-    // before the sound with silence.
+    // async=1 fills or trims where the samples and their stamps disagree;
+    // first_pts=0 also fills the time before the first stamp with silence.
     if (need.pad_start) filter += ":first_pts=0";
     a.insert(a.end(), {"-filter" + at, filter});
     return a;
