@@ -10,25 +10,28 @@ namespace {
 constexpr std::int64_t million = 1000000;
 
 // Fitted to tools/margins.tsv by tools/fit-margins.py: every row's rate
-// carries its need, at most 1 % above it and within the format's standard
-// rate wherever the need is. A kind of audio the table has no row of for a
-// format pays what that format's video pays. The generic layouts' rows
-// were carried by the rules' need alone: no costs.
+// carries its need, at most 1 % above it (SVCD: 3 %, its needs not growing
+// in a straight line) or at the rules' need where that is higher, and
+// within the format's standard rate wherever the need is (SVCD excepted).
+// Rows of two and three audio streams pay each stream's cost. A kind of
+// audio the table has no row of for a format (DTS everywhere) pays what
+// that format's video pays. The generic layouts' rows were carried by the
+// rules' need alone: no costs.
 constexpr format_margin margins[] = {
-    {VETRO_MUX_MPEG1, "MPEG-1", 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
-    {VETRO_MUX_VCD, "VCD", 1024800, 1024568, 1024800, 1024800, 0, 3479, 3528,
+    {VETRO_MUX_MPEG1, "MPEG-1", 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
+    {VETRO_MUX_VCD, "VCD", 1016400, 1015980, 1016400, 1016400, 1016400, 0, 3445, 3528,
      "its pack and packet headers, and ffmpeg's pace of 75 sectors a second whatever the job carries"},
-    {VETRO_MUX_MPEG2, "MPEG-2", 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
-    {VETRO_MUX_SVCD, "SVCD", 1018500, 1017188, 1018500, 1018500, 0, 0, 6972,
+    {VETRO_MUX_MPEG2, "MPEG-2", 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
+    {VETRO_MUX_SVCD, "SVCD", 1022500, 1026270, 1022500, 1022500, 1022500, 0, 0, 6972,
      "its pack and packet headers, and the padding that aligns sequence headers"},
-    {VETRO_MUX_DVD, "DVD", 1015000, 1000000, 1000000, 1014584, 158, 0, 25200,
+    {VETRO_MUX_DVD, "DVD", 1018700, 1000000, 1001042, 1017318, 1018700, 12, 0, 25200,
      "its pack and packet headers, and a navigation pack for each group of pictures"},
 };
 
 // Bounds that keep every product below inside 64 bits.
 constexpr bool bounded(const format_margin &m) {
     const auto in = [](std::int64_t ppm) { return ppm >= 0 && ppm <= 2 * million; };
-    return in(m.video_ppm) && in(m.mpeg_audio_ppm) && in(m.ac3_ppm) && in(m.pcm_ppm) && m.fixed_units >= 0 &&
+    return in(m.video_ppm) && in(m.mpeg_audio_ppm) && in(m.ac3_ppm) && in(m.pcm_ppm) && in(m.dts_ppm) && m.fixed_units >= 0 &&
            m.fixed_units <= INT32_MAX && m.floor_units >= 0 && m.floor_units <= INT32_MAX;
 }
 static_assert([] {

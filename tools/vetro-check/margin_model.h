@@ -23,7 +23,7 @@ struct format_margin {
     const char *name;
     // Multiplexed bits per million bits of each kind of stream, with the
     // format's own packs; 0 where the rules' need carries every job.
-    std::int64_t video_ppm, mpeg_audio_ppm, ac3_ppm, pcm_ppm;
+    std::int64_t video_ppm, mpeg_audio_ppm, ac3_ppm, pcm_ppm, dts_ppm;
     std::int64_t fixed_units;  // added whatever the rates, units of 400 bit/s
     std::int64_t floor_units;  // the least any job of the format needs
     std::int32_t ceiling;      // the format's standard mux rate, units; 0 for none
