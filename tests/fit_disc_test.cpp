@@ -150,7 +150,7 @@ vetro_check::fit_answer fit_of(const std::vector<std::string> &args) {
     EXPECT_TRUE(req->fit);  // --duration and --disc ask it
     const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
                                            vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
-    const vetro_check::fit_question question{false, req->duration_us, req->disc, req->disc_reserve};
+    const vetro_check::fit_question question{false, req->duration_us, req->disc, req->disc_reserve, req->streams};
     EXPECT_TRUE(vetro_check::compute_fit(lib, req->record, question, answer, error)) << error;
     return answer;
 }

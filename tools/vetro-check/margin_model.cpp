@@ -58,6 +58,16 @@ std::int64_t audio_ppm(const format_margin &m, std::int32_t audio_type) {
     }
 }
 
+std::int64_t kind_ppm(const format_margin &m, audio_kind kind) {
+    switch (kind) {
+        case audio_kind::mpeg_audio: return m.mpeg_audio_ppm;
+        case audio_kind::ac3: return m.ac3_ppm;
+        case audio_kind::pcm: return m.pcm_ppm;
+        case audio_kind::dts: break;
+    }
+    return m.dts_ppm;
+}
+
 std::int64_t ceiling_of(std::int64_t numerator, std::int64_t denominator) {
     return (numerator + denominator - 1) / denominator;
 }
@@ -70,16 +80,21 @@ const format_margin *margin_of(std::int32_t mux_type) {
     return nullptr;
 }
 
-std::int32_t recommended_rate(const mpeg_all_settings &job, std::int64_t need, const format_margin *margin) {
+bool measured_costs(const format_margin &margin) { return margin.video_ppm > 0; }
+
+std::int32_t recommended_rate(const mpeg_all_settings &job, std::int64_t need, const format_margin *margin,
+                              const extra_streams *extra) {
     if (need > INT32_MAX) return INT32_MAX;
     if (margin == nullptr || need < 1) return static_cast<std::int32_t>(need < INT32_MIN ? INT32_MIN : need);
     // Each rate below 2^31, each cost at most two million: below 2^53.
     const std::int64_t video = std::max<std::int64_t>(0, counted_video_rate(video_rate_field(job)));
     const std::int64_t audio = std::max<std::int64_t>(0, audio_rate_wrapped(job));
-    const std::int64_t multiplexed =
-        ceiling_of(video * margin->video_ppm + audio * audio_ppm(*margin, job.audio.audio_type),
-                   million * VETRO_MUX_RATE_UNIT_BITS) +
-        margin->fixed_units;
+    // Further streams: at most 32 of at most 6.144 Mbit/s each keep the sum
+    // below 2^58.
+    std::int64_t bits = video * margin->video_ppm + audio * audio_ppm(*margin, job.audio.audio_type);
+    if (extra != nullptr)
+        for (const extra_audio &a : extra->audio) bits += std::clamp<std::int64_t>(a.bit_s, 0, INT32_MAX) * kind_ppm(*margin, a.kind);
+    const std::int64_t multiplexed = ceiling_of(bits, million * VETRO_MUX_RATE_UNIT_BITS) + margin->fixed_units;
     const std::int64_t recommended = std::max({need, multiplexed, margin->floor_units});
     return static_cast<std::int32_t>(std::min<std::int64_t>(recommended, INT32_MAX));
 }
