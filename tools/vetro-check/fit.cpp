@@ -79,8 +79,8 @@ void answer_video_rate(oracle &ask, const mpeg_all_settings &job, fit_answer &an
     }
     if (last >= low) {
         answer.max_video_rate = static_cast<std::int32_t>(last);
-        answer.advice.push_back("max video rate: " + std::to_string(last) + " bit/s at " + own +
-                                ", the most the rules allow there");
+        answer.advice.push_back("max video rate: " + std::to_string(last) + " bit/s at " + own + ", the rules' " +
+                                (ask.full() ? "and the modules' " : "") + "maximum there");
         return;
     }
     verdict at_low;

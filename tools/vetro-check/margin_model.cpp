@@ -103,8 +103,9 @@ std::string margin_text(const format_margin &margin, std::int64_t need, std::int
     if (need < 1 || recommended <= need) return "no more than the rule counts";
     // Rounded to the nearest tenth; both below 2^31.
     const std::int64_t tenths = ((recommended - need) * 2000 / need + 1) / 2;
-    return "about " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
-           " % more than the rule counts (" + margin.why + ")";
+    const std::string share = tenths == 0 ? "less than 0.1 %"
+                                          : "about " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %";
+    return share + " more than the rule counts (" + margin.why + ")";
 }
 
 }  // namespace vetro_check
