@@ -179,9 +179,12 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
         const std::string spends = margin != nullptr ? margin_text(*margin, need.units, recommended) : "";
         if (margin != nullptr && extra)
             say.push_back("recommended mux rate: " + units_text(recommended) + ", for a real " + margin->name +
-                          " multiplex of " + streams_text(job, question.streams) +
-                          " needs that by each stream's measured cost (" + margin->why +
-                          "); the rules count the first audio stream alone");
+                          " multiplex of " + streams_text(job, question.streams) + " needs " +
+                          (measured_costs(*margin)
+                               ? "that by each stream's measured cost (" + std::string(margin->why) + ")"
+                               : std::string("what the rules count for them all, the further audio as video (its "
+                                             "multiplexers were carried by the rules' own count)")) +
+                          "; the rules count the first audio stream alone");
         else if (margin != nullptr)
             say.push_back("recommended mux rate: " + units_text(recommended) + ", for a real " + margin->name +
                           " multiplex of this job needs " + spends);
@@ -189,9 +192,8 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
             say.push_back("recommended mux rate: the same; no multiplexer's margin is known for this mux type");
         const std::int32_t rate = job.mux.user_mux_rate;
         if (margin != nullptr && rate >= need.units && rate < recommended)
-            say.push_back(std::string("accepted by the rules, but a real ") + margin->name +
-                          " multiplex of this job needs " +
-                          (extra ? "more for every stream" : spends) + ": " + units_text(rate) +
+            say.push_back(std::string("accepted by the rules, but a real ") + margin->name + " multiplex of " +
+                          (extra ? "every stream needs more" : "this job needs " + spends) + ": " + units_text(rate) +
                           " is below the recommended rate");
         if (margin != nullptr && margin->ceiling > 0 && recommended > margin->ceiling)
             say.push_back(std::string("no ") + margin->name + " mux rate carries this job: the format's ceiling is " +

@@ -87,7 +87,7 @@ void most_video(oracle &ask, const mpeg_all_settings &job, stream_kind kind, std
     }
     disc.most_video_rate = static_cast<std::int32_t>(last);
     const auto pace = pace_of(ask, with_video_rate(job, last), kind, nullptr, answer.streams);
-    say.push_back(head + std::to_string(last) + " bit/s, at " + units_text(pace.value_or(0)) +
+    say.push_back(head + std::to_string(last) + " bit/s, the stream sized at " + units_text(pace.value_or(0)) +
                   "; a real multiplex carries up to " + std::to_string(top) + " bit/s within " +
                   units_text(answer.real_cap_units));
 }

@@ -150,7 +150,8 @@ bool find_rate(const std::int32_t *rates, std::size_t count, std::size_t from, s
 constexpr const char *audio_forms = "none, layer1:KBIT (mp1), layer2:KBIT (mp2), layer3:KBIT (mp3), pcm (lpcm), "
                                     "pcm32 (lpcm32) or ac3:KBIT";
 
-bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &error, const std::string &option = "--audio") {
+bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &error,
+                 const std::string &option = "--audio") {
     const std::string word = lower(text);
     if (word == "none") {
         audio.audio_type = VETRO_AUDIO_NONE;
@@ -173,7 +174,7 @@ bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &e
     if (kind == "layer2" || kind == "mp2") layer = 2;
     if (kind == "layer3" || kind == "mp3") layer = 3;
     if (layer == 0 && kind != "ac3") {
-        error = "--audio: unknown audio " + quoted(text.substr(0, colon)) + " (" + audio_forms + ")";
+        error = option + ": unknown audio " + quoted(text.substr(0, colon)) + " (" + audio_forms + ")";
         return false;
     }
     if (colon == std::string::npos) {
@@ -190,7 +191,7 @@ bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &e
     std::int32_t index;
     if (layer == 0) {
         if (!find_rate(ac3_kbit, VETRO_AC3_RATE_COUNT, 0, *kbit, index)) {
-            error = "--audio: AC-3 has no " + std::to_string(*kbit) +
+            error = option + ": AC-3 has no " + std::to_string(*kbit) +
                     " kbit/s; valid: " + list_rates(ac3_kbit, VETRO_AC3_RATE_COUNT, 0);
             return false;
         }
@@ -200,7 +201,7 @@ bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &e
     }
     const std::int32_t *row = mpeg_audio_kbit[layer - 1];
     if (!find_rate(row, VETRO_MPEG_AUDIO_RATE_COUNT, 1, *kbit, index)) {
-        error = "--audio: Layer " + std::string(layer == 1 ? "I" : layer == 2 ? "II" : "III") + " has no " +
+        error = option + ": Layer " + std::string(layer == 1 ? "I" : layer == 2 ? "II" : "III") + " has no " +
                 std::to_string(*kbit) + " kbit/s; valid: " + list_rates(row, VETRO_MPEG_AUDIO_RATE_COUNT, 1);
         return false;
     }
