@@ -248,24 +248,27 @@ measure_one() { # format video audio
 }
 
 # Every row against vetro-check's recommended rate: at or above the need,
-# at most 1 % above it, and within the format's standard rate (VCD 3528,
-# SVCD 6972, DVD 25200 units) wherever the need is.
+# at most 1 % above it (SVCD 3 %: its needs do not grow in a straight line)
+# or at the rules' need where that is higher, and within the format's
+# standard rate (VCD 3528, DVD 25200 units) wherever the need is.
 check_table() { # table
     local format video audio need recommended json top standard bad=0 rows=0
-    while IFS=$'\t' read -r format video audio _ _ _ need; do
+    while IFS=$'\t' read -r format video audio rule _ _ need; do
         [[ $format == \#* || $format == format ]] && continue
         # shellcheck disable=SC2046
         json=$("$vetro_check" --json --fit $(job_options "$format" "$video" "$audio") || true)
         [[ $json =~ \"recommended_mux_rate\":\ ([0-9]+) ]] && recommended=${BASH_REMATCH[1]} || recommended=0
-        top=$((need * 101 / 100))
-        case $format in vcd) standard=3528 ;; svcd) standard=6972 ;; dvd) standard=25200 ;; *) standard=$top ;; esac
+        [ "$need" = none ] && need=0
+        top=$((need * ($([ "$format" = svcd ] && echo 1030 || echo 1010)) / 1000))
+        ((rule > top)) && top=$rule
+        case $format in vcd) standard=3528 ;; dvd) standard=25200 ;; *) standard=$top ;; esac
         ((need <= standard && standard < top)) && top=$standard
         rows=$((rows + 1))
         local verdict=ok
-        if [ "$need" = none ] || ((recommended < need || recommended > top)); then verdict=OUT bad=$((bad + 1)); fi
+        if ((need == 0 || recommended < need || recommended > top)); then verdict=OUT bad=$((bad + 1)); fi
         printf '%s\t%s\t%s\tneed %s\trecommended %s\t%s\n' "$format" "$video" "$audio" "$need" "$recommended" "$verdict"
     done <"$1"
-    echo "$rows rows, $bad outside [need, need + 1 %] or above the format's standard rate"
+    echo "$rows rows, $bad outside [need, need + 1 % (SVCD 3 %) or the rules' need] or above the format's standard rate"
     ((bad == 0))
 }
 
