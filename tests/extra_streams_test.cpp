@@ -9,6 +9,7 @@
 
 #include "fit.h"
 #include "job_options.h"
+#include "support/tool_fit.h"
 #include "vetro.h"
 
 namespace {
@@ -153,19 +154,7 @@ TEST(Subpictures, CountAndRate) {
     }
 }
 
-vetro_check::fit_answer fit_of(const std::vector<std::string> &args) {
-    std::string error;
-    const auto req = vetro_check::parse_arguments(args, error);
-    EXPECT_TRUE(req) << error;
-    vetro_check::fit_answer answer;
-    if (!req) return answer;
-    const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
-                                           vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
-    vetro_check::fit_question question;
-    question.streams = req->streams;
-    EXPECT_TRUE(vetro_check::compute_fit(lib, req->record, question, answer, error)) << error;
-    return answer;
-}
+using vetro_test::fit_of;
 
 // A generic layout's multiplexes were carried by the rules' own count: an
 // extra stream there is counted as the rules count video of its rate.

@@ -11,6 +11,7 @@
 #include "disc.h"
 #include "fit.h"
 #include "job_options.h"
+#include "support/tool_fit.h"
 #include "vetro.h"
 
 namespace {
@@ -140,19 +141,12 @@ TEST(Stream, AVcdFillsSeventyFiveSectorsASecondAt3528Units) {
               std::int64_t{INT32_MAX} * 50 * 3600000);
 }
 
-// The whole answer for a job as typed.
+// The whole answer for a job as typed, whose --duration or --disc asks it.
 vetro_check::fit_answer fit_of(const std::vector<std::string> &args) {
     std::string error;
     const auto req = vetro_check::parse_arguments(args, error);
-    EXPECT_TRUE(req) << error;
-    vetro_check::fit_answer answer;
-    if (!req) return answer;
-    EXPECT_TRUE(req->fit);  // --duration and --disc ask it
-    const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
-                                           vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
-    const vetro_check::fit_question question{false, req->duration_us, req->disc, req->disc_reserve, req->streams};
-    EXPECT_TRUE(vetro_check::compute_fit(lib, req->record, question, answer, error)) << error;
-    return answer;
+    EXPECT_TRUE(req && req->fit) << error;
+    return vetro_test::fit_of(args);
 }
 
 TEST(DiscFit, SeventyTwoMinutesOfVcdFitACd74AndSeventyFourDoNot) {

@@ -15,25 +15,12 @@
 #include "fit.h"
 #include "margin_model.h"
 #include "job_options.h"
+#include "support/tool_fit.h"
 #include "vetro.h"
 
 namespace {
 
-const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
-                                       vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
-
-vetro_check::fit_answer fit_of(const std::vector<std::string> &args) {
-    std::string error;
-    const auto req = vetro_check::parse_arguments(args, error);
-    EXPECT_TRUE(req) << error;
-    vetro_check::fit_answer answer;
-    if (req) {
-        vetro_check::fit_question question;
-        question.streams = req->streams;
-        EXPECT_TRUE(vetro_check::compute_fit(lib, req->record, question, answer, error)) << error;
-    }
-    return answer;
-}
+using vetro_test::fit_of;
 
 bool says(const vetro_check::fit_answer &answer, const std::string &part) {
     return std::any_of(answer.advice.begin(), answer.advice.end(),
