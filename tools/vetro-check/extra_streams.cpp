@@ -111,7 +111,8 @@ bool settle_extra_streams(const mpeg_all_settings &job, extra_streams &streams, 
     const std::int32_t mux_type = job.mux.mux_type;
     const std::int32_t own_audio = job.audio.audio_type;
     const stream_limits limits = limits_of(mux_type);
-    const std::int64_t audio = static_cast<std::int64_t>(streams.audio.size()) + (own_audio != VETRO_AUDIO_NONE ? 1 : 0);
+    const std::int64_t audio =
+        static_cast<std::int64_t>(streams.audio.size()) + (own_audio != VETRO_AUDIO_NONE ? 1 : 0);
     const std::string format = limits.format != nullptr ? limits.format : "A program stream";
     if (!streams.audio.empty() && audio > limits.audio) {
         error = "--extra-audio: " + format + " carries " + plural(limits.audio, "audio stream", "audio streams") +
@@ -145,11 +146,14 @@ extra_streams extra_streams_of(const program_stream::probe_result &file) {
         const bool audio = s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm;
         if (!audio || &s == first) continue;
         extra_audio a;
-        a.kind = s.kind == codec::ac3 ? audio_kind::ac3 : s.kind == codec::lpcm ? audio_kind::pcm : audio_kind::mpeg_audio;
+        a.kind = s.kind == codec::ac3    ? audio_kind::ac3
+                 : s.kind == codec::lpcm ? audio_kind::pcm
+                                         : audio_kind::mpeg_audio;
         const auto &h = s.audio;
         a.bit_s = s.kind == codec::lpcm ? std::int64_t{h.sample_rate} * h.channels * h.bits_per_sample : h.bit_rate;
         // A stream with no header read counts at its measured rate.
-        if (!s.header_seen || a.bit_s <= 0) a.bit_s = static_cast<std::int64_t>(s.rate_bit_s > 0 ? s.rate_bit_s + 0.5 : 0);
+        if (!s.header_seen || a.bit_s <= 0)
+            a.bit_s = s.rate_bit_s > 0 && s.rate_bit_s < 2147483648.0 ? static_cast<std::int64_t>(s.rate_bit_s + 0.5) : 0;
         a.name = std::string(program_stream::codec_name(s.kind, h.layer)) + ":" + std::to_string(a.bit_s / 1000);
         streams.audio.push_back(a);
     }

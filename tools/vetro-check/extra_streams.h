@@ -33,7 +33,6 @@ struct extra_streams {
     std::vector<extra_audio> audio;
     std::int64_t subpictures = 0;
     std::int64_t subpicture_bit_s = default_subpicture_bit_s;  // each
-    bool any() const { return !audio.empty() || subpictures > 0; }
 };
 
 // The --extra-audio forms --audio does not have: lpcm:RATE:CHANNELS:BITS

@@ -121,7 +121,8 @@ void answer_real_video_rate(oracle &ask, const mpeg_all_settings &job, const for
     if (const auto witness = unsteady_at(low, top, last, true, carried)) {
         answer.not_steady.emplace_back("real_max_video_rate");
         answer.advice.push_back(head + unsteady_text("video rate", std::to_string(last) + " bit/s found",
-                                                     std::to_string(*witness) + " bit/s"));
+                                                     std::to_string(*witness) + " bit/s " +
+                                                         (carried(*witness) ? "carried" : "not carried")));
         return;
     }
     if (last < low) {
@@ -254,12 +255,13 @@ std::string fit_json(const fit_answer &a) {
                                                     : std::nullopt;
     const auto max_video = a.max_video_rate ? std::optional<std::int64_t>(*a.max_video_rate) : std::nullopt;
     const auto real_video = a.real_max_video_rate ? std::optional<std::int64_t>(*a.real_max_video_rate) : std::nullopt;
-    const auto real_cap = a.real_cap_units > 0 ? std::optional<std::int64_t>(a.real_cap_units) : std::nullopt;
+    const auto real_units = a.real_cap_units > 0 ? std::optional<std::int64_t>(a.real_cap_units) : std::nullopt;
     std::string json = "{\"needed_mux_rate\": " + json_integer(needed) + ", \"needed_mux_rate_bit_s\": " +
                        json_integer(needed_bit_s) + ", \"mux_rate_fixed\": " + (a.mux_rate_fixed ? "true" : "false") +
                        ", \"recommended_mux_rate\": " + json_integer(recommended) + ", \"max_video_rate\": " +
                        json_integer(max_video) + ", \"real_max_video_rate\": " + json_integer(real_video) +
-                       ", \"real_max_video_mux_rate\": " + json_integer(real_cap) + ", \"audio_rates_that_fit\": " + json_list(rates) +
+                       ", \"real_max_video_mux_rate\": " + json_integer(real_units) +
+                       ", \"audio_rates_that_fit\": " + json_list(rates) +
                        ", \"type_rules_fail\": " + (a.type_rules_fail ? "true" : "false") + ", \"not_steady\": " +
                        json_list(not_steady);
     json += ", \"streams\": " + extra_streams_json(a.streams);

@@ -35,8 +35,9 @@ std::string pace_text(stream_kind kind, std::int64_t units, const extra_streams 
     if (variable_rate(kind) && streams.subpictures > 0)
         return "at " + units_text(units) + ", the recommended mux rate with " +
                std::to_string(streams.subpictures) + " subpicture stream" + (streams.subpictures == 1 ? "" : "s") +
-               " at " + std::to_string(streams.subpicture_bit_s) + " bit/s" + (streams.subpictures == 1 ? "" : " each") +
-               ": a variable-rate " + name + " stream is sized from its streams' own rates, its mux rate being a ceiling";
+               " at " + std::to_string(streams.subpicture_bit_s) + " bit/s" +
+               (streams.subpictures == 1 ? "" : " each") + ": a variable-rate " + name +
+               " stream is sized from its streams' own rates, its mux rate being a ceiling";
     if (variable_rate(kind))
         return "at the recommended mux rate, " + units_text(units) + ": a variable-rate " + name +
                " stream is sized from the job's own rates, its mux rate being a ceiling";
@@ -107,7 +108,8 @@ std::string what_fits(stream_kind kind, std::int64_t longest_us) {
     const std::string longest =
         longest_us > 0 ? duration_text(longest_us / 1000 * 1000) + " of it fits" : "not a microsecond of it fits";
     if (variable_rate(kind)) return "; " + longest + ", or the whole with less video (below)";
-    return "; " + longest + (kind == stream_kind::vcd ? ": a VCD stream takes its sectors at the same pace whatever its video" : "");
+    return "; " + longest +
+           (kind == stream_kind::vcd ? ": a VCD stream takes its sectors at the same pace whatever its video" : "");
 }
 
 }  // namespace
