@@ -1,5 +1,7 @@
 #include "extra_streams.h"
 
+#include "conformance/limits.h"
+
 #include "job_report.h"
 #include "lower_case.h"
 #include "quoted.h"
@@ -18,9 +20,15 @@ struct stream_limits {
 
 stream_limits limits_of(std::int32_t mux_type) {
     switch (mux_type) {
-        case VETRO_MUX_VCD: return {"A VCD", 1, 0, "subpicture or subtitle streams"};
-        case VETRO_MUX_SVCD: return {"An SVCD", 2, 4, "subtitle streams"};
-        case VETRO_MUX_DVD: return {"A DVD", 8, 32, "subpicture streams"};
+        case VETRO_MUX_VCD:
+            return {"A VCD", conformance::vcd_streams.audio, conformance::vcd_streams.subpictures,
+                    "subpicture or subtitle streams"};
+        case VETRO_MUX_SVCD:
+            return {"An SVCD", conformance::svcd_streams.audio, conformance::svcd_streams.subpictures,
+                    "subtitle streams"};
+        case VETRO_MUX_DVD:
+            return {"A DVD", conformance::dvd_streams.audio, conformance::dvd_streams.subpictures,
+                    "subpicture streams"};
         // A program stream's 32 MPEG audio stream numbers, and private
         // stream 1's 32 subpicture numbers.
         default: return {nullptr, 32, 32, "subpicture streams"};
