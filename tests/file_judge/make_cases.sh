@@ -42,6 +42,8 @@ mplex -v 0 -f 8 -o film_pulldown.mpg film.m2v audio.ac3
 
 # One fault each.
 ff $(src 352x576 25 44100) -target pal-svcd -s 352x576 -aspect 4:3 svcd_narrow.mpg
+ff $(src 352x288 25 44100) -target pal-vcd -aspect 4:3 vcd_for_svcd.mpg
+ff $(pal) -target pal-dvd -aspect 4:3 -s 640x480 dvd_640.mpg
 # mpeg2enc's generic profile writes a sequence header at the start only.
 y4m 720x576 25 | mpeg2enc -v 0 -f 3 -a 2 -b 6000 -V 224 -g 12 -G 12 -o one_sequence.m2v
 mplex -v 0 -f 8 -o one_sequence.mpg one_sequence.m2v audio.ac3
@@ -93,9 +95,9 @@ cd_image() {  # NAME TYPE
     rm -f "$1.bin" "$1.cue"
 }
 export VIDEO_FORMAT=PAL
-for n in pal_dvd mplex_8 one_sequence vob_no_nav mplex_9 long_gop square_aspect narrow_wide dvd_44k dvd_mp3 dts_alone nine_audio nine_ac3 \
+for n in pal_dvd mplex_8 one_sequence dvd_640 vob_no_nav mplex_9 long_gop square_aspect narrow_wide dvd_44k dvd_mp3 dts_alone nine_audio nine_ac3 \
          scr_reset scr_back audio_late; do dvd $n; done
 export VIDEO_FORMAT=NTSC
 for n in ntsc_dvd_wide film_pulldown film_coded ntsc_dvd_mp2; do dvd $n; done
-for n in pal_svcd mplex_4 svcd_narrow; do cd_image $n svcd; done
+for n in pal_svcd mplex_4 svcd_narrow vcd_for_svcd; do cd_image $n svcd; done
 for n in ntsc_vcd mplex_1 vcd_48k vcd_128k generic_packs; do cd_image $n vcd2; done

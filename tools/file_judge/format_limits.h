@@ -29,8 +29,8 @@ struct disc_limits {
     int max_gop_frames_30;      // and at 29.97 Hz
     bool sequence_header_per_gop;
     long long max_vbv_units;    // 16384 bits
-    int max_audio_streams;
-    int max_subpicture_streams; // 0: not judged
+    long long max_audio_streams;
+    long long max_subpicture_streams;  // 0: not judged
     bool navigation;            // DVD: a navigation pack starts every VOBU
     long long max_vobu_ticks;   // 27 MHz
     bool mux_rate_failure;      // a mux rate off the format's refuses (else warns)
@@ -70,14 +70,16 @@ constexpr long long ticks_per_second = 27000000;
 
 // VBV buffers: 40 KiB for VCD (20 units), 224 KiB for SVCD and DVD (112).
 // GOPs: 15 coded frames at 25 Hz, 18 at 29.97 Hz on DVD; a sequence header
-// starts every VOBU there. Audio streams: 1 on VCD, 2 on SVCD, 8 on DVD,
-// and 32 subpicture streams.
+// starts every VOBU there. The stream counts are the shared ones; the
+// reader tells DVD subpictures alone, so an SVCD's subtitles are not
+// counted here.
 inline constexpr disc_limits dvd = {conformance::dvd, dvd_pictures, std::size(dvd_pictures), true, 15, 18, true,
-                                    112, 8, 32, true, ticks_per_second, true};
+                                    112, conformance::dvd_streams.audio, conformance::dvd_streams.subpictures, true,
+                                    ticks_per_second, true};
 inline constexpr disc_limits svcd = {conformance::svcd, svcd_pictures, std::size(svcd_pictures), true, 0, 0, false,
-                                     112, 2, 0, false, 0, false};
+                                     112, conformance::svcd_streams.audio, 0, false, 0, false};
 inline constexpr disc_limits vcd = {conformance::vcd, vcd_pictures, std::size(vcd_pictures), false, 0, 0, false,
-                                    20, 1, 0, false, 0, false};
+                                    20, conformance::vcd_streams.audio, 0, false, 0, false};
 
 // The first audio time stamp may lie at most this far from the first video
 // stamp (a choice; the disc tools set none): one second, the longest VOBU,

@@ -163,7 +163,7 @@ void judge_audio_stream(const walk_state &w, const stream_info &s, std::vector<f
 
 void judge_audio(const walk_state &w, const stream_info *video, std::vector<finding> &out) {
     const std::string name = disc_name(w.format);
-    int audio = 0, subpictures = 0;
+    long long audio = 0, subpictures = 0;
     bool mandatory = false, dts = false, ac3_or_lpcm = false;
     const stream_info *excess = nullptr, *excess_sub = nullptr, *first_dts = nullptr;
     for (const stream_info &s : w.result.streams) {

@@ -279,7 +279,7 @@ int run_main(const std::vector<std::string> &args) {
     // Advice beside the verdict, asked of the library after it.
     vetro_check::fit_answer fit;
     const vetro_check::fit_question question{req->mode == check_mode::full, req->duration_us, req->disc,
-                                             req->disc_reserve};
+                                             req->disc_reserve, req->streams};
     if (req->fit && !vetro_check::compute_fit(lib, req->record, question, fit, error)) return fail(error);
     // How to mend what the file's findings say, last.
     std::optional<vetro_check::remedy_report> remedy;
