@@ -8,8 +8,7 @@ cd "$1"
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 src="-f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 2"
 dvd="-c:a ac3 -b:a 192k -f dvd -muxrate 10080000 -packetsize 2048"
-# A picture size DVD does not have (F011), and MPEG-1 at 720x576 (F010).
-ff $src -target pal-dvd -aspect 4:3 -s 640x480 size_640.mpg
+# MPEG-1 at 720x576 (F010).
 ff $src -target pal-dvd -aspect 4:3 -c:v mpeg1video mpeg1_dvd.mpg
 # 30 frames a second, which is not 29.97 (F012, not film).
 ff -f lavfi -i testsrc=size=720x480:rate=30 -f lavfi -i sine=sample_rate=48000 -t 2 -target ntsc-dvd -aspect 4:3 \

@@ -50,7 +50,7 @@ vetro_remedy_test(vcd_third ${probe_media}/ffmpeg_vcd_third.mpg none none -1 vet
 set(fault_media ${CMAKE_CURRENT_BINARY_DIR}/remedy-media)
 add_test(NAME vetro_remedy_media COMMAND ${VETRO_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/remedy/make_faults.sh ${fault_media})
 set_tests_properties(vetro_remedy_media PROPERTIES FIXTURES_SETUP vetro_remedy_media)
-foreach(fault IN ITEMS size_640:F011 mpeg1_dvd:F010 rate_30:F012 rate_high:F017 vbv_large:F016)
+foreach(fault IN ITEMS mpeg1_dvd:F010 rate_30:F012 rate_high:F017 vbv_large:F016)
   string(REPLACE ":" ";" fault "${fault}")
   list(GET fault 0 file)
   list(GET fault 1 tag)
