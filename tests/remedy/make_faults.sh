@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the DVD faults the judge's cases leave out, whose remedies the
+# Makes the faults the judge's cases leave out, whose remedies the
 # closed loop runs too, two seconds each:
 #   make_faults.sh DIR
 set -euo pipefail
@@ -16,3 +16,7 @@ ff -f lavfi -i testsrc=size=720x480:rate=30 -f lavfi -i sine=sample_rate=48000 -
 # A declared rate above 9.8 Mbit/s (F017), a VBV buffer above 224 KiB (F016).
 ff $src -c:v mpeg2video -g 12 -aspect 4:3 -b:v 6M -maxrate 12M -bufsize 1835008 $dvd rate_high.mpg
 ff $src -c:v mpeg2video -g 12 -aspect 4:3 -b:v 6M -maxrate 9M -bufsize 3000000 $dvd vbv_large.mpg
+# Film on an SVCD, coded at 23.976 (F012): mpeg2enc's pulldown, at the
+# rate mplex's aligned sequence headers leave.
+ff -f lavfi -i testsrc=size=480x480:rate=24000/1001 -f lavfi -i sine=sample_rate=44100 -t 2 -target ntsc-svcd \
+   -r 24000/1001 -aspect 4:3 svcd_film.mpg

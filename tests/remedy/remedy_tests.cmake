@@ -46,15 +46,17 @@ endfunction()
 vetro_remedy_test(dvd_third ${probe_media}/ffmpeg_dvd_third.mpg none none -1 vetro_probe_media)
 vetro_remedy_test(vcd_third ${probe_media}/ffmpeg_vcd_third.mpg none none -1 vetro_probe_media)
 
-# The DVD faults the judge's cases leave out.
+# The faults the judge's cases leave out.
 set(fault_media ${CMAKE_CURRENT_BINARY_DIR}/remedy-media)
 add_test(NAME vetro_remedy_media COMMAND ${VETRO_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/remedy/make_faults.sh ${fault_media})
 set_tests_properties(vetro_remedy_media PROPERTIES FIXTURES_SETUP vetro_remedy_media)
-foreach(fault IN ITEMS mpeg1_dvd:F010 rate_30:F012 rate_high:F017 vbv_large:F016)
+foreach(fault IN ITEMS mpeg1_dvd:dvd:F010 rate_30:dvd:F012 rate_high:dvd:F017 vbv_large:dvd:F016
+                       svcd_film:svcd:F012)
   string(REPLACE ":" ";" fault "${fault}")
   list(GET fault 0 file)
-  list(GET fault 1 tag)
-  vetro_remedy_test(${file} ${fault_media}/${file}.mpg dvd dvd -1 vetro_remedy_media ${tag})
+  list(GET fault 1 as)
+  list(GET fault 2 tag)
+  vetro_remedy_test(${file} ${fault_media}/${file}.mpg ${as} ${as} -1 vetro_remedy_media ${tag})
 endforeach()
 
 foreach(row IN LISTS rows)

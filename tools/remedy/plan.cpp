@@ -195,11 +195,11 @@ std::vector<pipeline> pulldown_steps(const request &req, const facts &f, needs &
     decode.insert(decode.end(), {"-s", std::to_string(w) + "x" + std::to_string(h), "-pix_fmt", "yuv420p", "-f",
                                  "yuv4mpegpipe", "-"});
     // mpeg2enc's -b is the ceiling of its variable rate: the one the stream
-    // declares, within the target's.
+    // declares, within the target's and what the format's mux rate carries
+    // beside the sound (mplex aligns sequence headers).
     const long long declared = f.video->video.bit_rate_units * 400;
-    const long long ceiling = std::min(dvd ? 9000000LL : 2516000LL, n.most_video_that_fits && req.job.max_video_bit_s > 0
-                                                                        ? req.job.max_video_bit_s
-                                                                        : declared > 0 ? declared : 9000000LL);
+    long long ceiling = std::min(dvd ? 9000000LL : 2516000LL, declared > 0 ? declared : 9000000LL);
+    if (req.job.max_video_bit_s > 0) ceiling = std::min(ceiling, req.job.max_video_bit_s);
     const std::string rate = std::to_string(ceiling / 1000);
     steps.push_back({decode, {"mpeg2enc", "-f", dvd ? "8" : "4", "-p", "-a", std::to_string(detail::shown_aspect(f, w == 720)),
                               "-b", rate, "-o", plain_path(video_file)}});

@@ -29,7 +29,8 @@ struct fault {
 // The job's figures a remedy is built from (bit/s; 0 where unknown).
 struct figures {
     long long mux_rate_bit_s = 0;   // what the rebuilt multiplex needs: the recommended rate
-    long long max_video_bit_s = 0;  // the most video the format's own mux rate carries beside the audio
+    long long max_video_bit_s = 0;  // the most video the format's own mux rate carries beside the audio,
+                                    // sequence headers aligned
 };
 
 struct request {

@@ -48,6 +48,7 @@ bool figures_of(const request &req, const library_entries &lib, remedy::layout f
     if (ceiling == 0) return true;
     mpeg_all_settings at_ceiling = job;
     at_ceiling.mux.user_mux_rate = ceiling;
+    at_ceiling.mux.align_sequence_headers = 1;
     fit_answer most;
     if (!compute_fit(lib, at_ceiling, fit_question{}, most, error)) return false;
     if (most.max_video_rate) out.max_video_bit_s = *most.max_video_rate;
@@ -141,8 +142,7 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
     ask.format = layout_of(report);
     ask.input = report.path;
     ask.output = req.remedy_output ? *req.remedy_output : remedy::default_output(report.path);
-    // Only a starved multiplex needs the library's figures.
-    if (!report.delivery_failures.empty() && !figures_of(req, lib, ask.format, ask.job, error)) return false;
+    if (!figures_of(req, lib, ask.format, ask.job, error)) return false;
     out = remedy_report{ask.output, ask.faults, remedy::remedies(ask)};
     return true;
 }
