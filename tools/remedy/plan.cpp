@@ -26,11 +26,11 @@ std::string hex_id(unsigned value) {
 // private stream 1 substream by the substream.
 std::string map_of(const stream_info &s) { return "0:i:" + hex_id(s.id == 0xBD ? s.substream : 0x100u | s.id); }
 
-// ":N", the stream specifier of output stream N (appended, not added: GCC
+// ":N", naming output stream N in an option (appended, not added: GCC
 // 12 warns of a false overlap in "..." + std::string).
-std::string stream_spec(std::size_t n) {
-    std::string spec(1, ':');
-    return spec.append(std::to_string(n));
+std::string output_stream(std::size_t n) {
+    std::string suffix(1, ':');
+    return suffix.append(std::to_string(n));
 }
 
 std::string kbit(long long bit_s) { return std::to_string(bit_s / 1000) + "k"; }
@@ -64,7 +64,7 @@ long long snapped(long long bit_s, std::initializer_list<int> kbit_table, long l
 
 // The audio encoder's options for output stream `n`.
 args audio_encoding(const facts &f, const stream_info &s, const detail::stream_need &need, std::size_t n) {
-    const std::string at = stream_spec(n);
+    const std::string at = output_stream(n);
     args a;
     std::string filter;
     if (f.format == layout::dvd) {
@@ -146,7 +146,7 @@ pipeline one_pass(const request &req, const facts &f, const needs &n) {
         const std::size_t i = streams[out];
         const detail::stream_need &need = n.streams[i];
         const stream_info &s = f.result.streams[i];
-        const std::string at = stream_spec(out);
+        const std::string at = output_stream(out);
         if (f.video && i == f.video_index && need.act == action::encode) {
             // The target first: what follows overrides it per stream.
             args v = {"-target", target_name(f)};
