@@ -11,6 +11,8 @@
 #   EXCEPTION               -1, or the file is one no command mends: the
 #                           remedy must say so and what to do instead
 #   TAG                     optional: a finding the file must have first
+#   EXTRA                   optional: more arguments for both judgements,
+#                           separated by |
 cmake_minimum_required(VERSION 3.25)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -20,6 +22,8 @@ set(args --json --probe "${PREFIX}${FILE}" --remedy-output "${PREFIX}${out}")
 if(NOT AS STREQUAL "none")
   list(APPEND args --as ${AS})
 endif()
+string(REPLACE "|" ";" extra "${EXTRA}")
+list(APPEND args ${extra})
 execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args} OUTPUT_VARIABLE json RESULT_VARIABLE rc)
 if(TAG AND NOT json MATCHES "\"tag\": \"${TAG}\"")
   message(FATAL_ERROR "the file has no ${TAG} to mend:\n${json}")
@@ -92,13 +96,17 @@ foreach(s RANGE ${last_step})
 endforeach()
 
 # No failure left when the result is judged.
-set(check --json --probe "${PREFIX}${out}")
+set(check --json --probe "${PREFIX}${out}" ${extra})
 if(NOT CHECK_AS STREQUAL "none")
   list(APPEND check --as ${CHECK_AS})
 endif()
 execute_process(COMMAND ${EMULATOR} "${TOOL}" ${check} OUTPUT_VARIABLE judged RESULT_VARIABLE rc)
 message(STATUS "the mended file: exit ${rc}\n${judged}")
-# A failing finding is in "failures" too.
+# A failing finding is in "failures" too; a title too large for the disc
+# asked about has a remedy of its own.
+if(judged MATCHES "\"tags\": \\[\"disc\"\\]")
+  message(FATAL_ERROR "the mended file is still larger than the disc")
+endif()
 string(JSON failures LENGTH "${judged}" failures)
 if(NOT rc EQUAL 0 OR failures GREATER 0)
   message(FATAL_ERROR "the mended file is refused (exit ${rc}, ${failures} failures)")

@@ -110,11 +110,11 @@ const std::vector<plan_case> &cases() {
           dvd_mux}},
         {"16:9 at 352 wide: re-encoded at 720", layout::dvd, {video(352, 576, 25, 1, 3), ac3(0x80, 48000, 448000)},
          {{"F013", 0xE0, -1}}, work::reencode_stream,
-         {in + "-target pal-dvd -s:0 720x576 -aspect:0 16:9 -b:0 5500000 -maxrate:0 9000000 -map 0:i:0x1E0 "
+         {in + "-target pal-dvd -s:v 720x576 -aspect:v 16:9 -b:v 5500000 -maxrate:v 9000000 -map 0:i:0x1E0 "
                "-map 0:i:0x80 -c:1 copy" + dvd_mux}},
         {"a long GOP: the video re-encoded, the sound copied", layout::dvd, {pal, ac3(0x80, 48000, 448000)},
          {{"F014", 0xE0, -1}, {"F005", 0xE0, -1}}, work::reencode_stream,
-         {in + "-target pal-dvd -s:0 720x576 -aspect:0 4:3 -b:0 5500000 -maxrate:0 9000000 -map 0:i:0x1E0 "
+         {in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 5500000 -maxrate:v 9000000 -map 0:i:0x1E0 "
                "-map 0:i:0x80 -c:1 copy" + dvd_mux}},
         {"44.1 kHz AC-3: the sound re-encoded at 48 kHz", layout::dvd, {pal, ac3(0x80, 44100, 448000)},
          {{"F021", 0xBD, 0x80}}, work::reencode_stream,
@@ -128,7 +128,7 @@ const std::vector<plan_case> &cases() {
         {"a new picture settles the aspect too: no filter beside the encoder", layout::dvd,
          {video(720, 576, 25, 1, 1), ac3(0x80, 48000, 448000)}, {{"F013", 0xE0, -1}, {"F014", 0xE0, -1}},
          work::reencode_stream,
-         {in + "-target pal-dvd -s:0 720x576 -aspect:0 4:3 -b:0 5500000 -maxrate:0 9000000 -map 0:i:0x1E0 "
+         {in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 5500000 -maxrate:v 9000000 -map 0:i:0x1E0 "
                "-map 0:i:0x80 -c:1 copy" + dvd_mux}},
         {"nine audio streams: the ninth left out", layout::dvd,
          {pal, ac3(0x80, 48000, 64000), ac3(0x81, 48000, 64000), ac3(0x82, 48000, 64000), ac3(0x83, 48000, 64000),
@@ -155,7 +155,7 @@ const std::vector<plan_case> &cases() {
           }(),
           mpeg_audio(0xC0, 48000, 128000)},
          {{"F001", -1, -1}, {"F021", 0xC0, -1}, {"F016", 0xE0, -1}}, work::reencode_all,
-         {in + "-target pal-vcd -s:0 352x288 -aspect:0 4:3 -map 0:i:0x1E0 -map 0:i:0x1C0 -c:1 mp2 -b:1 224k -ac:1 2 "
+         {in + "-target pal-vcd -s:v 352x288 -aspect:v 4:3 -map 0:i:0x1E0 -map 0:i:0x1C0 -c:1 mp2 -b:1 224k -ac:1 2 "
                "-filter:1 aresample=44100:async=1 -f vcd -muxrate 1411200 -packetsize 2324 -muxpreload 0.44 "
                "file:out.mpg"}},
         {"an SVCD declaring 7218 units", layout::svcd, {video(480, 576, 25, 1, 2), mpeg_audio(0xC0, 44100, 224000)},
@@ -210,7 +210,7 @@ TEST(Remedy, AMuxRateTooLowForTheFormatReencodesTheMostVideoThatFits) {
     const remedy::answer over = ask(r, layout::dvd, {{"D001", -1, -1}}, "out.mpg", {10458400, 9454815});
     EXPECT_EQ(over.whole.level, work::reencode_stream);
     ASSERT_EQ(over.whole.steps.size(), 1u);
-    EXPECT_NE(remedy::posix_line(over.whole.steps[0]).find("-b:0 9000000"), std::string::npos);
+    EXPECT_NE(remedy::posix_line(over.whole.steps[0]).find("-b:v 9000000"), std::string::npos);
     const remedy::answer within = ask(r, layout::dvd, {{"D001", -1, -1}}, "out.mpg", {8631200, 9454815});
     EXPECT_EQ(within.whole.level, work::copy);
     // A plain MPEG-2 file keeps its layout at the rate its streams need.

@@ -29,12 +29,16 @@ if(NOT VETRO_FFMPEG OR NOT VETRO_DVDAUTHOR OR NOT VETRO_VCDIMAGER OR NOT VETRO_M
   message(STATUS "ffmpeg, mjpegtools, dvdauthor or vcdimager not found: the remedies' closed loop is left out")
   return()
 endif()
-# NAME FILE AS CHECK_AS EXCEPTION FIXTURE [TAG]: TAG, a finding the file
-# must have before it is mended.
+# NAME FILE AS CHECK_AS EXCEPTION FIXTURE [TAG TAG] [EXTRA ARGS...]: TAG, a
+# finding the file must have before it is mended; ARGS, more arguments.
 function(vetro_remedy_test name file as check_as exception fixture)
+  cmake_parse_arguments(PARSE_ARGV 6 R "" "TAG" "EXTRA")
+  set(tag "${R_TAG}")
+  string(REPLACE ";" "|" extra "${R_EXTRA}")
   add_test(NAME vetro_remedy_${name}
     COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DFILE=${file}
-            -DPREFIX=${media_prefix} -DAS=${as} -DCHECK_AS=${check_as} -DEXCEPTION=${exception} -DTAG=${ARGN}
+            -DPREFIX=${media_prefix} -DAS=${as} -DCHECK_AS=${check_as} -DEXCEPTION=${exception} -DTAG=${tag}
+            -DEXTRA=${extra}
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/remedy-work/${name}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/remedy/closed_loop.cmake)
   set_property(TEST vetro_remedy_${name} APPEND PROPERTY FIXTURES_REQUIRED ${fixture})
@@ -56,8 +60,12 @@ foreach(fault IN ITEMS mpeg1_dvd:dvd:F010 rate_30:dvd:F012 rate_high:dvd:F017 vb
   list(GET fault 0 file)
   list(GET fault 1 as)
   list(GET fault 2 tag)
-  vetro_remedy_test(${file} ${fault_media}/${file}.mpg ${as} ${as} -1 vetro_remedy_media ${tag})
+  vetro_remedy_test(${file} ${fault_media}/${file}.mpg ${as} ${as} -1 vetro_remedy_media TAG ${tag})
 endforeach()
+
+# A title larger than the disc asked about: the judge's sound DVD, two
+# seconds at 9 Mbit/s, for 2 MB.
+vetro_remedy_test(larger_than_disc ${judge_media}/pal_dvd.mpg dvd dvd -1 vetro_judge_media EXTRA --disc 2M)
 
 foreach(row IN LISTS rows)
   # | file | how | as | tool | verdict | words | findings |

@@ -164,7 +164,7 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
     const std::string &t = found.tag;
     const std::string name = layout_name(f.format);
     const std::size_t at = index_of(f, found);
-    const bool video_fault = t == "F005" || (t >= "F010" && t <= "F019") || t == "F034";
+    const bool video_fault = t == "disc" || t == "F005" || (t >= "F010" && t <= "F019") || t == "F034";
     if (video_fault && f.video == nullptr) {
         n.manual = "there is no video to mend: " + name + " carries MPEG video, to be made from the source";
         return;
@@ -185,6 +185,11 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
             n.reasons.push_back("a stream copy into a multiplex declaring " + ceiling_text(job.mux_rate_bit_s) +
                                 ", the mux rate these streams need");
         }
+    } else if (t == "disc") {
+        raise(n, f.video_index, action::encode);
+        n.fit_disc = true;
+        n.reasons.push_back("the title is larger than the disc: the video re-encoded at the most that fits it, " +
+                            ceiling_text(job.disc_video_bit_s) + " at most");
     } else if (t == "F005") {
         raise(n, f.video_index, action::encode);
         n.reasons.push_back("ffmpeg's DVD multiplexer starts a VOBU at each intra picture: the video re-encoded with "

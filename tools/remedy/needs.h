@@ -25,6 +25,7 @@ struct needs {
     std::vector<std::string> notes;
     std::string manual;                // set when no command mends it: what to do instead
     bool most_video_that_fits = false; // the video re-encoded at the most the format's mux rate carries
+    bool fit_disc = false;             // and at most what fits the disc
 };
 
 // The facts the needs are judged by.

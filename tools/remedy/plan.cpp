@@ -103,9 +103,10 @@ args multiplex(const request &req, const facts &f) {
 // multiplex that cannot carry the streams, the most that fits.
 long long video_rate(const request &req, const facts &f, const needs &n) {
     const long long ceiling = req.format == layout::dvd ? 9000000 : 2516000;
-    if (n.most_video_that_fits && req.job.max_video_bit_s > 0) return std::min(ceiling, req.job.max_video_bit_s);
-    const long long spent = (static_cast<long long>(f.video->rate_bit_s) + 99999) / 100000 * 100000;
-    return std::clamp(spent, 500000LL, ceiling);
+    long long rate = std::clamp((static_cast<long long>(f.video->rate_bit_s) + 99999) / 100000 * 100000, 500000LL, ceiling);
+    if (n.most_video_that_fits && req.job.max_video_bit_s > 0) rate = std::min(ceiling, req.job.max_video_bit_s);
+    if (n.fit_disc && req.job.disc_video_bit_s > 0) rate = std::min(ceiling, req.job.disc_video_bit_s);
+    return rate;
 }
 
 std::string aspect_word(int code) { return code == 3 ? "16:9" : "4:3"; }
@@ -148,14 +149,18 @@ pipeline one_pass(const request &req, const facts &f, const needs &n) {
         const stream_info &s = f.result.streams[i];
         const std::string at = output_stream(out);
         if (f.video && i == f.video_index && need.act == action::encode) {
-            // The target first: what follows overrides it per stream.
+            // The target first: what follows overrides it per stream. Its
+            // video options are set for :v, which a :0 does not override,
+            // so the one video stream is named :v here too.
             args v = {"-target", target_name(f)};
             const auto [w, h] = target_size(f, need.resize);
-            v.insert(v.end(), {"-s" + at, std::to_string(w) + "x" + std::to_string(h)});
-            v.insert(v.end(), {"-aspect" + at, aspect_word(detail::shown_aspect(f, need.resize))});
+            v.insert(v.end(), {"-s:v", std::to_string(w) + "x" + std::to_string(h)});
+            v.insert(v.end(), {"-aspect:v", aspect_word(detail::shown_aspect(f, need.resize))});
             if (req.format != layout::vcd) {
+                // A title sized for a disc declares no more than it averages.
                 const std::string rate = std::to_string(video_rate(req, f, n));
-                v.insert(v.end(), {"-b" + at, rate, "-maxrate" + at, req.format == layout::dvd ? "9000000" : "2516000"});
+                v.insert(v.end(), {"-b:v", rate, "-maxrate:v",
+                                   n.fit_disc ? rate : req.format == layout::dvd ? "9000000" : "2516000"});
             }
             a.insert(a.begin() + 4, v.begin(), v.end());
         } else if (f.video && i == f.video_index && need.act == action::aspect) {
@@ -200,6 +205,7 @@ std::vector<pipeline> pulldown_steps(const request &req, const facts &f, needs &
     const long long declared = f.video->video.bit_rate_units * 400;
     long long ceiling = std::min(dvd ? 9000000LL : 2516000LL, declared > 0 ? declared : 9000000LL);
     if (req.job.max_video_bit_s > 0) ceiling = std::min(ceiling, req.job.max_video_bit_s);
+    if (n.fit_disc && req.job.disc_video_bit_s > 0) ceiling = std::min(ceiling, req.job.disc_video_bit_s);
     const std::string rate = std::to_string(ceiling / 1000);
     steps.push_back({decode, {"mpeg2enc", "-f", dvd ? "8" : "4", "-p", "-a", std::to_string(detail::shown_aspect(f, w == 720)),
                               "-b", rate, "-o", plain_path(video_file)}});
@@ -258,7 +264,7 @@ bool proven(const std::string &tag) {
     static const char *const tags[] = {"D001", "F001", "F002", "F003", "F004", "F005", "F010", "F011",
                                        "F012", "F013", "F014", "F015", "F016", "F017", "F019", "F020",
                                        "F021", "F022", "F023", "F025", "F026", "F030", "F031", "F033",
-                                       "F040", "F041"};
+                                       "F040", "F041", "disc"};
     for (const char *t : tags)
         if (tag == t) return true;
     return false;

@@ -18,8 +18,9 @@ namespace remedy {
 // The layout the mended file is to have.
 enum class layout { dvd, svcd, vcd, mpeg1, mpeg2 };
 
-// One finding: its tag ("F004", "D001") and the stream it names (-1: the
-// file as a whole; private stream 1's substream apart).
+// One finding: its tag ("F004", "D001"; "disc" for a title larger than
+// the disc asked about) and the stream it names (-1: the file as a whole;
+// private stream 1's substream apart).
 struct fault {
     std::string tag;
     int stream_id = -1;
@@ -31,6 +32,7 @@ struct figures {
     long long mux_rate_bit_s = 0;   // what the rebuilt multiplex needs: the recommended rate
     long long max_video_bit_s = 0;  // the most video the format's own mux rate carries beside the audio,
                                     // sequence headers aligned
+    long long disc_video_bit_s = 0; // the most video that fits the disc asked about, for the file's duration
 };
 
 struct request {

@@ -1,5 +1,6 @@
 #include "remedy_report.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "fit.h"
@@ -62,6 +63,39 @@ std::string fault_text(const remedy::fault &f) {
     if (f.stream_id == 0xBD && f.substream >= 0) std::snprintf(name, sizeof name, "0xBD/0x%02X", f.substream);
     else std::snprintf(name, sizeof name, "0x%02X", f.stream_id);
     return f.tag + " in stream " + name;
+}
+
+// The title's length: its pictures at their frame rate, which no
+// multiplex changes; else the SCR span.
+double title_seconds(const program_stream::probe_result &r) {
+    const program_stream::stream_info *v = r.first_video();
+    if (v && v->units > 0 && v->video.frame_rate_num > 0 && v->video.frame_rate_den > 0)
+        return static_cast<double>(v->units) * static_cast<double>(v->video.frame_rate_den) /
+               static_cast<double>(v->video.frame_rate_num);
+    return r.duration_seconds();
+}
+
+// A title larger than the disc the user named (--disc): the most video
+// that fits it for the title's length, or --duration's, beside the job's
+// streams. `over` says whether it is larger.
+bool disc_figure(const request &req, const library_entries &lib, remedy::figures &job, bool &over,
+                 std::string &error) {
+    over = false;
+    if (!req.disc) return true;
+    std::optional<std::int64_t> duration = req.duration_us;
+    const double seconds = title_seconds(req.probe->stream);
+    // Within --duration's own bounds (1000 hours), so the conversion holds.
+    if (!duration && seconds > 0 && seconds <= 3600000.0)
+        duration = static_cast<std::int64_t>(std::llround(seconds * 1e6));
+    if (!duration) return true;
+    const fit_question question{req.mode == check_mode::full, duration, req.disc, req.disc_reserve, req.streams};
+    fit_answer fit;
+    if (!compute_fit(lib, req.record, question, fit, error)) return false;
+    if (!fit.disc || !fit.disc->fits || *fit.disc->fits || !fit.disc->most_video_rate) return true;
+    over = true;
+    // Whole units of 400 bit/s, as the sequence header declares it.
+    job.disc_video_bit_s = *fit.disc->most_video_rate / 400 * 400;
+    return true;
 }
 
 std::string tags_text(const std::vector<std::string> &tags) {
@@ -137,6 +171,9 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
     const probe_report &report = *req.probe;
     remedy::request ask;
     ask.faults = faults_of(report);
+    bool over = false;
+    if (!disc_figure(req, lib, ask.job, over, error)) return false;
+    if (over) ask.faults.push_back({"disc", -1, -1});
     if (ask.faults.empty()) return true;
     ask.stream = &report.stream;
     ask.format = layout_of(report);
