@@ -220,6 +220,22 @@ TEST(Remedy, AMuxRateTooLowForTheFormatReencodesTheMostVideoThatFits) {
                                             "-packetsize 2048 file:out.mpg"});
 }
 
+TEST(Remedy, ATitleLargerThanTheDiscDeclaresTheMostVideoThatFits) {
+    const probe_result r = file_of({video(720, 576, 25, 1, 2), ac3(0x80, 48000, 448000)});
+    remedy::figures job;
+    job.disc_video_bit_s = 7403200;
+    const remedy::answer a = ask(r, layout::dvd, {{"disc", -1, -1}}, "out.mpg", job);
+    EXPECT_EQ(a.whole.level, work::reencode_stream);
+    EXPECT_EQ(lines(a.whole),
+              std::vector<std::string>{in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 7403200 -maxrate:v 7403200 "
+                                            "-map 0:i:0x1E0 -map 0:i:0x80 -c:1 copy" + dvd_mux});
+    // Film keeps to it through mpeg2enc's ceiling.
+    const probe_result film = file_of({video(720, 480, 24000, 1001, 2), ac3(0x80, 48000, 448000)});
+    const remedy::answer b = ask(film, layout::dvd, {{"F012", 0xE0, -1}, {"disc", -1, -1}}, "out.mpg", job);
+    ASSERT_EQ(b.whole.steps.size(), 4u);
+    EXPECT_NE(remedy::posix_line(b.whole.steps[1]).find("mpeg2enc -f 8 -p -a 2 -b 7403 "), std::string::npos);
+}
+
 TEST(Remedy, NamesThatWouldMisleadTheToolsAreRefusedOrMadeSafe) {
     const probe_result r = file_of({video(720, 480, 24000, 1001, 2), ac3(0x80, 48000, 448000)});
     // mplex reads % in its output name as a segment pattern.
