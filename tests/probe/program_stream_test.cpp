@@ -11,19 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "probe_media.h"
 #include "program_stream.h"
 
 namespace {
 
 using namespace program_stream;
 using bytes = std::vector<std::uint8_t>;
-
-bytes media(const char *name) {
-    const char *dir = std::getenv("VETRO_PROBE_MEDIA");
-    if (dir == nullptr) return {};
-    std::ifstream in(std::string(dir) + "/" + name, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 struct reading {
     bool ok;

@@ -350,8 +350,11 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         if (info.first_pts < 0) info.first_pts = shown;
         info.last_pts = shown;
     }
-    if (listener_ != nullptr)
+    if (listener_ != nullptr) {
+        listener_->stamps(s->index, offset, stamped ? unwrap(pts, scr_base_) : -1,
+                          stamped && dts >= 0 ? unwrap(dts, scr_base_) : -1);
         listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
+    }
     detail::elementary_events events{listener_, &r_, s->position};
     detail::feed(*s, p + payload, static_cast<std::size_t>(bytes), events);
     return true;
