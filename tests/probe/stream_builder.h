@@ -5,6 +5,7 @@
 #ifndef VETRO_TESTS_PROBE_STREAM_BUILDER_H
 #define VETRO_TESTS_PROBE_STREAM_BUILDER_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -40,6 +41,39 @@ inline bytes pes1(std::uint8_t id, const bytes &payload) { return packet(id, joi
 // `content` made `size` bytes long by a padding packet (6 bytes at least).
 inline bytes padded(const bytes &content, std::size_t size) {
     return join({content, packet(0xBE, bytes(size - content.size() - 6, 0xFF))});
+}
+
+// A little-endian 32-bit field of a RIFF header.
+inline bytes little32(std::size_t v) {
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 24)};
+}
+
+// A RIFF chunk: its id, its size, its bytes, and the pad byte an odd size
+// takes.
+inline bytes chunk(const char (&id)[5], const bytes &body) {
+    bytes out = join({{static_cast<std::uint8_t>(id[0]), static_cast<std::uint8_t>(id[1]),
+                       static_cast<std::uint8_t>(id[2]), static_cast<std::uint8_t>(id[3])},
+                      little32(body.size()), body});
+    if (body.size() % 2 != 0) out.push_back(0);
+    return out;
+}
+
+// The stream's whole 2324-byte sectors as a VCD .dat: RIFF/CDXA with
+// `chunks` before the data chunk, raw Mode 2 Form 2 sectors.
+inline bytes as_cdxa(const bytes &stream, const bytes &chunks = chunk("fmt ", bytes(16, 0))) {
+    const std::size_t sectors = stream.size() / 2324;
+    bytes out = join({{'R', 'I', 'F', 'F'}, little32(4 + chunks.size() + 8 + sectors * 2352), {'C', 'D', 'X', 'A'},
+                      chunks, {'d', 'a', 't', 'a'}, little32(sectors * 2352)});
+    for (std::size_t s = 0; s < sectors; ++s) {
+        bytes sector(2352, 0);
+        std::fill(sector.begin() + 1, sector.begin() + 11, 0xFF);
+        sector[15] = 2;                  // Mode 2
+        sector[18] = sector[22] = 0x20;  // Form 2
+        std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(s * 2324), 2324, sector.begin() + 24);
+        out.insert(out.end(), sector.begin(), sector.end());
+    }
+    return out;
 }
 
 }  // namespace stream_builder

@@ -105,6 +105,8 @@ private:
 };
 
 bool reader::not_a_program_stream(const std::uint8_t *p, std::size_t n) {
+    // Bytes cut short by a read error say nothing of the stream.
+    if (!in_.fault().message.empty()) return fail(in_.fault().message, in_.fault().offset);
     if (n >= 189 && p[0] == 0x47 && p[188] == 0x47)
         return fail("a transport stream (sync bytes 0x47 every 188 bytes), not a program stream: no pack header" + at(0), 0);
     if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3)
