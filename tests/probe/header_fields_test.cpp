@@ -218,6 +218,27 @@ TEST_P(sequence_header, GivesTheSameFieldsSplitAcrossPackets) {
     }
 }
 
+// A picture start code cut between two packets at each of its bytes (and
+// everywhere after the first picture's) starts its unit where it is.
+TEST(start_codes_across_packets, StartTheirUnitsWhereTheyAre) {
+    const bytes filler(10, 0x55);
+    const bytes payload = join({sequence_code, {0x16, 0x01, 0x20, 0x13, 0x02, 0xCE, 0xE0, 0xA0}, picture, filler,
+                                picture, filler});
+    const std::size_t first_picture_end = 12 + 4;
+    const auto units_of = [&](std::size_t cut) {
+        const bytes first(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(cut));
+        const bytes second(payload.begin() + static_cast<std::ptrdiff_t>(cut), payload.end());
+        const reading r = read(join({mpeg2_pack(), packet(0xE0, join({{0x80, 0x80, 0x05, 0x21, 0x00, 0x01, 0x00, 0x01}, first})),
+                                     pes2(0xE0, second)}));
+        EXPECT_TRUE(r.ok) << r.error.message;
+        return r.walk.units;
+    };
+    const auto whole = units_of(payload.size());
+    ASSERT_EQ(whole.size(), 2u);
+    EXPECT_EQ(whole[1].position, static_cast<long long>(first_picture_end + picture.size() - 4 + filler.size()));
+    for (std::size_t cut = first_picture_end; cut < payload.size(); ++cut) EXPECT_TRUE(units_of(cut) == whole) << "cut after byte " << cut;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     reader, sequence_header,
     ::testing::Values(

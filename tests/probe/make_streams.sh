@@ -68,7 +68,7 @@ for f in ffmpeg_*.mpg ffmpeg_*.vob mplex_*.mpg; do
 done
 # Each PES packet's own stamps and where it starts, as ffprobe reads them
 # without parsing the streams: the readers' clocks are held against these.
-for f in clock_*.* ffmpeg_vcd.mpg ffmpeg_svcd.mpg ffmpeg_dvd_lpcm.vob mplex_4.mpg mplex_8.mpg; do
+for f in clock_dvd.vob clock_mpeg.mpg ffmpeg_vcd.mpg ffmpeg_svcd.mpg ffmpeg_dvd_lpcm.vob mplex_4.mpg mplex_8.mpg; do
     ffprobe -v error -fflags +noparse+nofillin -show_entries packet=stream_index,pts,dts,pos -of compact=p=0 "$f" \
         > "$f.packets"
 done
