@@ -116,7 +116,6 @@ bool input_window::fill_sector() {
     const std::size_t user = form2 ? 2324 : 2048;
     std::memcpy(buffer_.data() + end_, sector + 24, user);
     end_ += user;
-    ++sectors_;
     return true;
 }
 
