@@ -113,14 +113,19 @@ scr_reading read_scrs(const bytes &file) {
             bit_reader bits(p + 4, file.size() - at - 4);
             long long base, ext = 0;
             std::size_t length;
+            // Both forms: 3, 15 and 15 bits of the base, each before a marker.
+            const auto scr_base = [&bits] {
+                long long b = bits.take(3) << 30;
+                bits.marker();
+                b |= bits.take(15) << 15;
+                bits.marker();
+                b |= bits.take(15);
+                bits.marker();
+                return b;
+            };
             if ((p[4] >> 6) == 1) {
                 bits.take(2);
-                base = bits.take(3) << 30;
-                bits.marker();
-                base |= bits.take(15) << 15;
-                bits.marker();
-                base |= bits.take(15);
-                bits.marker();
+                base = scr_base();
                 ext = bits.take(9);
                 bits.marker();
                 bits.take(22);  // mux rate
@@ -130,12 +135,7 @@ scr_reading read_scrs(const bytes &file) {
                 length = 14 + static_cast<std::size_t>(bits.take(3));
             } else {
                 bits.take(4);
-                base = bits.take(3) << 30;
-                bits.marker();
-                base |= bits.take(15) << 15;
-                bits.marker();
-                base |= bits.take(15);
-                bits.marker();
+                base = scr_base();
                 bits.marker();
                 bits.take(22);
                 bits.marker();
@@ -158,12 +158,13 @@ protected:
     void SetUp() override {
         file = media(GetParam());
         ASSERT_GT(file.size(), 10000u) << "VETRO_PROBE_MEDIA has no " << GetParam();
-        memory_source source(file.data(), file.size());
-        ASSERT_TRUE(read_program_stream(source, result, error, &walk)) << error.message;
+        const reading r = read(file);
+        ASSERT_TRUE(r.ok) << r.error.message;
+        result = r.result;
+        walk = r.walk;
     }
     bytes file;
     probe_result result;
-    read_error error;
     walk_recorder walk;
 };
 
@@ -211,12 +212,7 @@ TEST_P(clock_media, EachPacksScrAndTheDurationAreTheSecondReadersToo) {
 INSTANTIATE_TEST_SUITE_P(reader, clock_media,
                          ::testing::Values("clock_dvd.vob", "clock_mpeg.mpg", "ffmpeg_vcd.mpg", "ffmpeg_svcd.mpg",
                                            "ffmpeg_dvd_lpcm.vob", "mplex_4.mpg", "mplex_8.mpg"),
-                         [](const auto &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 if (c == '.') c = '_';
-                             return name;
-                         });
+                         media_test_name);
 
 // Streams made 50000 s late: every clock is read above 2^32 ticks, and
 // some decode times come before their presentation times.
@@ -225,11 +221,10 @@ TEST(clock_offset, StampsAboveTwoToThe32AreKept) {
         SCOPED_TRACE(name);
         const bytes file = media(name);
         ASSERT_FALSE(file.empty());
-        memory_source source(file.data(), file.size());
-        probe_result result;
-        read_error error;
-        walk_recorder walk;
-        ASSERT_TRUE(read_program_stream(source, result, error, &walk)) << error.message;
+        const reading r = read(file);
+        ASSERT_TRUE(r.ok) << r.error.message;
+        const probe_result &result = r.result;
+        const walk_recorder &walk = r.walk;
         EXPECT_GT(result.first_scr, two_32 * 300);
         const stream_info *video = result.first_video();
         ASSERT_NE(video, nullptr);

@@ -16,20 +16,6 @@ namespace {
 using namespace program_stream;
 using namespace stream_builder;
 
-struct reading {
-    bool ok = false;
-    probe_result result;
-    read_error error;
-    walk_recorder walk;
-};
-
-reading read(const bytes &data) {
-    memory_source source(data.data(), data.size());
-    reading r;
-    r.ok = read_program_stream(source, r.result, r.error, &r.walk);
-    return r;
-}
-
 // Two bit patterns, 0101... and 1010..., so that every bit of a field is 1
 // in one row and 0 in the other.
 constexpr long long base_a = 0x155555555, base_b = 0x0AAAAAAAA;  // 33 bits

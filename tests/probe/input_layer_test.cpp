@@ -46,19 +46,6 @@ private:
     std::size_t at_ = 0, calls_ = 0;
 };
 
-struct reading {
-    bool ok = false;
-    probe_result result;
-    read_error error;
-    walk_recorder walk;
-};
-
-reading read_from(byte_source &source) {
-    reading r;
-    r.ok = read_program_stream(source, r.result, r.error, &r.walk);
-    return r;
-}
-
 void expect_same_reading(const reading &a, const reading &b) {
     ASSERT_EQ(a.ok, b.ok) << a.error.message << " / " << b.error.message;
     EXPECT_EQ(a.error.message, b.error.message);
@@ -165,11 +152,6 @@ TEST_P(input_layer, AReadErrorInsideACdxaSectorIsNamedAsOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(reader, input_layer, ::testing::Values("ffmpeg_vcd.mpg", "ffmpeg_dvd.vob", "mplex_4.mpg"),
-                         [](const auto &info) {
-                             std::string name = info.param;
-                             for (char &c : name)
-                                 if (c == '.') c = '_';
-                             return name;
-                         });
+                         media_test_name);
 
 }  // namespace

@@ -14,25 +14,13 @@
 #include "probe_media.h"
 #include "program_stream.h"
 #include "stream_builder.h"
+#include "walk_recorder.h"
 
 namespace {
 
 using namespace program_stream;
 using bytes = std::vector<std::uint8_t>;
 using stream_builder::as_cdxa;
-
-struct reading {
-    bool ok;
-    probe_result result;
-    read_error error;
-};
-
-reading read(const bytes &data) {
-    memory_source source(data.data(), data.size());
-    reading r;
-    r.ok = read_program_stream(source, r.result, r.error);
-    return r;
-}
 
 bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 

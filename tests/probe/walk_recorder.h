@@ -4,7 +4,7 @@
 #define VETRO_TESTS_PROBE_WALK_RECORDER_H
 
 #include <cstddef>
-#include <tuple>
+#include <cstdint>
 #include <vector>
 
 #include "program_stream.h"
@@ -50,5 +50,24 @@ struct walk_recorder final : program_stream::walk_listener {
     }
     void end() override { ++ends; }
 };
+
+// One whole reading: what it found, or why it failed, and every event.
+struct reading {
+    bool ok = false;
+    program_stream::probe_result result;
+    program_stream::read_error error;
+    walk_recorder walk;
+};
+
+inline reading read_from(program_stream::byte_source &source) {
+    reading r;
+    r.ok = program_stream::read_program_stream(source, r.result, r.error, &r.walk);
+    return r;
+}
+
+inline reading read(const std::vector<std::uint8_t> &data) {
+    program_stream::memory_source source(data.data(), data.size());
+    return read_from(source);
+}
 
 #endif
