@@ -56,8 +56,9 @@ TEST_P(probed_format, IsTheLayoutsFormat) {
     std::remove(path.c_str());
     ASSERT_TRUE(probed) << error;
     ASSERT_EQ(report.stream.pack_size, static_cast<long long>(GetParam().pack_size));
-    EXPECT_EQ(record.video.video_type, GetParam().format);
-    EXPECT_EQ(record.mux.mux_type, GetParam().format);
+    const std::int32_t video_type = record.video.video_type, mux_type = record.mux.mux_type;  // copies: packed fields
+    EXPECT_EQ(video_type, GetParam().format);
+    EXPECT_EQ(mux_type, GetParam().format);
 }
 
 INSTANTIATE_TEST_SUITE_P(
