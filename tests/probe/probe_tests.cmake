@@ -116,4 +116,6 @@ vetro_add_gtest(vetro_program_stream_tests probe/program_stream_test.cpp probe/s
   probe/replay_startup_test.cpp)
 target_link_libraries(vetro_program_stream_tests PRIVATE vetro_program_stream)
 set_property(TEST vetro_program_stream_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
+# A reader that spins on some input fails here rather than hanging the run.
+set_tests_properties(vetro_program_stream_tests PROPERTIES TIMEOUT 120)
 set_property(TEST vetro_program_stream_tests APPEND PROPERTY ENVIRONMENT "VETRO_PROBE_MEDIA=${media_prefix}${probe_media}")
