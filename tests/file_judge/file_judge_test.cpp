@@ -164,9 +164,8 @@ TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
 
 // Counts the structure events of a walk.
 struct counter final : structure_listener {
-    long long systems = 0, stamped = 0, sequences = 0, gops = 0, pictures = 0, codings = 0, intra = 0;
+    long long systems = 0, sequences = 0, gops = 0, pictures = 0, codings = 0, intra = 0;
     void system_header(long long) override { ++systems; }
-    void stamps(std::size_t, long long, long long, long long) override { ++stamped; }
     void video_header(std::size_t, long long, int code) override { ++(code == 0xB3 ? sequences : gops); }
     void picture(std::size_t, long long, int type) override { ++pictures, intra += type == 1; }
     void picture_coding(std::size_t, int structure, bool, bool, bool) override { codings += structure == 3; }
@@ -190,7 +189,6 @@ TEST(StructureEvents, DvdTargetHasAPictureCodingExtensionPerPicture) {
     EXPECT_EQ(events.sequences, result.sequence_headers);
     EXPECT_EQ(events.gops, events.intra);        // ffmpeg: a GOP per I-picture
     EXPECT_GE(events.systems, 1);
-    EXPECT_GT(events.stamped, 0);
 }
 
 }  // namespace

@@ -165,9 +165,11 @@ void judge::data(std::size_t stream, long long offset, long long position, long 
     w.vobu_awaits_video = true;
 }
 
-void judge::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
+void judge::stamps(std::size_t stream, long long offset, long long pts_90khz, long long dts_90khz) {
     state &w = *state_;
     if (w.back_pending) w.settle_back(false);
+    if (pts_90khz < 0) return;
+    const long long pts = pts_90khz * 300, dts = dts_90khz >= 0 ? dts_90khz * 300 : -1;
     detail::stream_state &s = w.streams[stream];
     const long long decode = dts >= 0 ? dts : pts;
     if (dts >= 0 && pts < dts)
