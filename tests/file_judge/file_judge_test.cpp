@@ -35,14 +35,14 @@ void add_pack(bytes &out, double seconds, std::size_t size, bool system = false)
     out.insert(out.end(), left, 0xFF);
 }
 
-// A pack with one MPEG-2 PES packet of video: `payload`, with a PTS (90
-// kHz) unless it is negative.
-void add_video_pack(bytes &out, double seconds, const bytes &payload, long long pts) {
+// A pack with one MPEG-2 PES packet of stream `id` (video by default):
+// `payload`, with a PTS (90 kHz) unless it is negative.
+void add_video_pack(bytes &out, double seconds, const bytes &payload, long long pts, std::uint8_t id = 0xE0) {
     bytes pack;
     add_pack(pack, seconds, 24);  // the header, and a padding packet of 4 bytes
     out.insert(out.end(), pack.begin(), pack.begin() + 14);
     const std::size_t length = 3 + (pts >= 0 ? 5 : 0) + payload.size();
-    out.insert(out.end(), {0, 0, 1, 0xE0, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0x80,
+    out.insert(out.end(), {0, 0, 1, id, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0x80,
                            static_cast<std::uint8_t>(pts >= 0 ? 0x80 : 0), static_cast<std::uint8_t>(pts >= 0 ? 5 : 0)});
     if (pts >= 0)
         out.insert(out.end(), {static_cast<std::uint8_t>(0x21 | ((pts >> 29) & 0x0E)), static_cast<std::uint8_t>(pts >> 22),
@@ -149,11 +149,23 @@ TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
     EXPECT_EQ(under->found.rfind("a picture of 80000 bits with ", 0), 0u) << under->found;
 }
 
+TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
+    bytes data;
+    add_pack(data, 0, 2048, true);
+    add_video_pack(data, 0.01, bytes(980, 0), -1, 0xBF);  // a PCI alone
+    add_pack(data, 0.02, 2048);
+    const auto found = judged(data, file_judge::disc::dvd);
+    const auto *half = tagged(found, "F006");
+    ASSERT_NE(half, nullptr);
+    EXPECT_TRUE(half->failure);
+    EXPECT_EQ(half->offset, 2048);
+    EXPECT_EQ(half->count, 1);
+}
+
 // Counts the structure events of a walk.
 struct counter final : structure_listener {
-    long long systems = 0, stamped = 0, sequences = 0, gops = 0, pictures = 0, codings = 0, intra = 0;
+    long long systems = 0, sequences = 0, gops = 0, pictures = 0, codings = 0, intra = 0;
     void system_header(long long) override { ++systems; }
-    void stamps(std::size_t, long long, long long, long long) override { ++stamped; }
     void video_header(std::size_t, long long, int code) override { ++(code == 0xB3 ? sequences : gops); }
     void picture(std::size_t, long long, int type) override { ++pictures, intra += type == 1; }
     void picture_coding(std::size_t, int structure, bool, bool, bool) override { codings += structure == 3; }
@@ -177,7 +189,6 @@ TEST(StructureEvents, DvdTargetHasAPictureCodingExtensionPerPicture) {
     EXPECT_EQ(events.sequences, result.sequence_headers);
     EXPECT_EQ(events.gops, events.intra);        // ffmpeg: a GOP per I-picture
     EXPECT_GE(events.systems, 1);
-    EXPECT_GT(events.stamped, 0);
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ public:
               long long buffer_bound) override;
     void unit(std::size_t stream, long long position, long long decode_time) override;
     void end() override;
-    void system_header(long long offset) override;
     void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
+    void system_header(long long offset) override;
     void video_header(std::size_t stream, long long position, int code) override;
     void picture(std::size_t stream, long long position, int coding_type) override;
     void picture_coding(std::size_t stream, int structure, bool top_field_first, bool repeat_first_field,

@@ -70,10 +70,12 @@ struct walk_state {
     double gop_time = 0;
     bool vobu_awaits_video = false;  // a navigation pack, and no video since
     long long nav_pack = -1;     // the pack of the latest navigation packet
+    long long nav_packets = 0, nav_offset = 0;  // its private stream 2 packets, where it starts
+    double nav_time = 0;
     bool in_vobu = false;
     long long vobu_fields = 0, vobu_offset = 0, vobus = 0;
     double vobu_time = 0;
-    tally gop_long, sequence_missing, nav_missing, vobu_long, vbv_underflow, off_field;
+    tally gop_long, sequence_missing, nav_missing, nav_half, vobu_long, vbv_underflow, off_field;
     long long first_video_stamp = -1;  // 27 MHz, in this segment
     long long rate_num = 0, rate_den = 1;  // the video's frames per second, once known
     bool vbv_started = false;

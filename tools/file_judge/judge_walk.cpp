@@ -48,6 +48,11 @@ struct judge::state : walk_state {
         if (pack_packets > 1)
             packets_per_pack.add(pack_offset, now(), [&] { return std::to_string(pack_packets) + " packets"; });
     }
+    // A navigation pack carries its PCI and its DSI, two packets.
+    void close_nav_pack() {
+        if (nav_pack >= 0 && nav_packets < 2)
+            nav_half.add(nav_offset, nav_time, [] { return "a navigation pack of one packet"; });
+    }
     void close_gop() {
         if (!in_gop) return;
         const long long frames = (gop_fields + 1) / 2;
@@ -142,8 +147,15 @@ void judge::data(std::size_t stream, long long offset, long long position, long 
         ++w.pack_packets;
         return;
     }
-    if (w.nav_pack == w.packs) return;  // PCI and DSI: one navigation pack
+    if (w.nav_pack == w.packs) {  // PCI and DSI: one navigation pack
+        ++w.nav_packets;
+        return;
+    }
+    w.close_nav_pack();
     w.nav_pack = w.packs;
+    w.nav_packets = 1;
+    w.nav_offset = w.pack_offset;
+    w.nav_time = w.now();
     w.close_vobu();
     w.in_vobu = true;
     w.vobu_fields = 0;
@@ -153,9 +165,11 @@ void judge::data(std::size_t stream, long long offset, long long position, long 
     w.vobu_awaits_video = true;
 }
 
-void judge::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
+void judge::stamps(std::size_t stream, long long offset, long long pts_90khz, long long dts_90khz) {
     state &w = *state_;
     if (w.back_pending) w.settle_back(false);
+    if (pts_90khz < 0) return;
+    const long long pts = pts_90khz * 300, dts = dts_90khz >= 0 ? dts_90khz * 300 : -1;
     detail::stream_state &s = w.streams[stream];
     const long long decode = dts >= 0 ? dts : pts;
     if (dts >= 0 && pts < dts)
@@ -246,6 +260,7 @@ void judge::end() {
     if (w.packs > 0) w.close_pack(w.result.bytes, w.result.zero_sectors - w.zero_sectors_between);
     w.close_gop();
     w.close_vobu();
+    w.close_nav_pack();
     if (w.video != detail::none && w.vbv_decode >= 0) w.vbv_remove(w.streams[w.video].end_position - w.vbv_position);
 }
 
@@ -274,6 +289,8 @@ std::vector<finding> judge::findings() const {
         detail::add_finding(out, "F004", true, "VOBUs that start inside a GOP", w.nav_missing, video,
                             "a DVD VOBU starts with a navigation pack, its video with a sequence header or GOP");
     }
+    detail::add_finding(out, "F006", true, "Navigation packs without both PCI and DSI", w.nav_half, nullptr,
+                        "a DVD navigation pack carries a PCI and a DSI packet");
     detail::add_finding(out, "F005", true, "VOBUs longer than 1 s", w.vobu_long, video,
                         "a DVD VOBU lasts at most 1 s");
     const std::string gop_limit = "at most " + std::to_string(w.limits.max_gop_frames_25) + " coded frames at 25 Hz, " +

@@ -1,7 +1,7 @@
-// What the walk tells of a program stream's structure beyond its payloads
-// and access units: system headers, every packet's time stamps and the
-// video headers that mark groups of pictures and pictures. A file judged
-// against a disc format's layout needs them; the probe alone does not.
+// What the walk tells of a program stream's structure beyond its payloads,
+// access units and stamps: system headers and the video headers that mark
+// groups of pictures and pictures. A file judged against a disc format's
+// layout needs them; the probe alone does not.
 #ifndef VETRO_PROGRAM_STREAM_STRUCTURE_H
 #define VETRO_PROGRAM_STREAM_STRUCTURE_H
 
@@ -11,18 +11,14 @@
 
 namespace program_stream {
 
-// Events in stream order, interleaved with the walk_listener's: a packet's
-// stamps come before its data(); a video header's after the data() that
-// holds its first byte. Stream indexes and positions are the walk's; times
-// are 27 MHz ticks, unwrapped.
+// Events in stream order, interleaved with the walk_listener's: a system
+// header's after its pack(); a video header's after the data() that holds
+// its first byte. Stream indexes and positions are the walk's.
 class structure_listener {
 public:
     virtual ~structure_listener() = default;
     // A system header at `offset`, after the pack header it follows.
     virtual void system_header(long long offset) = 0;
-    // A PES packet of `stream` at `offset` that has a PTS: it, and its DTS
-    // (-1 for none).
-    virtual void stamps(std::size_t stream, long long offset, long long pts, long long dts) = 0;
     // A sequence header (0xB3) or a group of pictures header (0xB8)
     // starting at stream byte `position`.
     virtual void video_header(std::size_t stream, long long position, int code) = 0;
