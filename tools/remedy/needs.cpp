@@ -169,7 +169,8 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
         n.manual = "there is no video to mend: " + name + " carries MPEG video, to be made from the source";
         return;
     }
-    if (t == "F001" || t == "F002" || t == "F003" || t == "F004" || t == "F006" || t == "F040" || t == "F041" || t == "F032") {
+    if (t == "F001" || t == "F002" || t == "F003" || t == "F004" || t == "F006" || t == "F040" || t == "F041" ||
+        t == "F032") {
         n.reasons.push_back("a stream copy into " + multiplex_words(f.format));
     } else if (t == "D001") {
         const long long ceiling = f.format == layout::dvd ? 10080000 : f.format == layout::svcd ? 2788800 : 0;
