@@ -67,6 +67,7 @@ constexpr option_spec options[] = {
     {"--show", takes::nothing},        {"--dump", takes::value},         {"--library", takes::value},
     {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
+    {"--quiet", takes::nothing},
 };
 
 std::size_t edit_distance(const std::string &a, const std::string &b) {
@@ -236,7 +237,8 @@ const option_spec *find_option(const std::string &name) {
 }
 
 // Applies one option with its value (empty for a flag).
-bool apply(const std::string &option, const std::string &value, request &req, std::string &error) {
+bool apply(const std::string &option, const std::string &value, request &req, const probe_pass &pass,
+           std::string &error) {
     mpeg_all_settings &r = req.record;
     // Parsed into locals: the record's fields are packed, so no reference
     // may bind to them.
@@ -248,6 +250,7 @@ bool apply(const std::string &option, const std::string &value, request &req, st
     else if (option == "--fit") req.fit = true;
     else if (option == "--json") req.json = true;
     else if (option == "--show") req.show = true;
+    else if (option == "--quiet") req.quiet = true;
     else if (option == "--align-sequence-headers") r.mux.align_sequence_headers = 1;
     else if (option == "--no-align-sequence-headers") r.mux.align_sequence_headers = 0;
     else if (option == "--dump") req.dump = value;
@@ -257,7 +260,9 @@ bool apply(const std::string &option, const std::string &value, request &req, st
         return read_record(value, r, error);
     } else if (option == "--probe") {
         probe_report report;
-        if (!probe_into(value, r, report, error)) return false;
+        const bool read = probe_input(value, pass.unit, pass.setup, r, report, req.units, error);
+        if (pass.units != nullptr) *pass.units = req.units;
+        if (!read) return false;
         req.audio_unresolved = report.audio_unresolved;
         req.probe = std::move(report);
     }
@@ -409,7 +414,8 @@ const char *usage_text() {
            "Exit status: 0 accepted, 1 refused, 2 usage or set-up error.\n";
 }
 
-std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error) {
+std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error,
+                                       const probe_pass &pass) {
     request req;
     std::memset(&req.record, 0, sizeof req.record);
     bool options_ended = false;
@@ -451,7 +457,7 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
             error = option + " takes no value";
             return std::nullopt;
         }
-        if (!apply(option, value, req, error)) return std::nullopt;
+        if (!apply(option, value, req, pass, error)) return std::nullopt;
     }
     if (!req.audio_unresolved.empty()) {
         error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +
@@ -465,6 +471,49 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
     // Each asks a question of --fit.
     req.fit = req.fit || req.duration_us || req.disc;
     return req;
+}
+
+bool split_inputs(const std::vector<std::string> &args, std::vector<std::vector<std::string>> &checks,
+                  std::string &error) {
+    std::vector<std::string> options, inputs;
+    std::size_t first = 0;
+    bool probe = false, ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        const bool operand = ended || a == "-" || a.empty() || a[0] != '-';
+        if (!ended && a == "--") {
+            ended = true;
+            continue;
+        }
+        if (operand) {
+            if (inputs.empty()) first = options.size();
+            inputs.push_back(a);
+            continue;
+        }
+        options.push_back(a);
+        const std::string name = a.substr(0, a.find('='));
+        probe = probe || name == "--probe";
+        const option_spec *known = find_option(name);
+        // The value that follows an option is its own, never an operand.
+        if (known != nullptr && known->arg == takes::value && a.find('=') == std::string::npos && i + 1 < args.size())
+            options.push_back(args[++i]);
+    }
+    checks.clear();
+    if (inputs.empty()) {
+        checks.push_back(args);
+        return true;
+    }
+    if (probe) {
+        error = "inputs given both as --probe and as operands (" + quoted(inputs[0]) + "): give them one way";
+        return false;
+    }
+    for (const std::string &input : inputs) {
+        std::vector<std::string> one = options;
+        const std::vector<std::string> probe_option{"--probe", input};
+        one.insert(one.begin() + static_cast<std::ptrdiff_t>(first), probe_option.begin(), probe_option.end());
+        checks.push_back(std::move(one));
+    }
+    return true;
 }
 
 }  // namespace vetro_check
