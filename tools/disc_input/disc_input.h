@@ -38,6 +38,7 @@ struct unit {
     int cells = 0;
     std::vector<piece> pieces;
     std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)
+    std::vector<std::string> failures;  // what its files do not allow (a VOB file over 1 GiB)
 };
 
 struct disc {
@@ -48,7 +49,6 @@ struct disc {
     std::uint64_t bytes = 0;           // the image, or the folder's files
     std::uint64_t sectors = 0;         // of 2048 bytes (DVD) or 2352 (CD)
     std::vector<std::string> warnings; // the disc's structure, for all its streams
-    std::vector<std::string> failures; // what the disc's format does not allow
     std::vector<unit> units;
 };
 

@@ -27,8 +27,8 @@ std::string time_text(const ifo::playback_time &t) {
 
 // The VOB files of a set, from VTS_nn_1.VOB on (or one menu VOB) as one
 // sector space; `from` and `to` the file numbers.
-bool vob_space(const std::vector<disc_file> &files, const std::string &stem, int from, int to, disc &d,
-               std::vector<piece> &space, std::uint64_t &bytes) {
+bool vob_space(const std::vector<disc_file> &files, const std::string &stem, int from, int to,
+               std::vector<std::string> &failures, std::vector<piece> &space, std::uint64_t &bytes) {
     space.clear();
     bytes = 0;
     for (int n = from; n <= to; ++n) {
@@ -36,7 +36,7 @@ bool vob_space(const std::vector<disc_file> &files, const std::string &stem, int
         const disc_file *f = find_file(files, name);
         if (f == nullptr) break;
         if (f->size > vob_limit_sectors * sector)
-            d.failures.push_back("V001:" + f->name + " holds " + std::to_string(f->size) +
+            failures.push_back("V001:" + f->name + " holds " + std::to_string(f->size) +
                                  " bytes, more than a VOB file may (1 GiB, 524288 sectors)");
         std::vector<piece> whole;
         slice(f->pieces, 0, f->size, whole);
@@ -49,8 +49,9 @@ bool vob_space(const std::vector<disc_file> &files, const std::string &stem, int
 void add_menu(const std::vector<disc_file> &files, const std::string &stem, const std::string &name, disc &d) {
     std::vector<piece> space;
     std::uint64_t bytes = 0;
-    if (!vob_space(files, stem, stem == "VIDEO_TS" ? -1 : 0, stem == "VIDEO_TS" ? -1 : 0, d, space, bytes)) return;
     unit u;
+    if (!vob_space(files, stem, stem == "VIDEO_TS" ? -1 : 0, stem == "VIDEO_TS" ? -1 : 0, u.failures, space, bytes))
+        return;
     u.name = name;
     u.detail = stem + (stem == "VIDEO_TS" ? ".VOB" : "_0.VOB");
     u.menu = true;
@@ -93,6 +94,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
     add_menu(video_ts, "VIDEO_TS", "menu of the video manager", d);
     std::vector<ifo::title_set> sets(static_cast<std::size_t>(vmg.title_sets));
     std::vector<std::vector<piece>> spaces(sets.size());
+    std::vector<std::vector<std::string>> set_failures(sets.size());
     for (int n = 1; n <= vmg.title_sets; ++n) {
         const std::string stem = "VTS_" + two_digits(n);
         const disc_file *f = find_file(video_ts, stem + "_0.IFO");
@@ -107,7 +109,8 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
         }
         add_menu(video_ts, stem, "menu of title set " + std::to_string(n), d);
         std::uint64_t vob_bytes = 0;
-        if (!vob_space(video_ts, stem, 1, 9, d, spaces[static_cast<std::size_t>(n - 1)], vob_bytes)) {
+        if (!vob_space(video_ts, stem, 1, 9, set_failures[static_cast<std::size_t>(n - 1)],
+                       spaces[static_cast<std::size_t>(n - 1)], vob_bytes)) {
             error = "title set " + std::to_string(n) + " has no title VOBs (" + stem + "_1.VOB)";
             return false;
         }
@@ -128,6 +131,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
         for (const piece &p : space) space_sectors += p.length / sector;
         unit u;
         u.name = name;
+        u.failures = set_failures[static_cast<std::size_t>(title.title_set - 1)];
         u.ifo_seconds = pgc.time.valid ? pgc.time.total_seconds() : -1;
         for (std::size_t c = 0; c < pgc.cells.size(); ++c) {
             const ifo::cell &cell = pgc.cells[c];

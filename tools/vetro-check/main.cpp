@@ -282,11 +282,11 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
     outcome o = run(*req, lib);
     if (!o.error.empty()) return fail(o.error);
     // A probed file's delivery is part of its verdict; so is what the disc
-    // itself does not allow, said with its first stream.
+    // does not allow in the files the stream comes from.
     if (probe != nullptr)
         for (const std::string &message : probe->delivery_failures) o.failures.push_back({0, message, true});
-    if (disc != nullptr && probe->unit == 0)
-        for (const std::string &message : disc->failures) o.failures.push_back({0, message, true});
+    if (disc != nullptr)
+        for (const std::string &message : disc->units[probe->unit].failures) o.failures.push_back({0, message, true});
     // A module that is missing or broken empties the library's module
     // table: every full validation then answers 2, which is no verdict.
     if (req->mode == check_mode::full && o.result == VETRO_RESULT_INVALID) {

@@ -441,8 +441,6 @@ std::string disc_json(const disc_input::disc &d) {
                     disc_input::format_name(d.format) + "\", \"bytes\": " + std::to_string(d.bytes) +
                     ", \"sectors\": " + std::to_string(d.sectors) + ", \"warnings\": [";
     for (std::size_t i = 0; i < d.warnings.size(); ++i) j += (i ? ", " : "") + json_string(d.warnings[i]);
-    j += "], \"failures\": [";
-    for (std::size_t i = 0; i < d.failures.size(); ++i) j += (i ? ", " : "") + json_string(d.failures[i]);
     j += "], \"streams\": [";
     for (std::size_t i = 0; i < d.units.size(); ++i) {
         const disc_input::unit &u = d.units[i];
