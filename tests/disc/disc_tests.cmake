@@ -3,6 +3,9 @@
 set(disc_media ${CMAKE_CURRENT_BINARY_DIR}/disc-media)
 add_test(NAME vetro_disc_media COMMAND ${VETRO_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/disc/make_discs.sh ${disc_media})
 set_tests_properties(vetro_disc_media PROPERTIES FIXTURES_SETUP vetro_disc_media)
+# The fuzz targets' replays read seeds from there.
+set(VETRO_DISC_MEDIA ${disc_media} CACHE INTERNAL "")
+set(VETRO_DISC_MEDIA_PREFIX "${media_prefix}" CACHE INTERNAL "")
 
 # NAME LINES INPUTS GROUPS [LSDVD]: the answers for several inputs agree.
 function(vetro_disc_agree_test name lines inputs groups)

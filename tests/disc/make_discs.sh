@@ -73,3 +73,10 @@ at = data.find(b'\x00\x00\x01\xe0')
 data[at + 6] |= 0x10
 open(path, 'wb').write(data)
 PY
+
+# Seeds for the readers' fuzz targets, cut from the discs above.
+mkdir -p seeds/iso9660 seeds/udf seeds/ifo seeds/cue
+cp iso9660.iso no_video_ts.iso seeds/iso9660/
+cp udf.iso truncated.iso seeds/udf/
+cp dvd/VIDEO_TS/*.IFO seeds/ifo/
+cp vcd.cue svcd.cue missing_bin.cue seeds/cue/
