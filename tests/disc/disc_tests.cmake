@@ -69,3 +69,9 @@ vetro_disc_tool_test(several_inputs_options_apply_to_each 1 ARGS --show ${d}/v.m
   EXPECT "probe: [^\n]*v.mpg: MPEG-1 packs[^\n]*\n.*mux:   vcd \\(1\\), mux rate 3000 units.*refused.*probe: [^\n]*s.mpg: MPEG-2 packs.*mux:   svcd \\(3\\), mux rate 3000 units")
 vetro_disc_tool_test(inputs_beside_probe 2 ARGS --probe ${d}/v.mpg ${d}/s.mpg
   EXPECT "inputs given both as --probe and as operands")
+
+# The readers through their seam, on the same discs.
+vetro_add_gtest(vetro_disc_input_tests disc/disc_input_test.cpp)
+target_link_libraries(vetro_disc_input_tests PRIVATE vetro_disc_input vetro_udf vetro_cue)
+set_property(TEST vetro_disc_input_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
+set_property(TEST vetro_disc_input_tests APPEND PROPERTY ENVIRONMENT "VETRO_DISC_MEDIA=${media_prefix}${disc_media}")

@@ -80,3 +80,7 @@ cp iso9660.iso no_video_ts.iso seeds/iso9660/
 cp udf.iso truncated.iso seeds/udf/
 cp dvd/VIDEO_TS/*.IFO seeds/ifo/
 cp vcd.cue svcd.cue missing_bin.cue seeds/cue/
+
+# A sparse file of 5 GiB with a mark past 4 GiB, for reads at 64-bit offsets.
+truncate -s 5G sparse_5g.bin
+printf PAST4GIB | dd of=sparse_5g.bin bs=1 seek=$(( (4 << 30) + 12345 )) conv=notrunc status=none

@@ -2,6 +2,10 @@
 // reader's buffer; raw sectors a few hundred at a time, their user data
 // copied out.
 #include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "block_device.h"
 #include "disc_input.h"
@@ -25,7 +29,65 @@ public:
         return true;
     }
 
-    long long read(std::uint8_t *buffer, std::size_t size) override {
+    ~unit_source() override {
+        if (!worker_.joinable()) return;
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;  // after the read in flight, if any: never free what it writes to
+        }
+        changed_.notify_all();
+        worker_.join();
+    }
+
+    long long read(std::uint8_t *buffer, std::size_t size) override { return told(read_blocks(buffer, size)); }
+
+    // The next block is read by a thread of the source's own while the
+    // reader works on this one, as a plain file is read ahead. One thread
+    // for all blocks: a new one each time tends to start on the reader's
+    // own processor and so run in turn with it, not beside it.
+    void begin_read(std::uint8_t *buffer, std::size_t size) override {
+        if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+        const std::lock_guard<std::mutex> hold(lock_);
+        job_ = {buffer, size, true, false, 0};
+        changed_.notify_all();
+    }
+    long long end_read() override {
+        std::unique_lock<std::mutex> hold(lock_);
+        if (!job_.asked) return 0;
+        changed_.wait(hold, [this] { return job_.done; });
+        job_.asked = false;
+        const long long got = job_.got;
+        hold.unlock();
+        return told(got);
+    }
+
+    std::size_t block_size() const override { return std::size_t{1} << 22; }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [this] { return stop_ || (job_.asked && !job_.done); });
+            if (job_.asked && !job_.done) {
+                const auto [buffer, size] = std::pair(job_.buffer, job_.size);
+                hold.unlock();
+                const long long got = read_blocks(buffer, size);
+                hold.lock();
+                job_.got = got;
+                job_.done = true;
+                changed_.notify_all();
+                continue;
+            }
+            return;  // stopped, nothing asked
+        }
+    }
+
+    long long told(long long got) {
+        if (progress_) progress_(read_, unit_.bytes);
+        return got;
+    }
+
+    long long read_blocks(std::uint8_t *buffer, std::size_t size) {
         std::size_t done = 0;
         while (done < size) {
             if (held_at_ < held_.size()) {  // user data a smaller read left
@@ -47,13 +109,9 @@ public:
             done += static_cast<std::size_t>(got);
             if (got == 0 && held_at_ >= held_.size()) continue;  // empty sectors only: on to the next
         }
-        if (progress_) progress_(read_, unit_.bytes);
         return static_cast<long long>(done);
     }
 
-    std::size_t block_size() const override { return std::size_t{1} << 20; }
-
-private:
     long long read_plain(const piece &p, std::uint8_t *to, std::size_t size) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(size, p.length - into_));
         const long long got = files_[p.file]->read_at(p.offset + into_, to, n);
@@ -110,6 +168,17 @@ private:
     std::size_t index_ = 0;
     std::uint64_t into_ = 0;  // bytes, or sectors, into the current piece
     std::uint64_t read_ = 0;
+    struct job {
+        std::uint8_t *buffer;
+        std::size_t size;
+        bool asked, done;
+        long long got;
+    };
+    std::thread worker_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    job job_{nullptr, 0, false, false, 0};
+    bool stop_ = false;
 };
 
 }  // namespace

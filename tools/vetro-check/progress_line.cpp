@@ -38,7 +38,8 @@ void progress_line::show(std::uint64_t done, std::uint64_t total) {
     drawn_at_ = now;
     std::string text = "vetro-check: reading " + what_ + ": " + std::to_string(done >> 20) + " MiB";
     if (total > 0) {
-        const std::uint64_t percent = done >= total ? 100 : done / (total / 100 + 1);
+        const std::uint64_t percent = done >= total ? 100 : done < (~std::uint64_t{0} / 100) ? done * 100 / total
+                                                                                               : done / (total / 100);
         text += " of " + std::to_string(total >> 20) + " MiB (" + std::to_string(percent) + " %)";
     }
     const std::size_t shown = text.size();
