@@ -365,16 +365,19 @@ std::vector<std::string> preset_names() {
 
 const char *usage_text() {
     // Kept within 80 columns.
-    return "usage: vetro-check [OPTION]...\n"
+    return "usage: vetro-check [OPTION]... [PATH]...\n"
            "Checks one MPEG encoding job with the vetro library and lists every failure.\n"
            "Options apply in the order given; --preset, --record and --probe replace\n"
-           "the job.\n"
+           "the job. Each PATH is an input checked on its own, as if --probe PATH\n"
+           "stood where the first PATH does; one answer each, in order.\n"
            "\n"
            "Job:\n"
            "  --preset NAME          a typical job: vcd, svcd, dvd, mpeg1 or mpeg2\n"
            "  --record FILE          a saved 1033-byte combined record (- for stdin)\n"
-           "  --probe FILE           the job an MPEG program stream holds (.mpg, .vob,\n"
-           "                         VCD .dat; - for stdin), read from its headers\n"
+           "  --probe PATH           the job an MPEG program stream holds (.mpg, .vob,\n"
+           "                         VCD .dat; - for stdin), read from its headers;\n"
+           "                         or a disc: a VIDEO_TS folder, a DVD .iso, a VCD\n"
+           "                         or SVCD .cue or .bin, each title or track judged\n"
            "  --video-type TYPE      mpeg1, vcd, mpeg2, svcd, dvd, or a code\n"
            "  --video-rate RATE      video bit rate, bit/s (9.8M, 2500k, 1150000)\n"
            "  --audio AUDIO          none, layer1:KBIT, layer2:KBIT, layer3:KBIT,\n"
@@ -403,6 +406,7 @@ const char *usage_text() {
            "\n"
            "Output:\n"
            "  --show                 print the job's fields, decoded\n"
+           "  --quiet                no progress line while a long input is read\n"
            "  --json                 machine-readable output\n"
            "  --dump FILE            save the job as a record (- for stdout)\n"
            "  --library PATH         the vetro library (default: beside this program)\n"
@@ -410,8 +414,9 @@ const char *usage_text() {
            "  --version              versions of this program and of the library\n"
            "\n"
            "Every option takes its value as --opt VALUE or --opt=VALUE; -- ends the\n"
-           "options, and no operand may follow it.\n"
-           "Exit status: 0 accepted, 1 refused, 2 usage or set-up error.\n";
+           "options, and only PATHs follow it.\n"
+           "Exit status: 0 accepted, 1 refused, 2 usage or set-up error; the worst\n"
+           "of them over several inputs and a disc's streams.\n";
 }
 
 std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error,

@@ -228,6 +228,7 @@ int say(std::FILE *stream, const std::string &text, int status) {
 struct check_context {
     vetro_check::progress_line *progress = nullptr;
     bool done = false;  // --help or --version answered: no further checks
+    bool several = false;  // several inputs: each plain file's answer is headed by its path
 };
 
 int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_t &units, check_context &context) {
@@ -306,6 +307,8 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
                                          ", \"disc\": " + vetro_check::disc_json(*disc));
     if (disc != nullptr && !req->json)
         text = (probe->unit == 0 ? vetro_check::disc_text(*disc) : std::string()) + of.substr(0, of.size() - 1) + "\n" + text;
+    else if (probe != nullptr && context.several && !req->json)
+        text = probe->path + ":\n" + text;
     // With the record on standard output, the report goes beside it.
     return say(req->dump && *req->dump == "-" ? stderr : stdout, text, accepted(o) ? exit_accepted : exit_refused);
 }
@@ -319,7 +322,7 @@ int run_main(const std::vector<std::string> &args) {
     bool quiet = false;
     for (const std::string &a : args) quiet = quiet || a == "--quiet" || a == "--json";
     vetro_check::progress_line progress(stderr, !quiet && vetro_check::is_terminal(stderr));
-    check_context context{&progress};
+    check_context context{&progress, false, checks.size() > 1};
     int worst = exit_accepted;
     for (const std::vector<std::string> &check : checks) {
         std::size_t units = 1;
