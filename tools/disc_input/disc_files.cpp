@@ -1,20 +1,8 @@
 #include "disc_files.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace disc_input::detail {
-
-std::string lower(std::string s) {
-    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-const disc_file *find_file(const std::vector<disc_file> &files, const std::string &name) {
-    const std::string want = lower(name);
-    const auto it = std::find_if(files.begin(), files.end(), [&](const disc_file &f) { return lower(f.name) == want; });
-    return it == files.end() ? nullptr : &*it;
-}
 
 bool read_file(const disc_io::file_ops &ops, const disc &d, const disc_file &f, std::size_t limit,
                std::vector<std::uint8_t> &out, std::string &error) {

@@ -7,17 +7,17 @@
 #include <vector>
 
 #include "disc_input.h"
+#include "names.h"
 
 namespace disc_input::detail {
+
+using disc_io::lower;
 
 struct disc_file {
     std::string name;  // as the disc writes it
     std::uint64_t size = 0;
     std::vector<piece> pieces;  // bytes, in order
 };
-
-// The file named `name` (any case), or null.
-const disc_file *find_file(const std::vector<disc_file> &files, const std::string &name);
 
 // All of `f`, at most `limit` bytes.
 bool read_file(const disc_io::file_ops &ops, const disc &d, const disc_file &f, std::size_t limit,
@@ -35,8 +35,6 @@ bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue
 
 // A DVD image's VIDEO_TS files, by UDF where the image has it, else ISO 9660.
 bool read_dvd_image(const disc_io::file_ops &ops, disc &d, std::string &error);
-
-std::string lower(std::string s);
 
 }  // namespace disc_input::detail
 

@@ -33,7 +33,7 @@ bool vob_space(const std::vector<disc_file> &files, const std::string &stem, int
     bytes = 0;
     for (int n = from; n <= to; ++n) {
         const std::string name = n < 0 ? stem + ".VOB" : stem + "_" + std::to_string(n) + ".VOB";
-        const disc_file *f = find_file(files, name);
+        const disc_file *f = disc_io::find_named(files, name);
         if (f == nullptr) break;
         if (f->size > vob_limit_sectors * sector)
             failures.push_back("V001:" + f->name + " holds " + std::to_string(f->size) +
@@ -79,7 +79,7 @@ void check_addresses(const ifo::title_set &set, const ifo::cell &c, const std::s
 }  // namespace
 
 bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_ts, disc &d, std::string &error) {
-    const disc_file *vmg_file = find_file(video_ts, "VIDEO_TS.IFO");
+    const disc_file *vmg_file = disc_io::find_named(video_ts, "VIDEO_TS.IFO");
     if (vmg_file == nullptr) {
         error = "no VIDEO_TS.IFO in the VIDEO_TS folder";
         return false;
@@ -97,7 +97,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
     std::vector<std::vector<std::string>> set_failures(sets.size());
     for (int n = 1; n <= vmg.title_sets; ++n) {
         const std::string stem = "VTS_" + two_digits(n);
-        const disc_file *f = find_file(video_ts, stem + "_0.IFO");
+        const disc_file *f = disc_io::find_named(video_ts, stem + "_0.IFO");
         if (f == nullptr) {
             error = "title set " + std::to_string(n) + " has no " + stem + "_0.IFO";
             return false;

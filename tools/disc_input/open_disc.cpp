@@ -50,7 +50,7 @@ bool read_folder(const disc_io::file_ops &ops, const std::string &path, disc &d,
         df.pieces.push_back({d.files.size() - 1, 0, df.size});
         files.push_back(std::move(df));
     }
-    if (find_file(files, "VIDEO_TS.IFO") == nullptr) {
+    if (disc_io::find_named(files, "VIDEO_TS.IFO") == nullptr) {
         error = "a folder without VIDEO_TS.IFO (neither in it nor in a VIDEO_TS folder inside it)";
         return false;
     }
@@ -66,7 +66,7 @@ bool udf_files(disc_io::block_device &device, std::vector<disc_file> &out, bool 
     if (!udf::read_volume(device, v, error)) return false;
     std::vector<udf::entry> root, inside;
     if (!udf::list(device, v, v.root, root, error)) return false;
-    const udf::entry *video_ts = udf::find(root, "VIDEO_TS");
+    const udf::entry *video_ts = disc_io::find_named(root, "VIDEO_TS");
     has_video_ts = video_ts != nullptr && video_ts->directory;
     if (!has_video_ts) return true;
     if (!udf::list(device, v, *video_ts, inside, error)) return false;
@@ -95,7 +95,7 @@ bool iso_files(disc_io::block_device &device, std::vector<disc_file> &out, bool 
     if (!iso9660::read_volume(device, v, error)) return false;
     std::vector<iso9660::entry> root, inside;
     if (!iso9660::list(device, v.root, root, error)) return false;
-    const iso9660::entry *video_ts = iso9660::find(root, "VIDEO_TS");
+    const iso9660::entry *video_ts = disc_io::find_named(root, "VIDEO_TS");
     has_video_ts = video_ts != nullptr && video_ts->directory;
     if (!has_video_ts) return true;
     if (!iso9660::list(device, *video_ts, inside, error)) return false;

@@ -55,11 +55,11 @@ bool read_description(disc_io::block_device &device, const std::vector<iso9660::
     };
     static constexpr place places[] = {{"VCD", "INFO.VCD"}, {"SVCD", "INFO.SVD"}};
     for (const place &where : places) {
-        const iso9660::entry *folder = iso9660::find(root, where.folder);
+        const iso9660::entry *folder = disc_io::find_named(root, where.folder);
         if (folder == nullptr || !folder->directory) continue;
         std::vector<iso9660::entry> inside;
         if (!iso9660::list(device, *folder, inside, error)) return false;
-        const iso9660::entry *info = iso9660::find(inside, where.file);
+        const iso9660::entry *info = disc_io::find_named(inside, where.file);
         std::uint8_t block[disc_io::block_bytes];
         if (info == nullptr || !device.read_blocks(info->extent, 1, block)) continue;
         const int version = block[8], profile = block[9];
@@ -109,7 +109,7 @@ bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue
     if (!read_description(device, root, info, error)) return false;
     d.format = info.format;
     d.kind = info.kind + " image";
-    const iso9660::entry *folder = iso9660::find(root, info.format == disc_format::vcd ? "MPEGAV" : "MPEG2");
+    const iso9660::entry *folder = disc_io::find_named(root, info.format == disc_format::vcd ? "MPEGAV" : "MPEG2");
     std::vector<iso9660::entry> tracks;
     if (folder == nullptr || !iso9660::list(device, *folder, tracks, error) || tracks.empty()) {
         if (error.empty()) error = std::string("no MPEG tracks: the ") + (info.format == disc_format::vcd ? "MPEGAV" : "MPEG2") +

@@ -1,7 +1,5 @@
 #include "iso9660.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace iso9660 {
@@ -17,11 +15,6 @@ std::uint32_t both32(const std::uint8_t *p) {  // the little-endian half of a bo
 std::string trimmed(const std::uint8_t *p, std::size_t n) {
     std::string s(reinterpret_cast<const char *>(p), n);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-    return s;
-}
-
-std::string lower(std::string s) {
-    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -115,12 +108,6 @@ bool list(disc_io::block_device &device, const entry &dir, std::vector<entry> &o
         at += length;
     }
     return true;
-}
-
-const entry *find(const std::vector<entry> &entries, const std::string &name) {
-    const std::string want = lower(name);
-    const auto it = std::find_if(entries.begin(), entries.end(), [&](const entry &e) { return lower(e.name) == want; });
-    return it == entries.end() ? nullptr : &*it;
 }
 
 }  // namespace iso9660

@@ -36,9 +36,6 @@ bool read_volume(disc_io::block_device &device, volume &out, std::string &error)
 // 4 MiB of directory and 65536 entries.
 bool list(disc_io::block_device &device, const entry &dir, std::vector<entry> &out, std::string &error);
 
-// The entry named `name` (any case), or null.
-const entry *find(const std::vector<entry> &entries, const std::string &name);
-
 }  // namespace iso9660
 
 #endif

@@ -1,7 +1,5 @@
 #include "udf.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace udf {
@@ -37,11 +35,6 @@ std::string cs0(const std::uint8_t *p, std::size_t n) {
         for (std::size_t i = 1; i < n; ++i) s += static_cast<char>(p[i]);
     else if (p[0] == 16)
         for (std::size_t i = 1; i + 1 < n; i += 2) s += p[i] == 0 ? static_cast<char>(p[i + 1]) : '?';
-    return s;
-}
-
-std::string lower(std::string s) {
-    for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -257,12 +250,6 @@ bool list(disc_io::block_device &device, const volume &v, const entry &dir, std:
         at += length;
     }
     return true;
-}
-
-const entry *find(const std::vector<entry> &entries, const std::string &name) {
-    const std::string want = lower(name);
-    const auto it = std::find_if(entries.begin(), entries.end(), [&](const entry &e) { return lower(e.name) == want; });
-    return it == entries.end() ? nullptr : &*it;
 }
 
 }  // namespace udf

@@ -47,8 +47,6 @@ bool read_volume(disc_io::block_device &device, volume &out, std::string &error)
 bool list(disc_io::block_device &device, const volume &v, const entry &dir, std::vector<entry> &out,
           std::string &error);
 
-const entry *find(const std::vector<entry> &entries, const std::string &name);
-
 }  // namespace udf
 
 #endif
