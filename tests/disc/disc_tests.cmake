@@ -61,6 +61,15 @@ vetro_disc_tool_test(disc_big_vob 1 ARGS --probe ${d}/big_vob
 vetro_disc_tool_test(disc_scrambled_title 2 ARGS --probe ${d}/scrambled
   EXPECT "title 2:\naccepted\n"
          "vetro-check: --probe '[^']*scrambled' title 3: its packs are scrambled \\(the packet of stream 0xE0 at byte offset 2062 is scrambled")
+# A title's SCR that starts again at a cell boundary is said, not held
+# against it; a menu is judged apart. The IFO's time against the pictures.
+vetro_disc_tool_test(disc_cell_restart_and_menu 0 ARGS --probe ${d}/two_files
+  EXPECT "disc: menu of title set 1: VTS_01_0.VOB\ntitle 1:\naccepted\nmenu of title set 1:\naccepted\n"
+         "warning: title 1: the SCR starts again at a cell boundary \\(byte offset [0-9]+\\), as it may between cells"
+  REJECT "SCR goes backwards|overflows")
+vetro_disc_tool_test(disc_ifo_time 0 ARGS --probe ${d}/wrong_time
+  EXPECT "warning: title 1: the IFO gives a playback time of 5.000 s, the VOBs hold 50 pictures, 2.000 s")
+
 # Several inputs: one answer each, in order, the exit status the worst.
 vetro_disc_tool_test(several_inputs_one_bad 2 ARGS --json ${d}/v.mpg ${d}/gone.mpg ${d}/svcd.cue
   EXPECT "^{\"accepted\": true, [^\n]*\"file\": \"[^\"]*v.mpg\"[^\n]*}\n{\"accepted\": true, [^\n]*\"stream\": \"track 2\"[^\n]*}\nvetro-check"

@@ -16,6 +16,7 @@ src() { echo "-f lavfi -i testsrc=size=$1:rate=25 -f lavfi -i sine=frequency=$2:
 ff $(src 720x576 440 48000 2) -target pal-dvd -muxrate 10080000 a.mpg
 ff $(src 720x576 660 48000 3) -target pal-dvd -muxrate 10080000 b.mpg
 ff $(src 720x576 880 48000 2) -target pal-dvd -muxrate 10080000 c.mpg
+ff -f lavfi -i testsrc=size=720x576:rate=25 -t 1 -target pal-dvd -muxrate 10080000 -an menu.mpg
 ff $(src 352x288 440 44100 2) -target pal-vcd v.mpg
 ff $(src 480x576 440 44100 2) -target pal-svcd s.mpg
 cat > dvd.xml <<'XML'
@@ -35,6 +36,18 @@ cat > dvd.xml <<'XML'
 </dvdauthor>
 XML
 VIDEO_FORMAT=PAL dvdauthor -x dvd.xml > dvdauthor.log 2>&1
+# A title set with a menu, and a title of two files: its SCR starts again
+# at the second cell.
+cat > two_files.xml <<'XML'
+<dvdauthor dest="two_files">
+ <vmgm/>
+ <titleset>
+  <menus><pgc><vob file="menu.mpg"/></pgc></menus>
+  <titles><pgc><vob file="a.mpg"/><vob file="c.mpg"/></pgc></titles>
+ </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=PAL dvdauthor -x two_files.xml >> dvdauthor.log 2>&1
 genisoimage -quiet -dvd-video -o udf.iso dvd
 xorriso -as mkisofs -quiet -o iso9660.iso dvd 2> xorriso.log
 lsdvd -Ox udf.iso > lsdvd.xml 2> lsdvd.log
@@ -61,6 +74,17 @@ with open(sys.argv[2], 'wb') as out:
 PY
 cp -r dvd past_vob && truncate -s 200000 past_vob/VIDEO_TS/VTS_01_1.VOB
 cp -r dvd no_title_vobs && rm no_title_vobs/VIDEO_TS/VTS_02_1.VOB
+# Title 1's playback time in its IFO made 5 seconds.
+cp -r dvd wrong_time
+python3 - wrong_time/VIDEO_TS/VTS_01_0.IFO <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+pgcit = struct.unpack('>I', data[0xCC:0xD0])[0] * 2048
+pgc = pgcit + struct.unpack('>I', data[pgcit + 12:pgcit + 16])[0]
+data[pgc + 4:pgc + 8] = bytes([0x00, 0x00, 0x05, 0x40])
+open(path, 'wb').write(data)
+PY
 # A VOB over 1 GiB, sparse: its title still reads as before.
 cp -r dvd big_vob && truncate -s 1100000000 big_vob/VIDEO_TS/VTS_02_1.VOB
 # Title set 2's first video packet marked scrambled.

@@ -36,6 +36,7 @@ struct unit {
     bool raw_form2 = false;  // pieces of raw sectors, read as their user data, empty Form 2 sectors left out
     double ifo_seconds = -1; // the playback time the IFO claims; -1 none
     int cells = 0;
+    std::vector<std::uint64_t> cell_starts;  // stream bytes before each cell after the first
     std::vector<piece> pieces;
     std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)
     std::vector<std::string> failures;  // what its files do not allow (a VOB file over 1 GiB)

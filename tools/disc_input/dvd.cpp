@@ -143,6 +143,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
                 return false;
             }
             check_addresses(set, cell, where, d);
+            if (u.cells > 0) u.cell_starts.push_back(u.bytes);
             std::vector<piece> cut;
             slice(space, cell.first_sector * sector, (std::uint64_t{cell.last_sector} - cell.first_sector + 1) * sector, cut);
             for (const piece &p : cut) {

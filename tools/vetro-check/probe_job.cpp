@@ -1,5 +1,6 @@
 #include "probe_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -249,18 +250,63 @@ std::string delivery_json(const probe_result &r, const std::vector<stream_delive
     return j + "]";
 }
 
-// Reads `source` and sets the job from what it holds.
+// Where a disc's title starts its SCR again at a cell, as titles made of
+// several files do: no fault of the stream, but no replay can go on across
+// it, so the replay stops there and says so.
+class cell_restarts final : public program_stream::walk_listener {
+public:
+    cell_restarts(program_stream::walk_listener &inner, const std::vector<std::uint64_t> &cell_starts)
+        : inner_(inner), starts_(cell_starts) {}
+    void pack(long long offset, long long scr, long long mux_rate, long long sector) override {
+        const bool at_cell = std::binary_search(starts_.begin(), starts_.end(), static_cast<std::uint64_t>(offset));
+        if (at_cell && last_scr >= 0 && scr < last_scr) {
+            if (restarts++ == 0) first_offset = offset;
+            stop();
+        }
+        last_scr = scr;
+        if (!stopped_) inner_.pack(offset, scr, mux_rate, sector);
+    }
+    void data(std::size_t stream, long long offset, long long position, long long length,
+              long long buffer_bound) override {
+        if (!stopped_) inner_.data(stream, offset, position, length, buffer_bound);
+    }
+    void unit(std::size_t stream, long long position, long long decode_time) override {
+        if (!stopped_) inner_.unit(stream, position, decode_time);
+    }
+    void end() override { stop(); }
+
+    long long restarts = 0, first_offset = -1, last_scr = -1;
+
+private:
+    void stop() {
+        if (!stopped_) inner_.end();
+        stopped_ = true;
+    }
+    program_stream::walk_listener &inner_;
+    const std::vector<std::uint64_t> &starts_;
+    bool stopped_ = false;
+};
+
+// Reads `source` and sets the job from what it holds; `cell_starts` are a
+// disc title's cell boundaries in its stream's bytes.
 bool probe_stream(program_stream::byte_source &source, mpeg_all_settings &record, probe_report &report,
-                  std::string &error) {
+                  std::string &error, const std::vector<std::uint64_t> &cell_starts = {}) {
     program_stream::read_error fault;
     program_stream::delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
     program_stream::walk_fanout replays({&by_scr, &vcd_pace, &svcd_pace});
-    if (!program_stream::read_program_stream(source, report.stream, fault, &replays)) {
+    cell_restarts cells(replays, cell_starts);
+    if (!program_stream::read_program_stream(source, report.stream, fault, &cells)) {
         error = fault.message;
         return false;
     }
-    const probe_result &r = report.stream;
+    probe_result &r = report.stream;
+    r.scr_backwards -= cells.restarts;
     report.warnings = r.oddities;
+    if (cells.restarts > 0)
+        report.warnings.push_back("the SCR starts again at a cell boundary (byte offset " +
+                                  std::to_string(cells.first_offset) +
+                                  (cells.restarts > 1 ? " and " + std::to_string(cells.restarts - 1) + " more" : std::string()) +
+                                  "), as it may between cells: the delivery replay covers the cells before it");
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
     const std::int32_t format = format_of(r, video);
@@ -323,7 +369,7 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
     report.path = d->path + ": " + u.name;
     std::unique_ptr<program_stream::byte_source> source = disc_input::open_unit(*setup.files, *d, u, error, setup.progress);
     if (!source) return false;
-    if (!probe_stream(*source, record, report, error)) {
+    if (!probe_stream(*source, record, report, error, u.cell_starts)) {
         if (error.find("is scrambled") != std::string::npos)
             error = "its packs are scrambled (" + error + ")";
         return false;
