@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "block_device.h"
 #include "cue.h"
 #include "disc_input.h"
 #include "udf.h"
@@ -171,6 +172,14 @@ TEST_F(disc_input_test, a_tag_with_its_checksum_mended_is_still_caught_by_its_lo
     std::string error;
     EXPECT_FALSE(udf::check_tag(tag, 2048, 256, error));
     EXPECT_NE(error.find("names block 257, not 256"), std::string::npos) << error;
+}
+
+// An empty directory reads no block, and so writes nowhere (found by fuzzing).
+TEST(memory_blocks, no_blocks_into_no_buffer) {
+    const std::uint8_t block[2048] = {};
+    disc_io::memory_blocks device(block, sizeof block);
+    EXPECT_TRUE(device.read_blocks(1, 0, nullptr));
+    EXPECT_FALSE(device.read_blocks(2, 0, nullptr));
 }
 
 // The system's files past 4 GiB: a sparse file with a mark there.

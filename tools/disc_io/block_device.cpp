@@ -32,6 +32,7 @@ bool image_blocks::read_blocks(std::uint64_t first, std::size_t count, std::uint
 bool memory_blocks::read_blocks(std::uint64_t first, std::size_t count, std::uint8_t *out) {
     const std::uint64_t total = blocks();
     if (first > total || count > total - first) return false;
+    if (count == 0) return true;  // `out` may be null then
     std::memcpy(out, data_ + first * block_bytes, count * block_bytes);
     return true;
 }
