@@ -39,14 +39,14 @@ fi
 
 fuzz_seconds=${VETRO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
-    echo "== fuzz (${fuzz_seconds}s over the seven targets)"
+    echo "== fuzz (${fuzz_seconds}s over the eight targets)"
     cmake --preset fuzz
     cmake --build --preset fuzz
-    # A seventh of the time each. New inputs go to the build tree, and so
+    # An eighth of the time each. New inputs go to the build tree, and so
     # does the input that breaks a target. The disc readers start from the
     # seeds the native disc tests cut from the discs they made.
     targets=(cross_check:corpus validation:corpus_validation program_stream:corpus_program_stream
-             iso9660:corpus_iso9660 udf:corpus_udf ifo:corpus_ifo cue:corpus_cue)
+             iso9660:corpus_iso9660 udf:corpus_udf ifo:corpus_ifo cue:corpus_cue disc_image:corpus_disc_image)
     for target in "${targets[@]}"; do
         name=${target%%:*} seeds=${target#*:}
         mkdir -p "build/fuzz/$seeds" build/fuzz/artifacts

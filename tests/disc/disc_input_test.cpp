@@ -7,13 +7,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "block_device.h"
 #include "cue.h"
 #include "disc_input.h"
+#include "memory_files.h"
 #include "udf.h"
 
 namespace {
@@ -30,58 +30,12 @@ bytes media(const std::string &name) {
     return bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// Files in memory by name; reads of a name that holds `fail_in` fail from
-// byte `fail_from` on.
-struct memory_disc {
-    std::map<std::string, bytes> files;
-    std::string fail_in;
-    std::uint64_t fail_from = 0;
-};
-memory_disc *current = nullptr;
-
-struct memory_file {
-    const bytes *data;
-    bool faulty;
-};
-
-disc_io::file_ops memory_ops() {
-    disc_io::file_ops ops{};
-    ops.open = [](const std::string &path, std::string &error) -> void * {
-        const auto it = current->files.find(path);
-        if (it == current->files.end()) {
-            error = "no such file";
-            return nullptr;
-        }
-        return new memory_file{&it->second, !current->fail_in.empty() && path.find(current->fail_in) != std::string::npos};
-    };
-    ops.read_at = [](void *handle, std::uint64_t offset, std::uint8_t *buffer, std::size_t size) -> long long {
-        const auto *f = static_cast<memory_file *>(handle);
-        if (f->faulty && offset + size > current->fail_from) return -1;
-        if (offset >= f->data->size()) return 0;
-        const std::size_t n = std::min<std::size_t>(size, f->data->size() - static_cast<std::size_t>(offset));
-        std::memcpy(buffer, f->data->data() + offset, n);
-        return static_cast<long long>(n);
-    };
-    ops.size = [](void *handle) { return static_cast<long long>(static_cast<memory_file *>(handle)->data->size()); };
-    ops.close = [](void *handle) { delete static_cast<memory_file *>(handle); };
-    ops.list = [](const std::string &, std::vector<std::string> &names, std::string &) {
-        names.clear();
-        return true;
-    };
-    ops.kind = [](const std::string &path) {
-        return current->files.count(path) ? disc_io::path_kind::file : disc_io::path_kind::missing;
-    };
-    return ops;
-}
-
 class disc_input_test : public ::testing::Test {
 protected:
     void SetUp() override {
         udf_iso = media("udf.iso");
         ASSERT_GT(udf_iso.size(), 1000000u) << "VETRO_DISC_MEDIA has no udf.iso";
-        current = &disc;
     }
-    void TearDown() override { current = nullptr; }
 
     disc_input::opened open(const bytes &image, disc_input::disc &out, std::string &error) {
         disc.files["disc.iso"] = image;
@@ -100,8 +54,8 @@ protected:
     }
 
     bytes udf_iso;
-    memory_disc disc;
-    disc_io::file_ops ops = memory_ops();
+    disc_io::memory_file_set disc;
+    const disc_io::file_ops &ops = disc_io::memory_files(disc);
 };
 
 TEST_F(disc_input_test, an_image_in_memory_reads_as_from_the_file) {

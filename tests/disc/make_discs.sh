@@ -99,11 +99,12 @@ open(path, 'wb').write(data)
 PY
 
 # Seeds for the readers' fuzz targets, cut from the discs above.
-mkdir -p seeds/iso9660 seeds/udf seeds/ifo seeds/cue
+mkdir -p seeds/iso9660 seeds/udf seeds/ifo seeds/cue seeds/disc_image
 cp iso9660.iso no_video_ts.iso seeds/iso9660/
 cp udf.iso truncated.iso seeds/udf/
 cp dvd/VIDEO_TS/*.IFO seeds/ifo/
 cp vcd.cue svcd.cue missing_bin.cue seeds/cue/
+cp udf.iso iso9660.iso svcd.bin data_cd.bin seeds/disc_image/
 
 # A sparse file of 5 GiB with a mark past 4 GiB, for reads at 64-bit offsets.
 truncate -s 5G sparse_5g.bin

@@ -313,6 +313,17 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
     return say(req->dump && *req->dump == "-" ? stderr : stdout, text, accepted(o) ? exit_accepted : exit_refused);
 }
 
+// What a check reads, for the progress line: the path of its latest
+// --probe.
+std::string input_name(const std::vector<std::string> &check) {
+    std::string name = "the input";
+    for (std::size_t i = 0; i < check.size(); ++i) {
+        if (check[i] == "--probe" && i + 1 < check.size()) name = check[i + 1];
+        if (check[i].rfind("--probe=", 0) == 0) name = check[i].substr(8);
+    }
+    return name;
+}
+
 // Each input, and each stream of a disc, is a check of its own; the exit
 // status is the worst of them.
 int run_main(const std::vector<std::string> &args) {
@@ -327,9 +338,9 @@ int run_main(const std::vector<std::string> &args) {
     for (const std::vector<std::string> &check : checks) {
         std::size_t units = 1;
         for (std::size_t unit = 0; unit < units && !context.done; ++unit) {
-            progress.start(checks.size() > 1 || units > 1 ? "input " + std::to_string(&check - checks.data() + 1) +
-                                                                (units > 1 ? ", stream " + std::to_string(unit + 1) : "")
-                                                          : std::string("the input"));
+            progress.start(input_name(check) + (units > 1 ? ", stream " + std::to_string(unit + 1) + " of " +
+                                                                std::to_string(units)
+                                                          : std::string()));
             worst = std::max(worst, run_check(check, unit, units, context));
         }
         if (context.done) break;
