@@ -3,6 +3,7 @@
 // past 4 GiB, and cue sheets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -113,6 +114,25 @@ TEST_F(disc_input_test, a_damaged_udf_descriptor_falls_back_to_iso9660) {
         EXPECT_NE(d.warnings[0].find(c.found), std::string::npos) << d.warnings[0];
         EXPECT_EQ(d.units.size(), 3u);
     }
+}
+
+// The bridge's two file systems disagreeing on a VOB is a warning; the
+// UDF, which players read, is read.
+TEST_F(disc_input_test, a_bridge_whose_iso9660_differs_from_its_udf) {
+    bytes image = udf_iso;
+    const std::string name = "VTS_01_1.VOB;1";
+    const auto at = std::search(image.begin(), image.end(), name.begin(), name.end());
+    ASSERT_NE(at, image.end());
+    std::uint8_t *record = &*at - 33;
+    ++record[2];  // its extent, little-endian half
+    disc_input::disc d;
+    std::string error;
+    ASSERT_EQ(open(image, d, error), disc_input::opened::disc) << error;
+    EXPECT_EQ(d.kind, "DVD-Video image (UDF)");
+    ASSERT_EQ(d.warnings.size(), 1u);
+    EXPECT_NE(d.warnings[0].find("VTS_01_1.VOB differs between the UDF"), std::string::npos) << d.warnings[0];
+    program_stream::probe_result r;
+    EXPECT_TRUE(read_unit(d, 0, r, error)) << error;
 }
 
 TEST_F(disc_input_test, a_tag_with_its_checksum_mended_is_still_caught_by_its_location) {

@@ -116,6 +116,25 @@ bool iso_files(disc_io::block_device &device, std::vector<disc_file> &out, bool 
     return true;
 }
 
+// A bridge disc's two file systems must agree on VIDEO_TS: a player reads
+// the UDF, a computer often the ISO 9660.
+void compare_bridge(disc_io::block_device &device, const std::vector<disc_file> &by_udf, disc &d) {
+    std::vector<disc_file> by_iso;
+    bool has_video_ts = false;
+    std::string error;
+    if (!iso_files(device, by_iso, has_video_ts, error) || !has_video_ts) return;  // UDF alone is a DVD too
+    for (const disc_file &f : by_udf) {
+        const disc_file *g = disc_io::find_named(by_iso, f.name);
+        if (g == nullptr)
+            d.warnings.push_back(f.name + " is in the UDF's VIDEO_TS but not in the ISO 9660's");
+        else if (g->size != f.size || g->pieces.empty() || f.pieces.empty() || g->pieces[0].offset != f.pieces[0].offset)
+            d.warnings.push_back(f.name + " differs between the UDF (" + std::to_string(f.size) + " bytes at byte " +
+                                 std::to_string(f.pieces.empty() ? 0 : f.pieces[0].offset) + ") and the ISO 9660 (" +
+                                 std::to_string(g->size) + " bytes at byte " +
+                                 std::to_string(g->pieces.empty() ? 0 : g->pieces[0].offset) + "): the UDF is read");
+    }
+}
+
 }  // namespace
 
 bool read_dvd_image(const disc_io::file_ops &ops, disc &d, std::string &error) {
@@ -134,6 +153,7 @@ bool read_dvd_image(const disc_io::file_ops &ops, disc &d, std::string &error) {
     const bool by_udf = udf_files(device, files, has_video_ts, udf_error);
     if (by_udf) {
         d.kind = "DVD-Video image (UDF)";
+        compare_bridge(device, files, d);
     } else {
         files.clear();
         std::string iso_error;
