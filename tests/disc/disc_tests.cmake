@@ -70,6 +70,10 @@ vetro_disc_tool_test(disc_cell_restart_and_menu 0 ARGS --probe ${d}/two_files
 vetro_disc_tool_test(disc_ifo_time 0 ARGS --probe ${d}/wrong_time
   EXPECT "warning: title 1: the IFO gives a playback time of 5.000 s, the VOBs hold 50 pictures, 2.000 s")
 
+vetro_disc_tool_test(disc_angle_block 0 ARGS --probe ${d}/angles
+  EXPECT "disc: title 1: title set 1, its title 1, 2 chapters, 1 cell of the first angle \\(1 of other angles left\\), 0:00:02.00 in the IFO\n"
+         "warning: title 1: the IFO gives a playback time of 2.000 s, the VOBs hold [0-9]+ pictures, 1.[0-9]+ s")
+
 # Several inputs: one answer each, in order, the exit status the worst.
 vetro_disc_tool_test(several_inputs_one_bad 2 ARGS --json ${d}/v.mpg ${d}/gone.mpg ${d}/svcd.cue
   EXPECT "^{\"accepted\": true, [^\n]*\"file\": \"[^\"]*v.mpg\"[^\n]*}\n{\"accepted\": true, [^\n]*\"stream\": \"track 2\"[^\n]*}\nvetro-check"

@@ -85,6 +85,19 @@ pgc = pgcit + struct.unpack('>I', data[pgcit + 12:pgcit + 16])[0]
 data[pgc + 4:pgc + 8] = bytes([0x00, 0x00, 0x05, 0x40])
 open(path, 'wb').write(data)
 PY
+# Title 1's two cells made an angle block: its first angle is cell 1.
+cp -r dvd angles
+python3 - angles/VIDEO_TS/VTS_01_0.IFO <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+pgcit = struct.unpack('>I', data[0xCC:0xD0])[0] * 2048
+pgc = pgcit + struct.unpack('>I', data[pgcit + 12:pgcit + 16])[0]
+cells = pgc + struct.unpack('>H', data[pgc + 0xE8:pgc + 0xEA])[0]
+data[cells] = (data[cells] & 0x0F) | 0x50          # first cell of an angle block
+data[cells + 24] = (data[cells + 24] & 0x0F) | 0xD0  # its last
+open(path, 'wb').write(data)
+PY
 # A VOB over 1 GiB, sparse: its title still reads as before.
 cp -r dvd big_vob && truncate -s 1100000000 big_vob/VIDEO_TS/VTS_02_1.VOB
 # Title set 2's first video packet marked scrambled.

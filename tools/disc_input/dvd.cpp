@@ -133,9 +133,15 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
         u.name = name;
         u.failures = set_failures[static_cast<std::size_t>(title.title_set - 1)];
         u.ifo_seconds = pgc.time.valid ? pgc.time.total_seconds() : -1;
+        int other_angles = 0;
         for (std::size_t c = 0; c < pgc.cells.size(); ++c) {
             const ifo::cell &cell = pgc.cells[c];
             const std::string where = name + ", cell " + std::to_string(c + 1);
+            // An angle block holds a cell for each angle: the first is read.
+            if (cell.block_type == 1 && cell.block_mode >= 2) {
+                ++other_angles;
+                continue;
+            }
             if (cell.last_sector >= space_sectors) {
                 error = "VTS_" + two_digits(title.title_set) + "_0.IFO: " + where + " ends at sector " +
                         std::to_string(cell.last_sector) + ", past the title VOBs' " + std::to_string(space_sectors) +
@@ -157,7 +163,9 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
         }
         u.detail = "title set " + std::to_string(title.title_set) + ", its title " + std::to_string(title.set_title) +
                    ", " + std::to_string(title.chapters) + " chapter" + (title.chapters == 1 ? "" : "s") + ", " +
-                   std::to_string(u.cells) + " cell" + (u.cells == 1 ? "" : "s") + ", " +
+                   std::to_string(u.cells) + " cell" + (u.cells == 1 ? "" : "s") +
+                   (other_angles > 0 ? " of the first angle (" + std::to_string(other_angles) + " of other angles left)" : "") +
+                   ", " +
                    (pgc.time.valid ? time_text(pgc.time) : std::string("no valid playback time")) + " in the IFO";
         if (u.cells == 0) {
             error = "VIDEO_TS.IFO: " + name + " has no cells to play";

@@ -62,6 +62,7 @@ bool read_chain(bytes &b, std::size_t at, program_chain &pgc) {
         const std::uint8_t *c = b.at(at + playback + i * 24);
         const std::uint8_t *q = b.at(at + position + i * 4);
         cell x;
+        x.block_mode = c[0] >> 6;
         x.block_type = (c[0] >> 4) & 3;
         x.time = read_time(c + 4);
         x.first_sector = be32(c + 8);

@@ -38,7 +38,8 @@ struct manager {
 struct cell {
     playback_time time;
     std::uint32_t first_sector = 0, last_sector = 0;  // of its first and last VOBU
-    int block_type = 0;   // 1: an angle block
+    int block_mode = 0;   // 0: in no block; 1 its first cell, 2 one inside, 3 its last
+    int block_type = 0;   // 1: an angle block, a cell for each angle
     int vob_id = 0, cell_id = 0;
 };
 
