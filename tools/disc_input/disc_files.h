@@ -33,8 +33,9 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
 // A VCD's or SVCD's tracks from the raw image d.files[0] (and its cue sheet).
 bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue_text, std::string &error);
 
-// A DVD image's VIDEO_TS files, by UDF where the image has it, else ISO 9660.
-bool read_dvd_image(const disc_io::file_ops &ops, disc &d, std::string &error);
+// An image d.files[0]: a Video CD's raw sectors, or a DVD's VIDEO_TS files
+// by its UDF where it has one, else by its ISO 9660.
+bool read_image(const disc_io::file_ops &ops, disc &d, std::string &error);
 
 }  // namespace disc_input::detail
 

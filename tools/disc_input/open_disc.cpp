@@ -137,7 +137,7 @@ void compare_bridge(disc_io::block_device &device, const std::vector<disc_file> 
 
 }  // namespace
 
-bool read_dvd_image(const disc_io::file_ops &ops, disc &d, std::string &error) {
+bool read_image(const disc_io::file_ops &ops, disc &d, std::string &error) {
     disc_io::open_file file(ops);
     if (!file.open(d.files[0], error)) return false;
     disc_io::image_blocks device(file);
@@ -228,7 +228,7 @@ opened open_disc(const disc_io::file_ops &ops, const std::string &path, disc &ou
         return opened::broken;
     }
     out.files.push_back(path);
-    return read_dvd_image(ops, out, error) ? opened::disc : opened::broken;
+    return read_image(ops, out, error) ? opened::disc : opened::broken;
 }
 
 const char *format_name(disc_format f) {
