@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disc.h"
+#include "extra_streams.h"
 #include "probe_job.h"
 #include "vetro.h"
 
@@ -31,6 +32,7 @@ struct request {
     std::vector<std::string> notes;  // said on stderr: what an option rounded
     std::optional<probe_report> probe;  // the latest --probe
     std::size_t units = 1;           // the streams of its input: a disc's titles, tracks and menus
+    extra_streams streams;           // beyond the record's: --extra-audio, --subpictures, a probed file's
     std::string audio_unresolved;    // a probed audio stream no later option has replaced
 };
 

@@ -298,7 +298,7 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
     // Advice beside the verdict, asked of the library after it.
     vetro_check::fit_answer fit;
     const vetro_check::fit_question question{req->mode == check_mode::full, req->duration_us, req->disc,
-                                             req->disc_reserve};
+                                             req->disc_reserve, req->streams};
     if (req->fit && !vetro_check::compute_fit(lib, req->record, question, fit, error)) return fail(error);
 
     std::string text = report_text(*req, o, warnings, req->fit ? &fit : nullptr);
