@@ -276,6 +276,10 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
 
     std::vector<std::string> found = probe != nullptr ? probe->warnings : std::vector<std::string>{};
     for (std::string &warning : vetro_check::job_warnings(req->record)) found.push_back(std::move(warning));
+    // The disc's own warnings, said once, with its first stream.
+    if (disc != nullptr && probe->unit == 0 && !req->json)
+        for (const std::string &warning : disc->warnings)
+            std::fprintf(stderr, "vetro-check: warning: disc: %s\n", warning.c_str());
     for (const std::string &warning : found) {
         if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s%s\n", of.c_str(), warning.c_str());
         warnings.push_back(warning);
@@ -304,9 +308,10 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
     std::string text = report_text(*req, o, warnings, req->fit ? &fit : nullptr);
     if (disc != nullptr && req->json)
         text.insert(text.size() - 2, ", \"stream\": " + vetro_check::json_string(disc->units[probe->unit].name) +
-                                         ", \"disc\": " + vetro_check::disc_json(*disc));
+                                         ", \"disc\": " + vetro_check::disc_streams_json(*disc));
     if (disc != nullptr && !req->json)
-        text = (probe->unit == 0 ? vetro_check::disc_text(*disc) : std::string()) + of.substr(0, of.size() - 1) + "\n" + text;
+        text = (probe->unit == 0 ? vetro_check::disc_streams_text(*disc) : std::string()) +
+               of.substr(0, of.size() - 1) + "\n" + text;
     else if (probe != nullptr && context.several && !req->json)
         text = probe->path + ":\n" + text;
     // With the record on standard output, the report goes beside it.

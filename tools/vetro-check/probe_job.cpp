@@ -461,29 +461,32 @@ bool probe_input(const std::string &path, std::size_t unit, const probe_setup &g
     return true;
 }
 
-std::string disc_text(const disc_input::disc &d) {
+std::string disc_streams_text(const disc_input::disc &d) {
     std::size_t titles = 0;
     for (const disc_input::unit &u : d.units) titles += u.menu ? 0 : 1;
+    const std::size_t menus = d.units.size() - titles;
     const bool cd = d.format != disc_input::disc_format::dvd;
-    std::string text = "disc: " + d.path + ": " + d.kind + ", " + std::to_string(titles) + (cd ? " track" : " title") +
-                       (titles == 1 ? "" : "s") + (d.units.size() > titles ? " and " + std::to_string(d.units.size() - titles) + " menu" + (d.units.size() - titles == 1 ? "" : "s") : std::string()) +
-                       ", " + std::to_string(d.sectors) + " sectors of " + (cd ? "2352" : "2048") + " bytes";
+    std::string text = "disc: " + d.path + ": " + d.kind + ", " + std::to_string(titles) +
+                       (cd ? " track" : " title") + (titles == 1 ? "" : "s");
+    if (menus > 0) text += " and " + std::to_string(menus) + " menu" + (menus == 1 ? "" : "s");
+    text += ", " + std::to_string(d.sectors) + " sectors of " + (cd ? "2352" : "2048") + " bytes";
+    // What is left on the discs --disc names of its kind.
     static constexpr const char *cds[] = {"cd74", "cd80"}, *dvds[] = {"dvd5", "dvd9"};
+    const std::int64_t used = static_cast<std::int64_t>(d.sectors);
     for (const char *name : cd ? cds : dvds) {
         std::string why;
-        const auto spec = parse_disc(name, why);
-        if (!spec) continue;
-        const std::int64_t used = static_cast<std::int64_t>(d.sectors);
-        text += std::string("; ") + name + (used <= spec->sectors ? " leaves " + std::to_string(spec->sectors - used) + " sectors"
-                                                                   : " is " + std::to_string(used - spec->sectors) + " sectors short");
+        const auto named = parse_disc(name, why);
+        if (!named) continue;
+        text += std::string("; ") + name +
+                (used <= named->sectors ? " leaves " + std::to_string(named->sectors - used) + " sectors"
+                                        : " is " + std::to_string(used - named->sectors) + " sectors short");
     }
     text += "\n";
-    for (const std::string &w : d.warnings) text += "disc: warning: " + w + "\n";
     for (const disc_input::unit &u : d.units) text += "disc: " + u.name + ": " + u.detail + "\n";
     return text;
 }
 
-std::string disc_json(const disc_input::disc &d) {
+std::string disc_streams_json(const disc_input::disc &d) {
     std::string j = "{\"path\": " + json_string(d.path) + ", \"kind\": " + json_string(d.kind) + ", \"format\": \"" +
                     disc_input::format_name(d.format) + "\", \"bytes\": " + std::to_string(d.bytes) +
                     ", \"sectors\": " + std::to_string(d.sectors) + ", \"warnings\": [";

@@ -51,9 +51,10 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
 bool probe_input(const std::string &path, std::size_t unit, const probe_setup &setup, mpeg_all_settings &record,
                  probe_report &report, std::size_t &units, std::string &error);
 
-// The disc as one line and its findings, for the text answer.
-std::string disc_text(const disc_input::disc &d);
-std::string disc_json(const disc_input::disc &d);
+// The disc as one line and a line for each of its streams, for the text
+// answer; and as the JSON object of the "disc" key.
+std::string disc_streams_text(const disc_input::disc &d);
+std::string disc_streams_json(const disc_input::disc &d);
 
 // What was read, a line each, for --show, the delivery replay with it.
 std::string probe_text(const probe_report &report);
