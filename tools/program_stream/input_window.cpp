@@ -123,7 +123,6 @@ bool input_window::fill_sectors() {
         const std::size_t user = (sector[18] & 0x20) != 0 ? 2324 : 2048;
         std::memmove(base + put, sector + 24, user);  // never ahead of the sectors still to unwrap
         put += user;
-        ++sectors_;
     }
     end_ += put;
     return fault_.message.empty() && got == count * sector_size;
