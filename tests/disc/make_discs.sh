@@ -74,30 +74,28 @@ with open(sys.argv[2], 'wb') as out:
 PY
 cp -r dvd past_vob && truncate -s 200000 past_vob/VIDEO_TS/VTS_01_1.VOB
 cp -r dvd no_title_vobs && rm no_title_vobs/VIDEO_TS/VTS_02_1.VOB
-# Title 1's playback time in its IFO made 5 seconds.
-cp -r dvd wrong_time
-python3 - wrong_time/VIDEO_TS/VTS_01_0.IFO <<'PY'
+# Copies of the folder whose title 1 (the first program chain of
+# VTS_01_0.IFO) is changed: its playback time made 5 seconds, and its two
+# cells made an angle block, whose first angle is cell 1.
+change_title_1() {    # FOLDER time|angles
+    cp -r dvd "$1"
+    python3 - "$1/VIDEO_TS/VTS_01_0.IFO" "$2" <<'PY'
 import struct, sys
-path = sys.argv[1]
+path, change = sys.argv[1], sys.argv[2]
 data = bytearray(open(path, 'rb').read())
 pgcit = struct.unpack('>I', data[0xCC:0xD0])[0] * 2048
 pgc = pgcit + struct.unpack('>I', data[pgcit + 12:pgcit + 16])[0]
-data[pgc + 4:pgc + 8] = bytes([0x00, 0x00, 0x05, 0x40])
+if change == 'time':
+    data[pgc + 4:pgc + 8] = bytes([0x00, 0x00, 0x05, 0x40])
+else:
+    cells = pgc + struct.unpack('>H', data[pgc + 0xE8:pgc + 0xEA])[0]
+    data[cells] = (data[cells] & 0x0F) | 0x50          # first cell of an angle block
+    data[cells + 24] = (data[cells + 24] & 0x0F) | 0xD0  # its last
 open(path, 'wb').write(data)
 PY
-# Title 1's two cells made an angle block: its first angle is cell 1.
-cp -r dvd angles
-python3 - angles/VIDEO_TS/VTS_01_0.IFO <<'PY'
-import struct, sys
-path = sys.argv[1]
-data = bytearray(open(path, 'rb').read())
-pgcit = struct.unpack('>I', data[0xCC:0xD0])[0] * 2048
-pgc = pgcit + struct.unpack('>I', data[pgcit + 12:pgcit + 16])[0]
-cells = pgc + struct.unpack('>H', data[pgc + 0xE8:pgc + 0xEA])[0]
-data[cells] = (data[cells] & 0x0F) | 0x50          # first cell of an angle block
-data[cells + 24] = (data[cells + 24] & 0x0F) | 0xD0  # its last
-open(path, 'wb').write(data)
-PY
+}
+change_title_1 wrong_time time
+change_title_1 angles angles
 # A VOB over 1 GiB, sparse: its title still reads as before.
 cp -r dvd big_vob && truncate -s 1100000000 big_vob/VIDEO_TS/VTS_02_1.VOB
 # Title set 2's first video packet marked scrambled.
