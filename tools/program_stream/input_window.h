@@ -42,7 +42,7 @@ private:
     std::size_t refill(std::size_t n);
     void take_ahead();
     std::size_t fill_raw(std::uint8_t *to, std::size_t size);
-    bool fill_sector();
+    bool fill_sectors();
 
     byte_source &source_;
     std::size_t window_;               // bytes asked of the source at a time
