@@ -19,8 +19,7 @@ std::uint32_t little32(const std::uint8_t *p) {
 input_window::input_window(byte_source &source)
     : source_(source),
       window_(source.block_size()),
-      buffer_(window_ + largest),
-      spare_(window_ + largest) {}
+      buffer_(new std::uint8_t[window_ + largest]) {}
 
 input_window::~input_window() {
     if (ahead_) source_.end_read();  // the read must not outlive its buffer
@@ -31,7 +30,7 @@ void input_window::take_ahead() {
     ahead_ = false;
     const long long got = source_.end_read();
     const std::size_t left = end_ - begin_;
-    std::memcpy(spare_.data() + largest - left, buffer_.data() + begin_, left);
+    std::memcpy(spare_.get() + largest - left, buffer_.get() + begin_, left);
     std::swap(buffer_, spare_);
     begin_ = largest - left;
     end_ = largest;
@@ -113,7 +112,7 @@ bool input_window::fill_sector() {
     }
     const bool form2 = (sector[18] & 0x20) != 0;
     const std::size_t user = form2 ? 2324 : 2048;
-    std::memcpy(buffer_.data() + end_, sector + 24, user);
+    std::memcpy(buffer_.get() + end_, sector + 24, user);
     end_ += user;
     ++sectors_;
     return true;
@@ -122,26 +121,27 @@ bool input_window::fill_sector() {
 std::size_t input_window::refill(std::size_t n) {
     if (ahead_) take_ahead();
     if (end_ - begin_ < n && begin_ > 0) {  // a read that came short, or none ahead yet
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     while (end_ < n && !at_end_) {
         if (cdxa_) {
-            while (end_ + sector_size <= buffer_.size() && end_ < window_)
+            while (end_ + sector_size <= window_ + largest && end_ < window_)
                 if (!fill_sector()) {
                     at_end_ = true;
                     break;
                 }
         } else {
-            const std::size_t got = fill_raw(buffer_.data() + end_, buffer_.size() - end_);
+            const std::size_t got = fill_raw(buffer_.get() + end_, window_ + largest - end_);
             end_ += got;
             if (got == 0 || !fault_.message.empty()) at_end_ = true;
         }
     }
     // The next window's bytes come while this one is read.
     if (!cdxa_ && !at_end_) {
-        source_.begin_read(spare_.data() + largest, window_);
+        if (spare_ == nullptr) spare_.reset(new std::uint8_t[window_ + largest]);
+        source_.begin_read(spare_.get() + largest, window_);
         ahead_ = true;
     }
     return end_ - begin_;

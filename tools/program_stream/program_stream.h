@@ -42,9 +42,10 @@ private:
 
 // A file opened for binary reading, or standard input for "-". `open`
 // leaves `error` naming the file and the reason when it fails.
-// A named regular file is read ahead where the system has POSIX
-// asynchronous I/O (not on Windows), 4 MiB at a time: the next block is
-// copied from the system's cache while the reader works on this one.
+// A named regular file of 16 MiB or more is read ahead where the process
+// may run on a second core (not on Windows), 512 KiB at a time: a thread of
+// its own copies the next block from the system's cache while the reader
+// works on this one. Other files are read as they are parsed.
 class file_source final : public byte_source {
 public:
     file_source();

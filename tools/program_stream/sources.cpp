@@ -7,10 +7,13 @@
 #include <fcntl.h>
 #include <io.h>
 #else
-#include <aio.h>
+#include <sched.h>
 #include <sys/stat.h>
-// glibc's aiocb ends in an array of size 0 on 64-bit systems.
-#pragma GCC diagnostic ignored "-Wpedantic"
+#include <unistd.h>
+
+#include <atomic>
+#include <system_error>
+#include <thread>
 #endif
 
 namespace program_stream {
@@ -26,12 +29,63 @@ long long byte_source::end_read() {
     return buffer == nullptr ? 0 : read(buffer, ahead_size_);
 }
 
-// The read in flight, where there is one.
+namespace {
+#ifndef _WIN32
+// Files smaller than this are read as they are parsed: a second thread
+// would cost more than it saves.
+constexpr long long ahead_from_size = 16LL << 20;
+constexpr std::size_t ahead_block = std::size_t{1} << 19;
+
+bool second_core() {
+    cpu_set_t cpus;
+    return sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1;
+}
+#endif
+}  // namespace
+
+// The read in flight, where there is one: a thread of its own that reads
+// each block the reader asks for while the reader parses the one before.
 struct file_source::ahead {
 #ifndef _WIN32
-    bool usable = false;  // a regular file opened here
+    enum : int { idle, asked, done, stop };
+    bool usable = false;     // a large regular file opened here, and a second core to read it on
     bool in_flight = false;
-    aiocb request{};
+    std::atomic<int> state{idle};
+    int fd = -1;
+    std::uint8_t *buffer = nullptr;
+    std::size_t size = 0;
+    long long offset = 0;
+    long long got = 0;
+    std::thread worker;
+
+    void run() {
+        for (;;) {
+            int s;
+            while ((s = state.load(std::memory_order_acquire)) != asked && s != stop) state.wait(s, std::memory_order_acquire);
+            if (s == stop) return;
+            long long total = 0;
+            while (total < static_cast<long long>(size)) {
+                const ssize_t n = pread(fd, buffer + total, size - static_cast<std::size_t>(total), offset + total);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) {
+                    total = -1;
+                    break;
+                }
+                if (n == 0) break;
+                total += n;
+            }
+            got = total;
+            state.store(done, std::memory_order_release);
+            state.notify_one();
+        }
+    }
+
+    ~ahead() {
+        if (!worker.joinable()) return;
+        state.store(stop, std::memory_order_release);
+        state.notify_one();
+        worker.join();
+    }
 #endif
 };
 
@@ -55,7 +109,9 @@ bool file_source::open(const std::string &path, std::string &error) {
     std::setvbuf(file_, nullptr, _IONBF, 0);
 #ifndef _WIN32
     struct stat st;
-    ahead_->usable = fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
+    ahead_->usable = fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= ahead_from_size &&
+                     second_core();
+    ahead_->fd = fileno(file_);
 #endif
     return true;
 }
@@ -74,41 +130,41 @@ long long file_source::read(std::uint8_t *buffer, std::size_t size) {
 }
 
 #ifndef _WIN32
-std::size_t file_source::block_size() const {
-    return ahead_->usable ? std::size_t{1} << 22 : byte_source::block_size();
-}
+std::size_t file_source::block_size() const { return ahead_->usable ? ahead_block : byte_source::block_size(); }
 
 void file_source::begin_read(std::uint8_t *buffer, std::size_t size) {
     ahead &a = *ahead_;
-    if (a.usable) {
-        a.request = aiocb{};
-        a.request.aio_fildes = fileno(file_);
-        a.request.aio_buf = buffer;
-        a.request.aio_nbytes = size;
-        a.request.aio_offset = position_;
-        a.in_flight = aio_read(&a.request) == 0;
-        if (a.in_flight) return;
-        a.usable = false;  // no asynchronous reads here: from now on, as read() does
+    if (a.usable && !a.worker.joinable()) {
+        try {
+            a.worker = std::thread([&a] { a.run(); });
+        } catch (const std::system_error &) {
+            a.usable = false;  // no thread to be had: from now on, as read() does
+        }
     }
-    byte_source::begin_read(buffer, size);
+    if (!a.usable) return byte_source::begin_read(buffer, size);
+    a.buffer = buffer;
+    a.size = size;
+    a.offset = position_;
+    a.in_flight = true;
+    a.state.store(ahead::asked, std::memory_order_release);
+    a.state.notify_one();
 }
 
 long long file_source::end_read() {
     ahead &a = *ahead_;
     if (!a.in_flight) return byte_source::end_read();
     a.in_flight = false;
-    const aiocb *const list[1] = {&a.request};
-    int status;
-    while ((status = aio_error(&a.request)) == EINPROGRESS) aio_suspend(list, 1, nullptr);
-    const ssize_t got = aio_return(&a.request);
-    if (status != 0 || got < 0) return -1;
-    position_ += static_cast<long long>(got);
-    return static_cast<long long>(got);
+    for (int s; (s = a.state.load(std::memory_order_acquire)) != ahead::done;) a.state.wait(s, std::memory_order_acquire);
+    a.state.store(ahead::idle, std::memory_order_relaxed);
+    if (a.got < 0) return -1;
+    position_ += a.got;
+    return a.got;
 }
 #endif
 
 file_source::~file_source() {
     end_read();  // never close under a read in flight
+    ahead_.reset();
     if (owned_) std::fclose(file_);
 }
 
