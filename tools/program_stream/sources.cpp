@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +36,10 @@ namespace {
 // would cost more than it saves.
 constexpr long long ahead_from_size = 16LL << 20;
 constexpr std::size_t ahead_block = std::size_t{1} << 19;
+// How long a thread that waits for the other first looks again and again
+// before it sleeps: a block takes some microseconds each way, less than
+// the system takes to wake a sleeping thread.
+constexpr int spins_before_sleep = 4000;
 
 bool second_core() {
     cpu_set_t cpus;
@@ -58,10 +63,26 @@ struct file_source::ahead {
     long long got = 0;
     std::thread worker;
 
+    // The state once `wanted` holds for it.
+    template <typename Wanted>
+    int await(Wanted wanted) {
+        int s = state.load(std::memory_order_acquire);
+        for (int spin = 0; !wanted(s) && spin < spins_before_sleep; ++spin) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            s = state.load(std::memory_order_acquire);
+        }
+        while (!wanted(s)) {
+            state.wait(s, std::memory_order_acquire);
+            s = state.load(std::memory_order_acquire);
+        }
+        return s;
+    }
+
     void run() {
         for (;;) {
-            int s;
-            while ((s = state.load(std::memory_order_acquire)) != asked && s != stop) state.wait(s, std::memory_order_acquire);
+            const int s = await([](int v) { return v == asked || v == stop; });
             if (s == stop) return;
             long long total = 0;
             while (total < static_cast<long long>(size)) {
@@ -112,6 +133,8 @@ bool file_source::open(const std::string &path, std::string &error) {
     ahead_->usable = fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= ahead_from_size &&
                      second_core();
     ahead_->fd = fileno(file_);
+    // Read from start to end: the system may read ahead of the reader further.
+    if (S_ISREG(st.st_mode)) posix_fadvise(fileno(file_), 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     return true;
 }
@@ -154,7 +177,7 @@ long long file_source::end_read() {
     ahead &a = *ahead_;
     if (!a.in_flight) return byte_source::end_read();
     a.in_flight = false;
-    for (int s; (s = a.state.load(std::memory_order_acquire)) != ahead::done;) a.state.wait(s, std::memory_order_acquire);
+    a.await([](int v) { return v == ahead::done; });
     a.state.store(ahead::idle, std::memory_order_relaxed);
     if (a.got < 0) return -1;
     position_ += a.got;
