@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "disc.h"
+#include "extra_streams.h"
 #include "library_entries.h"
 #include "vetro.h"
 
@@ -22,6 +23,7 @@ struct fit_question {
     std::optional<std::int64_t> duration_us;    // --duration
     std::optional<disc_spec> disc;              // --disc
     std::optional<std::int64_t> reserve_bytes;  // --disc-reserve
+    extra_streams streams;                      // beyond the record's
 };
 
 // The stream a duration makes.
@@ -48,13 +50,19 @@ struct fit_answer {
     std::optional<std::int32_t> needed_mux_rate;
     bool mux_rate_fixed = false;            // the modules accept this one rate alone
     std::optional<std::int32_t> recommended_mux_rate;  // the rules' need with the margin real multiplexers spend
-    std::optional<std::int32_t> max_video_rate;     // bit/s; none when the lowest rate fails, or not steady
+    std::optional<std::int32_t> max_video_rate;     // bit/s, the rules' at the job's mux rate; none when the lowest rate fails, or not steady
+    // The most video a real multiplex of every stream carries (the margin
+    // model) within `real_cap_units`: the job's mux rate, or the format's
+    // ceiling when that is lower.
+    std::optional<std::int32_t> real_max_video_rate;
+    std::int64_t real_cap_units = 0;
     std::vector<std::int32_t> audio_rates_that_fit; // kbit/s, for MPEG audio and AC-3
     bool type_rules_fail = false;           // C000, C002, C003 or C005, which no rate fixes
     std::vector<std::string> not_steady;    // the answers withheld because the verdict does not grow steadily
     std::optional<stream_answer> stream;    // with a duration, when the stream has a pace
     std::optional<disc_answer> disc;        // with a disc
     std::vector<std::string> advice;        // the answers in words, a line each
+    extra_streams streams;                  // the streams counted beyond the record's
 };
 
 // The answers for `job`. False, with `error` set, when the library

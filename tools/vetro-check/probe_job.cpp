@@ -117,8 +117,9 @@ void add_stream_oddities(const probe_result &r, probe_report &report) {
     for (const stream_info &s : r.streams)
         if (is_audio(s) && &s != first)
             report.warnings.push_back("a second audio stream, " + stream_name(s) +
-                                      ", which the cross-check cannot count: it counts the first, " +
-                                      stream_name(*first) + ", alone");
+                                      ", which the cross-check cannot count: it judges the first, " +
+                                      stream_name(*first) + ", alone; --fit and the disc answers count " +
+                                      stream_name(s) + " too");
     int videos = 0;
     for (const stream_info &s : r.streams) videos += is_video(s) ? 1 : 0;
     if (videos > 1) report.warnings.push_back("more than one video stream: the job takes the first");
