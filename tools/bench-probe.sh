@@ -107,7 +107,7 @@ verdict "cold, two cores: --probe FILE / cat" "$(ratio "$(field "$cold" 2 1)" "$
 exe=build/windows/bin/vetro-check.exe
 if [ -x "$exe" ] && command -v wine >/dev/null; then
     export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    wineserver -p 60  # kept running between the runs: the start-up each run would otherwise pay
+    wineserver -p 60 || true  # kept running between the runs (already running is fine)
     wine "$exe" --preset dvd >/dev/null 2>&1 || true
     windows=$(interleave "$one" "$rounds" -- "${probe[@]}" "$big" -- wine "$exe" --json --probe "Z:$PWD/$big")
     echo "== 1 GB under Wine, one core"

@@ -39,7 +39,7 @@ constexpr std::size_t ahead_block = std::size_t{1} << 19;
 // How long a thread that waits for the other first looks again and again
 // before it sleeps: a block takes some microseconds each way, less than
 // the system takes to wake a sleeping thread.
-constexpr int spins_before_sleep = 4000;
+constexpr int spins_before_sleep = 1000;
 
 bool second_core() {
     cpu_set_t cpus;
