@@ -189,38 +189,34 @@ TEST_F(media_test, CdxaSectorsReadAsTheStreamItself) {
     EXPECT_TRUE(contains(b.error.message, "sync pattern")) << b.error.message;
 }
 
-// A named file is read in blocks of its own size; a large one ahead of
-// need by a thread of its own where there is a second core: a stream of
-// several blocks, small and large, cut inside its last pack, reads from the
+// A named file is read in blocks, the bytes left of one carried into the
+// next: a stream of many blocks, cut inside its last pack, reads from the
 // file as it does from memory.
 TEST_F(media_test, FileReadsAsMemoryAcrossItsBlocks) {
-    for (const std::size_t size : {std::size_t{3} << 20, std::size_t{17} << 20}) {
-        SCOPED_TRACE(size);
-        bytes big;
-        while (big.size() < size) big.insert(big.end(), svcd.begin(), svcd.end());
-        big.resize(big.size() - 1000);
-        const std::string path = testing::TempDir() + "vetro_read_ahead.mpg";
-        {
-            std::ofstream out(path, std::ios::binary);
-            out.write(reinterpret_cast<const char *>(big.data()), static_cast<std::streamsize>(big.size()));
-        }
-        reading from_file;
-        {
-            file_source source;
-            std::string error;
-            ASSERT_TRUE(source.open(path, error)) << error;
-            from_file.ok = read_program_stream(source, from_file.result, from_file.error);
-        }
-        std::remove(path.c_str());
-        const reading from_memory = read(big);
-        ASSERT_TRUE(from_memory.ok) << from_memory.error.message;
-        ASSERT_TRUE(from_file.ok) << from_file.error.message;
-        expect_same_streams(from_memory.result, from_file.result);
-        EXPECT_EQ(from_file.result.bytes, from_memory.result.bytes);
-        EXPECT_TRUE(from_file.result.cut);
-        EXPECT_EQ(from_file.result.cut_offset, from_memory.result.cut_offset);
-        EXPECT_EQ(from_file.result.oddities, from_memory.result.oddities);
+    bytes big;
+    while (big.size() < (std::size_t{9} << 20)) big.insert(big.end(), svcd.begin(), svcd.end());
+    big.resize(big.size() - 1000);
+    const std::string path = testing::TempDir() + "vetro_read_ahead.mpg";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char *>(big.data()), static_cast<std::streamsize>(big.size()));
     }
+    reading from_file;
+    {
+        file_source source;
+        std::string error;
+        ASSERT_TRUE(source.open(path, error)) << error;
+        from_file.ok = read_program_stream(source, from_file.result, from_file.error);
+    }
+    std::remove(path.c_str());
+    const reading from_memory = read(big);
+    ASSERT_TRUE(from_memory.ok) << from_memory.error.message;
+    ASSERT_TRUE(from_file.ok) << from_file.error.message;
+    expect_same_streams(from_memory.result, from_file.result);
+    EXPECT_EQ(from_file.result.bytes, from_memory.result.bytes);
+    EXPECT_TRUE(from_file.result.cut);
+    EXPECT_EQ(from_file.result.cut_offset, from_memory.result.cut_offset);
+    EXPECT_EQ(from_file.result.oddities, from_memory.result.oddities);
 }
 
 struct bad_input {
