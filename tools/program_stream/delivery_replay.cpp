@@ -215,4 +215,8 @@ void walk_fanout::end() {
     for (walk_listener *l : listeners_) l->end();
 }
 
+void walk_fanout::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
+    for (walk_listener *l : listeners_) l->stamps(stream, offset, pts, dts);
+}
+
 }  // namespace program_stream

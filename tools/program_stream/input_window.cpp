@@ -104,6 +104,7 @@ bool input_window::fill_sector() {
     const long long at = file_offset_;
     const std::size_t got = fill_raw(sector, sector_size);
     if (got == 0) return false;
+    if (!fault_.message.empty()) return false;  // a read error, not an end
     if (got < sector_size || std::memcmp(sector, sector_sync, sizeof sector_sync) != 0) {
         fault_ = {got < sector_size ? "the CDXA file ends inside the sector at byte offset " + std::to_string(at)
                                     : "the CDXA sector at byte offset " + std::to_string(at) + " has no sync pattern",
@@ -114,7 +115,6 @@ bool input_window::fill_sector() {
     const std::size_t user = form2 ? 2324 : 2048;
     std::memcpy(buffer_.get() + end_, sector + 24, user);
     end_ += user;
-    ++sectors_;
     return true;
 }
 
@@ -127,7 +127,9 @@ std::size_t input_window::refill(std::size_t n) {
     }
     while (end_ < n && !at_end_) {
         if (cdxa_) {
-            while (end_ + sector_size <= window_ + largest && end_ < window_)
+            // Up to the window, and at least to what was asked for where
+            // the window is smaller (`largest` leaves a sector's room).
+            while (end_ + sector_size <= window_ + largest && (end_ < window_ || end_ < n))
                 if (!fill_sector()) {
                     at_end_ = true;
                     break;

@@ -55,7 +55,6 @@ private:
     long long offset_ = 0;
     bool at_end_ = false;
     bool cdxa_ = false;
-    long long sectors_ = 0;
     long long file_offset_ = 0;  // bytes of the file taken so far
     read_error fault_;
     std::uint8_t prefix_[12] = {};

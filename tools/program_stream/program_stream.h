@@ -189,6 +189,10 @@ public:
     virtual void unit(std::size_t stream, long long position, long long decode_time) = 0;
     // The end of the input: every stream's last unit ends at its last byte.
     virtual void end() = 0;
+    // The PES packet of `stream` at `offset` and its own time stamps, 90 kHz
+    // and unwrapped, -1 where it has none: what a second reading of the
+    // file can be held against. Nothing else needs them.
+    virtual void stamps(std::size_t /*stream*/, long long /*offset*/, long long /*pts*/, long long /*dts*/) {}
 };
 
 constexpr std::size_t max_streams = 64;
@@ -270,6 +274,7 @@ public:
               long long buffer_bound) override;
     void unit(std::size_t stream, long long position, long long decode_time) override;
     void end() override;
+    void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
 
 private:
     std::vector<walk_listener *> listeners_;

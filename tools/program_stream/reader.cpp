@@ -105,6 +105,8 @@ private:
 };
 
 bool reader::not_a_program_stream(const std::uint8_t *p, std::size_t n) {
+    // Bytes cut short by a read error say nothing of the stream.
+    if (!in_.fault().message.empty()) return fail(in_.fault().message, in_.fault().offset);
     if (n >= 189 && p[0] == 0x47 && p[188] == 0x47)
         return fail("a transport stream (sync bytes 0x47 every 188 bytes), not a program stream: no pack header" + at(0), 0);
     if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3)
@@ -350,8 +352,11 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         if (info.first_pts < 0) info.first_pts = shown;
         info.last_pts = shown;
     }
-    if (listener_ != nullptr)
+    if (listener_ != nullptr) {
+        listener_->stamps(s->index, offset, stamped ? unwrap(pts, scr_base_) : -1,
+                          stamped && dts >= 0 ? unwrap(dts, scr_base_) : -1);
         listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
+    }
     detail::elementary_events events{listener_, &r_, s->position};
     detail::feed(*s, p + payload, static_cast<std::size_t>(bytes), events);
     return true;

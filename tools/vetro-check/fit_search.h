@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "fit.h"
+#include "fit_answer.h"
 #include "library_entries.h"
 #include "margin_model.h"
 #include "vetro.h"
