@@ -42,10 +42,11 @@ private:
     std::size_t refill(std::size_t n);
     void take_ahead();
     std::size_t fill_raw(std::uint8_t *to, std::size_t size);
-    bool fill_sector();
+    bool fill_sectors();
 
     byte_source &source_;
     std::size_t window_;               // bytes asked of the source at a time
+    std::size_t capacity_;             // bytes in each buffer: window_ + largest
     // Neither is zeroed, and the second is made at the first read ahead:
     // only bytes read are ever looked at.
     std::unique_ptr<std::uint8_t[]> buffer_;
