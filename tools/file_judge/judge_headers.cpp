@@ -130,6 +130,8 @@ void judge_audio_stream(const walk_state &w, const stream_info &s, std::vector<f
     const bool dvd = w.format == disc::dvd;
     const std::string types = dvd ? "DVD takes AC-3, LPCM, MPEG audio Layer II and DTS beside one of those"
                                   : name + " takes MPEG-1 audio Layer II";
+    // A stream whose frame header was never read has no layer to judge.
+    if (s.kind == codec::mpeg_audio && !s.header_seen) return;
     const bool type_ok = s.kind == codec::mpeg_audio ? a.layer == 2 && !(a.lsf && !dvd)
                          : s.kind == codec::ac3      ? l.ac3_allowed
                          : s.kind == codec::lpcm     ? l.pcm_allowed

@@ -19,8 +19,8 @@ std::uint32_t little32(const std::uint8_t *p) {
 input_window::input_window(byte_source &source)
     : source_(source),
       window_(source.block_size()),
-      buffer_(window_ + largest),
-      spare_(window_ + largest) {}
+      capacity_(window_ + largest),
+      buffer_(new std::uint8_t[capacity_]) {}
 
 input_window::~input_window() {
     if (ahead_) source_.end_read();  // the read must not outlive its buffer
@@ -31,7 +31,7 @@ void input_window::take_ahead() {
     ahead_ = false;
     const long long got = source_.end_read();
     const std::size_t left = end_ - begin_;
-    std::memcpy(spare_.data() + largest - left, buffer_.data() + begin_, left);
+    std::memcpy(spare_.get() + largest - left, buffer_.get() + begin_, left);
     std::swap(buffer_, spare_);
     begin_ = largest - left;
     end_ = largest;
@@ -98,52 +98,56 @@ bool input_window::start(read_error &error) {
     return false;
 }
 
-// One raw sector's user data into the window: 2324 bytes of a Mode 2
-// Form 2 sector, 2048 of a Form 1 sector.
-bool input_window::fill_sector() {
-    std::uint8_t sector[sector_size];
-    const long long at = file_offset_;
-    const std::size_t got = fill_raw(sector, sector_size);
+// Raw sectors into the window in one read, as many as fit, each
+// replaced in place by its user data: 2324 bytes of a Mode 2 Form 2
+// sector, 2048 of a Form 1 sector. False at the end or on a fault.
+bool input_window::fill_sectors() {
+    const std::size_t count = (capacity_ - end_) / sector_size;
+    const long long start = file_offset_;
+    std::uint8_t *const base = buffer_.get() + end_;
+    const std::size_t got = fill_raw(base, count * sector_size);
     if (got == 0) return false;
-    if (!fault_.message.empty()) return false;  // a read error, not an end
-    if (got < sector_size || std::memcmp(sector, sector_sync, sizeof sector_sync) != 0) {
-        fault_ = {got < sector_size ? "the CDXA file ends inside the sector at byte offset " + std::to_string(at)
-                                    : "the CDXA sector at byte offset " + std::to_string(at) + " has no sync pattern",
-                  at};
-        return false;
+    std::size_t put = 0;
+    for (std::size_t i = 0; i * sector_size < got; ++i) {
+        const std::uint8_t *sector = base + i * sector_size;
+        const long long at = start + static_cast<long long>(i * sector_size);
+        const bool whole = (i + 1) * sector_size <= got;
+        if (!whole || std::memcmp(sector, sector_sync, sizeof sector_sync) != 0) {
+            if (fault_.message.empty())  // a read fault says more than the cut it leaves
+                fault_ = {!whole ? "the CDXA file ends inside the sector at byte offset " + std::to_string(at)
+                                 : "the CDXA sector at byte offset " + std::to_string(at) + " has no sync pattern",
+                          at};
+            end_ += put;
+            return false;
+        }
+        const std::size_t user = (sector[18] & 0x20) != 0 ? 2324 : 2048;
+        std::memmove(base + put, sector + 24, user);  // never ahead of the sectors still to unwrap
+        put += user;
     }
-    const bool form2 = (sector[18] & 0x20) != 0;
-    const std::size_t user = form2 ? 2324 : 2048;
-    std::memcpy(buffer_.data() + end_, sector + 24, user);
-    end_ += user;
-    return true;
+    end_ += put;
+    return fault_.message.empty() && got == count * sector_size;
 }
 
 std::size_t input_window::refill(std::size_t n) {
     if (ahead_) take_ahead();
     if (end_ - begin_ < n && begin_ > 0) {  // a read that came short, or none ahead yet
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     while (end_ < n && !at_end_) {
         if (cdxa_) {
-            // Up to the window, and at least to what was asked for where
-            // the window is smaller (`largest` leaves a sector's room).
-            while (end_ + sector_size <= buffer_.size() && (end_ < window_ || end_ < n))
-                if (!fill_sector()) {
-                    at_end_ = true;
-                    break;
-                }
+            if (!fill_sectors()) at_end_ = true;
         } else {
-            const std::size_t got = fill_raw(buffer_.data() + end_, buffer_.size() - end_);
+            const std::size_t got = fill_raw(buffer_.get() + end_, capacity_ - end_);
             end_ += got;
             if (got == 0 || !fault_.message.empty()) at_end_ = true;
         }
     }
     // The next window's bytes come while this one is read.
     if (!cdxa_ && !at_end_) {
-        source_.begin_read(spare_.data() + largest, window_);
+        if (spare_ == nullptr) spare_.reset(new std::uint8_t[capacity_]);
+        source_.begin_read(spare_.get() + largest, window_);
         ahead_ = true;
     }
     return end_ - begin_;

@@ -69,6 +69,7 @@ constexpr option_spec options[] = {
     {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
     {"--extra-audio", takes::value},   {"--subpictures", takes::value},  {"--as", takes::value},
+    {"--quiet", takes::nothing},
     {"--remedy-output", takes::value},
 };
 
@@ -279,26 +280,56 @@ std::optional<file_judge::disc> disc_named(const std::string &value, std::string
 
 using given_options = std::vector<std::pair<std::string, std::string>>;
 
-// The --as that judges the --probe at `at`: the first before the next
-// option that replaces the job. False, with `error`, for a format it does
-// not know.
+bool replaces_job(const std::string &option) {
+    return option == "--probe" || option == "--record" || option == "--preset";
+}
+
+// The options around `at` up to those that replace the job: [begin, end).
+std::pair<std::size_t, std::size_t> span_of(const given_options &given, std::size_t at) {
+    std::size_t begin = at, end = at + 1;
+    while (begin > 0 && !replaces_job(given[begin - 1].first)) --begin;
+    while (end < given.size() && !replaces_job(given[end].first)) ++end;
+    return {begin, end};
+}
+
+// The --probe an --as at `at` belongs to: the one just before its span,
+// else the one just after it (an input's, given first); none: given.size().
+std::size_t probe_of_as(const given_options &given, std::size_t at) {
+    const auto [begin, end] = span_of(given, at);
+    if (begin > 0 && given[begin - 1].first == "--probe") return begin - 1;
+    if (end < given.size() && given[end].first == "--probe") return end;
+    return given.size();
+}
+
+// The --as that judges the --probe at `at`. False, with `error`, for a
+// format it does not know.
 bool judged_as(const given_options &given, std::size_t at, std::optional<file_judge::disc> &as, std::string &error) {
     as.reset();
-    for (std::size_t i = at + 1; i < given.size(); ++i) {
-        const std::string &option = given[i].first;
-        if (option == "--probe" || option == "--record" || option == "--preset") return true;
-        if (option == "--as") {
+    const std::size_t before = at > 0 ? span_of(given, at - 1).first : 0;
+    const std::size_t after = at + 1 < given.size() ? span_of(given, at + 1).second : given.size();
+    for (std::size_t i = before; i < after; ++i)
+        if (given[i].first == "--as" && probe_of_as(given, i) == at) {
             as = disc_named(given[i].second, error);
             return as.has_value();
         }
-    }
+    return true;
+}
+
+// Every --as beside a --probe. False, with `error`, for one without.
+bool each_as_has_probe(const given_options &given, std::string &error) {
+    for (std::size_t i = 0; i < given.size(); ++i)
+        if (given[i].first == "--as" && probe_of_as(given, i) == given.size()) {
+            error = "--as " + quoted(given[i].second) +
+                    " judges the stream of a --probe or an input beside it, and there is none";
+            return false;
+        }
     return true;
 }
 
 // Applies one option with its value (empty for a flag); `as` is the
 // format a --probe's file is judged as.
-bool apply(const std::string &option, const std::string &value, request &req, std::string &error,
-           const std::optional<file_judge::disc> &as) {
+bool apply(const std::string &option, const std::string &value, request &req, const probe_pass &pass,
+           std::string &error, const std::optional<file_judge::disc> &as) {
     mpeg_all_settings &r = req.record;
     // Parsed into locals: the record's fields are packed, so no reference
     // may bind to them.
@@ -310,6 +341,7 @@ bool apply(const std::string &option, const std::string &value, request &req, st
     else if (option == "--fit") req.fit = true;
     else if (option == "--json") req.json = true;
     else if (option == "--show") req.show = true;
+    else if (option == "--quiet") req.quiet = true;
     else if (option == "--align-sequence-headers") r.mux.align_sequence_headers = 1;
     else if (option == "--no-align-sequence-headers") r.mux.align_sequence_headers = 0;
     else if (option == "--dump") req.dump = value;
@@ -320,13 +352,14 @@ bool apply(const std::string &option, const std::string &value, request &req, st
         req.streams = {};
         return read_record(value, r, error);
     } else if (option == "--as") {
-        if (!req.probe) {
-            error = "--as " + quoted(value) + " judges the file of a --probe before it, and there is none";
-            return false;
-        }
+        // Taken by its --probe: judged_as.
     } else if (option == "--probe") {
         probe_report report;
-        if (!probe_into(value, as, r, report, error)) return false;
+        probe_setup setup = pass.setup;
+        setup.as = as;
+        const bool read = probe_input(value, pass.unit, setup, r, report, req.units, error);
+        if (pass.units != nullptr) *pass.units = req.units;
+        if (!read) return false;
         req.audio_unresolved = report.audio_unresolved;
         req.streams = extra_streams_of(report.stream);
         req.probe = std::move(report);
@@ -437,16 +470,19 @@ std::vector<std::string> preset_names() {
 
 const char *usage_text() {
     // Kept within 80 columns.
-    return "usage: vetro-check [OPTION]...\n"
+    return "usage: vetro-check [OPTION]... [PATH]...\n"
            "Checks one MPEG encoding job with the vetro library and lists every failure.\n"
            "Options apply in the order given; --preset, --record and --probe replace\n"
-           "the job.\n"
+           "the job. Each PATH is an input checked on its own, as if --probe PATH\n"
+           "stood where the first PATH does; one answer each, in order.\n"
            "\n"
            "Job:\n"
            "  --preset NAME          a typical job: vcd, svcd, dvd, mpeg1 or mpeg2\n"
            "  --record FILE          a saved 1033-byte combined record (- for stdin)\n"
-           "  --probe FILE           the job an MPEG program stream holds (.mpg, .vob,\n"
-           "                         VCD .dat; - for stdin), read from its headers\n"
+           "  --probe PATH           the job an MPEG program stream holds (.mpg, .vob,\n"
+           "                         VCD .dat; - for stdin), read from its headers;\n"
+           "                         or a disc: a VIDEO_TS folder, a DVD .iso, a VCD\n"
+           "                         or SVCD .cue or .bin, each title or track judged\n"
            "  --as FORMAT            after --probe: judge the file as a dvd, svcd or\n"
            "                         vcd disc (layout, video, audio, time stamps)\n"
            "  --video-type TYPE      mpeg1, vcd, mpeg2, svcd, dvd, or a code\n"
@@ -482,6 +518,7 @@ const char *usage_text() {
            "\n"
            "Output:\n"
            "  --show                 print the job's fields, decoded\n"
+           "  --quiet                no progress line while a long input is read\n"
            "  --json                 machine-readable output\n"
            "  --dump FILE            save the job as a record (- for stdout)\n"
            "  --remedy-output FILE   with --probe: the file the remedies write\n"
@@ -491,11 +528,13 @@ const char *usage_text() {
            "  --version              versions of this program and of the library\n"
            "\n"
            "Every option takes its value as --opt VALUE or --opt=VALUE; -- ends the\n"
-           "options, and no operand may follow it.\n"
-           "Exit status: 0 accepted, 1 refused, 2 usage or set-up error.\n";
+           "options, and only PATHs follow it.\n"
+           "Exit status: 0 accepted, 1 refused, 2 usage or set-up error; the worst\n"
+           "of them over several inputs and a disc's streams.\n";
 }
 
-std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error) {
+std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error,
+                                       const probe_pass &pass) {
     request req;
     std::memset(&req.record, 0, sizeof req.record);
     bool options_ended = false;
@@ -541,10 +580,11 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
         }
         given.emplace_back(option, value);
     }
+    if (!each_as_has_probe(given, error)) return std::nullopt;
     for (std::size_t i = 0; i < given.size(); ++i) {
         std::optional<file_judge::disc> as;
         if (given[i].first == "--probe" && !judged_as(given, i, as, error)) return std::nullopt;
-        if (!apply(given[i].first, given[i].second, req, error, as)) return std::nullopt;
+        if (!apply(given[i].first, given[i].second, req, pass, error, as)) return std::nullopt;
     }
     if (!req.audio_unresolved.empty()) {
         error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +
@@ -567,6 +607,49 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
     // Each asks a question of --fit.
     req.fit = req.fit || req.duration_us || req.disc;
     return req;
+}
+
+bool split_inputs(const std::vector<std::string> &args, std::vector<std::vector<std::string>> &checks,
+                  std::string &error) {
+    std::vector<std::string> options, inputs;
+    std::size_t first = 0;
+    bool probe = false, ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        const bool operand = ended || a == "-" || a.empty() || a[0] != '-';
+        if (!ended && a == "--") {
+            ended = true;
+            continue;
+        }
+        if (operand) {
+            if (inputs.empty()) first = options.size();
+            inputs.push_back(a);
+            continue;
+        }
+        options.push_back(a);
+        const std::string name = a.substr(0, a.find('='));
+        probe = probe || name == "--probe";
+        const option_spec *known = find_option(name);
+        // The value that follows an option is its own, never an operand.
+        if (known != nullptr && known->arg == takes::value && a.find('=') == std::string::npos && i + 1 < args.size())
+            options.push_back(args[++i]);
+    }
+    checks.clear();
+    if (inputs.empty()) {
+        checks.push_back(args);
+        return true;
+    }
+    if (probe) {
+        error = "inputs given both as --probe and as operands (" + quoted(inputs[0]) + "): give them one way";
+        return false;
+    }
+    for (const std::string &input : inputs) {
+        std::vector<std::string> one = options;
+        const std::vector<std::string> probe_option{"--probe", input};
+        one.insert(one.begin() + static_cast<std::ptrdiff_t>(first), probe_option.begin(), probe_option.end());
+        checks.push_back(std::move(one));
+    }
+    return true;
 }
 
 }  // namespace vetro_check

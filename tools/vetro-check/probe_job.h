@@ -3,10 +3,12 @@
 #ifndef VETRO_CHECK_PROBE_JOB_H
 #define VETRO_CHECK_PROBE_JOB_H
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "disc_input.h"
 #include "file_judge.h"
 #include "program_stream.h"
 #include "vetro.h"
@@ -29,6 +31,20 @@ struct probe_report {
     // found (warnings are in `warnings` too); without, F040 and F041.
     std::optional<file_judge::disc> as;
     std::vector<file_judge::finding> findings;
+    // For a disc: the disc, and which of its streams this is.
+    std::shared_ptr<const disc_input::disc> disc;
+    std::size_t unit = 0;
+};
+
+// Tells the bytes read of the input, for a progress line.
+using progress_hook = disc_input::progress_hook;
+
+// What --probe reads, through these file functions (the system's unless a
+// test gives others), telling `progress` as it reads.
+struct probe_setup {
+    const disc_io::file_ops *files = nullptr;
+    progress_hook progress;
+    std::optional<file_judge::disc> as;  // --as: the disc format the stream is judged as
 };
 
 // Reads `path` ("-" for standard input) and replaces `record` with the job
@@ -40,6 +56,18 @@ bool probe_into(const std::string &path, const std::optional<file_judge::disc> &
 
 // The failures among the findings, as the verdict lists them.
 std::vector<std::string> file_failures(const probe_report &report);
+
+// The same for any path --probe takes: a program-stream file, or a disc
+// (a VIDEO_TS folder, a DVD or Video CD image, a cue sheet), of which
+// stream `unit` is read. `units` is set to the disc's count of streams (1
+// for a file); a disc's error names the stream.
+bool probe_input(const std::string &path, std::size_t unit, const probe_setup &setup, mpeg_all_settings &record,
+                 probe_report &report, std::size_t &units, std::string &error);
+
+// The disc as one line and a line for each of its streams, for the text
+// answer; and as the JSON object of the "disc" key.
+std::string disc_streams_text(const disc_input::disc &d);
+std::string disc_streams_json(const disc_input::disc &d);
 
 // What was read, a line each, for --show, the delivery replay with it.
 std::string probe_text(const probe_report &report);
