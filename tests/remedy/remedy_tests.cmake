@@ -20,6 +20,17 @@ vetro_tool_test(remedy_none_for_a_sound_file 0 ARGS --probe ${media_prefix}${jud
   REJECT "remedy")
 set_property(TEST vetro_check_remedy_none_for_a_sound_file APPEND PROPERTY FIXTURES_REQUIRED vetro_judge_media)
 
+# A disc's streams: a title that is whole files of a VIDEO_TS folder is
+# read there; one that shares its file, or lies in an image, says what to
+# take out first. (300 kB leaves every title too large for it.)
+vetro_tool_test(remedy_disc_folder 0 ARGS --probe ${media_prefix}${disc_media}/dvd --as dvd --disc 300k
+  EXPECT "title 1 of the VIDEO_TS folder [^ ]*dvd begins or ends inside a file: copy it out as one file first"
+         "remedy:   ffmpeg -n -i file:[^ ]*VTS_02_1.VOB -target pal-dvd [^\n]* file:[^ ]*dvd-title-3-mended.mpg")
+vetro_tool_test(remedy_disc_image 0 ARGS --probe ${media_prefix}${disc_media}/udf.iso --as dvd --disc 300k
+  EXPECT "title 1 of the DVD-Video image \\(UDF\\) [^ ]*udf.iso lies inside the image: take its files out first")
+set_property(TEST vetro_check_remedy_disc_folder vetro_check_remedy_disc_image APPEND PROPERTY
+  FIXTURES_REQUIRED vetro_disc_media)
+
 # Files no command mends: each clock of a joined file is its own title.
 set(remedy_exceptions scr_reset.mpg scr_back.mpg)
 find_program(VETRO_DVDAUTHOR dvdauthor)

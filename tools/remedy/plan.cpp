@@ -113,6 +113,8 @@ std::string aspect_word(int code) { return code == 3 ? "16:9" : "4:3"; }
 
 std::string ffmpeg_input(const std::string &path) { return "file:" + path; }
 
+std::string input_of(const request &req) { return req.ffmpeg_input.empty() ? ffmpeg_input(req.input) : req.ffmpeg_input; }
+
 // A path for a program that takes options anywhere: never one that reads
 // as an option.
 std::string plain_path(const std::string &path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
@@ -140,7 +142,7 @@ std::string target_name(const facts &f) {
 }
 
 pipeline one_pass(const request &req, const facts &f, const needs &n) {
-    args a = {"ffmpeg", "-n", "-i", ffmpeg_input(req.input)};
+    args a = {"ffmpeg", "-n", "-i", input_of(req)};
     const std::vector<std::size_t> streams = carried(f, n);
     for (std::size_t i : streams) a.insert(a.end(), {"-map", map_of(f.result.streams[i])});
     for (std::size_t out = 0; out < streams.size(); ++out) {
@@ -192,7 +194,7 @@ std::vector<pipeline> pulldown_steps(const request &req, const facts &f, needs &
     std::vector<pipeline> steps;
     steps.push_back({{"ffmpeg", "-n", "-f", "lavfi", "-i", "anullsrc", "-t", "0", "-f", "u8", ffmpeg_input(video_file),
                       "-t", "0", "-f", "u8", ffmpeg_input(req.output)}});
-    args decode = {"ffmpeg", "-n", "-i", ffmpeg_input(req.input), "-map", map_of(*f.video)};
+    args decode = {"ffmpeg", "-n", "-i", input_of(req), "-map", map_of(*f.video)};
     if (f.video->video.frame_rate_num != 24000) decode.insert(decode.end(), {"-r", "24000/1001"});
     const auto [w, h] = dvd ? std::pair<int, int>{f.video->video.width == 704 || f.video->video.width == 352
                                                       ? f.video->video.width : 720, 480}
@@ -224,7 +226,7 @@ std::vector<pipeline> pulldown_steps(const request &req, const facts &f, needs &
             n.notes.push_back("mplex takes LPCM only in its own form: the LPCM stream is re-encoded as AC-3");
         }
         const std::string file = req.output + "." + std::to_string(++out) + "." + elementary_format(s);
-        args a = {"ffmpeg", "-n", "-i", ffmpeg_input(req.input), "-map", map_of(s)};
+        args a = {"ffmpeg", "-n", "-i", input_of(req), "-map", map_of(s)};
         const args codec_args = need.act == action::encode ? audio_encoding(f, s, need, 0) : args{"-c:0", "copy"};
         a.insert(a.end(), codec_args.begin(), codec_args.end());
         a.insert(a.end(), {"-f", elementary_format(s), ffmpeg_input(file)});
@@ -279,6 +281,7 @@ plan plan_of(const request &req, const facts &f, needs n, std::vector<std::strin
         n.notes.push_back("no test file has " + unproven + ": this remedy follows the proven ones but has not been "
                           "run on such a file");
     p.tags = std::move(tags);
+    if (n.manual.empty() && !req.unreadable.empty()) n.manual = req.unreadable;
     if (n.manual.empty() && req.input == "-")
         n.manual = "the file was read from standard input: name it with --probe FILE for commands that read it again";
     if (n.manual.empty() && req.output.find('%') != std::string::npos) {

@@ -39,6 +39,10 @@ struct request {
     const program_stream::probe_result *stream = nullptr;
     layout format = layout::mpeg2;
     std::string input, output;  // paths as the user gave them
+    // A stream of a disc: what ffmpeg reads instead of `input` (the title's
+    // files, joined), or, where no command can read it, what to do first.
+    std::string ffmpeg_input;
+    std::string unreadable;
     figures job;
     std::vector<fault> faults;
 };

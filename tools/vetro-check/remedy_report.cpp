@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "disc_input.h"
+#include "file_access.h"
 #include "fit.h"
 #include "job_report.h"
 #include "quoted.h"
@@ -98,6 +100,58 @@ bool disc_figure(const request &req, const library_entries &lib, remedy::figures
     return true;
 }
 
+// Where ffmpeg finds a disc's stream: a folder's whole files, in order,
+// joined by its concat protocol. Anything else (an image, a title that
+// starts or ends inside a file) says what to take out first.
+void disc_stream_input(const disc_input::disc &d, const disc_input::unit &u, remedy::request &ask) {
+    const bool folder = d.kind.find("folder") != std::string::npos;
+    std::string files, joined = "concat:";
+    bool whole = folder && !u.raw_form2 && !u.pieces.empty();
+    std::vector<bool> seen(d.files.size(), false);
+    std::uint64_t at = 0;
+    for (std::size_t i = 0; i < u.pieces.size() && whole; ++i) {
+        const disc_input::piece &p = u.pieces[i];
+        if (p.file >= d.files.size()) return;
+        const std::string &name = d.files[p.file];
+        if (i == 0 || u.pieces[i - 1].file != p.file) {
+            // Each file once, from its start; | would split the join.
+            whole = !seen[p.file] && p.offset == 0 && name.find('|') == std::string::npos;
+            seen[p.file] = true;
+            files += (files.empty() ? "" : ", ") + name;
+            joined += (i == 0 ? "" : "|") + std::string("file:") + name;
+            at = 0;
+        }
+        whole = whole && p.offset == at;
+        at = p.offset + p.length;
+        if (whole && (i + 1 == u.pieces.size() || u.pieces[i + 1].file != p.file)) {
+            disc_io::open_file file(disc_io::system_files());
+            std::string error;
+            whole = file.open(name, error) && file.size() >= 0 && static_cast<std::uint64_t>(file.size()) == at;
+        }
+    }
+    if (whole) {
+        ask.ffmpeg_input = files.find(", ") == std::string::npos ? "file:" + files : joined;
+        return;
+    }
+    ask.unreadable = u.name + " of the " + d.kind + " " + d.path +
+                     (folder ? " begins or ends inside a file: copy it out as one file first (its cells, in the "
+                               "order the IFO gives), then probe that file for commands that read it"
+                             : " lies inside the image: take its files out first (mount the image, or copy them "
+                               "out), then probe them for commands that read them");
+}
+
+// Beside the disc, named for the stream: movie-title-2-mended.mpg.
+std::string disc_output(const std::string &disc_path, const std::string &stream) {
+    std::string base = disc_path;
+    while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
+    const std::size_t slash = base.find_last_of("/\\");
+    const std::size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) base.erase(dot);
+    std::string name = stream;
+    for (char &c : name) c = c == ' ' ? '-' : c;
+    return base + "-" + name + "-mended.mpg";
+}
+
 std::string tags_text(const std::vector<std::string> &tags) {
     std::string text;
     for (std::size_t i = 0; i < tags.size(); ++i) text += (i ? ", " : "") + tags[i];
@@ -178,7 +232,14 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
     ask.stream = &report.stream;
     ask.format = layout_of(report);
     ask.input = report.path;
-    ask.output = req.remedy_output ? *req.remedy_output : remedy::default_output(report.path);
+    if (report.disc) {
+        const disc_input::unit &u = report.disc->units[report.unit];
+        ask.input = report.disc->path;
+        ask.output = req.remedy_output ? *req.remedy_output : disc_output(report.disc->path, u.name);
+        disc_stream_input(*report.disc, u, ask);
+    } else {
+        ask.output = req.remedy_output ? *req.remedy_output : remedy::default_output(report.path);
+    }
     if (!figures_of(req, lib, ask.format, ask.job, error)) return false;
     out = remedy_report{ask.output, ask.faults, remedy::remedies(ask)};
     return true;
