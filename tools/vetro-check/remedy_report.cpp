@@ -117,8 +117,9 @@ void disc_stream_input(const disc_input::disc &d, const disc_input::unit &u, rem
             // Each file once, from its start; | would split the join.
             whole = !seen[p.file] && p.offset == 0 && name.find('|') == std::string::npos;
             seen[p.file] = true;
-            files += (files.empty() ? "" : ", ") + name;
-            joined += (i == 0 ? "" : "|") + std::string("file:") + name;
+            // Appended, not added: GCC 12 warns of a false overlap in "..." + string.
+            files.append(files.empty() ? "" : ", ").append(name);
+            joined.append(i == 0 ? "file:" : "|file:").append(name);
             at = 0;
         }
         whole = whole && p.offset == at;
