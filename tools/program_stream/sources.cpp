@@ -3,12 +3,13 @@
 
 #include "program_stream.h"
 
+#include <sys/stat.h>
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #else
 #include <aio.h>
-#include <sys/stat.h>
 // glibc's aiocb ends in an array of size 0 on 64-bit systems.
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
@@ -44,6 +45,13 @@ bool file_source::open(const std::string &path, std::string &error) {
 #endif
         file_ = stdin;
         return true;
+    }
+    // A directory opens on some systems and is refused on others, for
+    // reasons of their own: it is named as what it is on every one.
+    struct stat about;
+    if (stat(path.c_str(), &about) == 0 && S_ISDIR(about.st_mode)) {
+        error = "cannot read '" + path + "': it is a directory, not a file";
+        return false;
     }
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {

@@ -32,8 +32,10 @@ std::string stream_name(const stream_info &s) {
 
 bool is_video(const stream_info &s) { return s.kind == codec::mpeg1_video || s.kind == codec::mpeg2_video; }
 bool is_audio(const stream_info &s) {
-    return s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm;
+    return s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm || s.kind == codec::dts;
 }
+
+std::string codec_of(const stream_info &s) { return program_stream::codec_name(s.kind, s.audio.layer); }
 
 bool one_of(int width, int height, std::initializer_list<std::pair<int, int>> sizes) {
     for (const auto &[w, h] : sizes)
@@ -112,13 +114,63 @@ void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report
     }
 }
 
-void add_stream_oddities(const probe_result &r, probe_report &report) {
+// The record takes the first audio stream it can carry; every other one is
+// named, DTS (which it cannot carry at all) with its codec and rate.
+void add_audio_oddities(const probe_result &r, probe_report &report) {
     const stream_info *first = r.first_audio();
-    for (const stream_info &s : r.streams)
-        if (is_audio(s) && &s != first)
-            report.warnings.push_back("a second audio stream, " + stream_name(s) +
-                                      ", which the cross-check cannot count: it counts the first, " +
+    const std::string taken = first == nullptr ? std::string("the job has no audio")
+                                               : "the job takes " + stream_name(*first) + " (" + codec_of(*first) + ")";
+    for (const stream_info &s : r.streams) {
+        if (!is_audio(s) || &s == first) continue;
+        if (s.kind == codec::dts)
+            report.warnings.push_back(
+                "audio stream " + stream_name(s) + " is DTS" +
+                (s.header_seen ? " (" + std::to_string(s.audio.bit_rate / 1000) + " kbit/s, " +
+                                     std::to_string(s.audio.sample_rate) + " Hz, " + std::to_string(s.audio.channels) +
+                                     " channels)"
+                               : std::string(" (no frame header read)")) +
+                ", which the record cannot carry: " + taken);
+        else
+            report.warnings.push_back("a second audio stream, " + stream_name(s) + " (" + codec_of(s) + ", " +
+                                      std::to_string(s.audio.bit_rate / 1000) +
+                                      " kbit/s), which the cross-check cannot count: it counts the first, " +
                                       stream_name(*first) + ", alone");
+    }
+    for (const stream_info &s : r.streams)
+        if (s.kind == codec::lpcm && s.pointers_off_grid > 0)
+            report.warnings.push_back(
+                "stream " + stream_name(s) + ": " + std::to_string(s.pointers_off_grid) + " of " +
+                std::to_string(s.pointers_off_grid + s.pointers_on_grid) +
+                " LPCM packets with a PTS point to no unit of 1/600 s (first_access_unit_pointer, a multiplexer's "
+                "constant): their PTS is taken to time their first byte, up to 1/600 s more leniently");
+}
+
+const char *cause_text(program_stream::part::cause why) {
+    switch (why) {
+        case program_stream::part::scr_back: return "the SCR goes back";
+        case program_stream::part::scr_jump: return "the SCR jumps forward";
+        case program_stream::part::after_end_code: return "after a program end code";
+        default: return "the start";
+    }
+}
+
+std::string parts_text(const probe_result &r) {
+    std::string text;
+    for (std::size_t i = 0; i < r.parts.size(); ++i)
+        text += std::string(i ? "; " : "") + "at byte offset " + std::to_string(r.parts[i].offset) +
+                (i ? std::string(" (") + cause_text(r.parts[i].why) + ")" : std::string()) + ", " +
+                fixed(r.parts[i].seconds(), 3) + " s";
+    if (r.part_count > static_cast<long long>(r.parts.size()))
+        text += "; " + std::to_string(r.part_count - static_cast<long long>(r.parts.size())) + " more not listed";
+    return text;
+}
+
+void add_stream_oddities(const probe_result &r, probe_report &report) {
+    add_audio_oddities(r, report);
+    if (r.part_count > 1)
+        report.warnings.push_back("the file joins " + std::to_string(r.part_count) +
+                                  " parts on clocks of their own, each replayed afresh: " + parts_text(r) + "; " +
+                                  fixed(r.duration_seconds(), 3) + " s in all");
     int videos = 0;
     for (const stream_info &s : r.streams) videos += is_video(s) ? 1 : 0;
     if (videos > 1) report.warnings.push_back("more than one video stream: the job takes the first");
@@ -128,8 +180,49 @@ void add_stream_oddities(const probe_result &r, probe_report &report) {
         report.warnings.push_back("the pack size varies from " + std::to_string(r.min_pack_size) + " to " +
                                   std::to_string(r.max_pack_size) + " bytes: the job takes the most common, " +
                                   std::to_string(r.pack_size));
-    if (r.scr_backwards > 0)
-        report.warnings.push_back(std::to_string(r.scr_backwards) + " packs whose SCR goes backwards");
+}
+
+// A format's own bound for a stream that declares none: VCD's and SVCD's
+// video buffers of 46 and 230 KiB, DVD's of 232 KiB, 4 KiB of MPEG audio,
+// DVD's 58 KiB of private stream 1. 0 where the format fixes none.
+long long format_bound(std::int32_t format, const stream_info &s) {
+    const bool video = is_video(s);
+    switch (format) {
+        case VETRO_VIDEO_VCD: return video ? 46 * 1024 : s.kind == codec::mpeg_audio ? 4096 : 0;
+        case VETRO_VIDEO_SVCD: return video ? 230 * 1024 : s.kind == codec::mpeg_audio ? 4096 : 0;
+        case VETRO_VIDEO_DVD: return video ? 232 * 1024 : s.kind == codec::mpeg_audio ? 4096 : s.id == 0xBD ? 58 * 1024 : 0;
+        default: return 0;
+    }
+}
+
+const char *format_name(std::int32_t format) {
+    return format == VETRO_VIDEO_VCD ? "VCD" : format == VETRO_VIDEO_SVCD ? "SVCD" : "DVD";
+}
+
+// Streams without a declared bound are judged against the format's own.
+void bound_streams(std::int32_t format, probe_report &report,
+                   std::initializer_list<program_stream::delivery_replay *> replays) {
+    const probe_result &r = report.stream;
+    const std::vector<stream_delivery> &first = (*replays.begin())->streams();
+    for (std::size_t i = 0; i < first.size() && i < r.streams.size(); ++i) {
+        if (!first[i].judged || first[i].buffer_bound > 0) continue;
+        const long long bound = format_bound(format, r.streams[i]);
+        const std::string name = "stream " + stream_name(r.streams[i]) + " (" + codec_of(r.streams[i]) + ")";
+        if (bound == 0) {
+            report.warnings.push_back(name + " declares no buffer bound (no system header or P-STD field names "
+                                      "one): its overflows are not judged");
+            continue;
+        }
+        for (program_stream::delivery_replay *replay : replays) replay->judge_unbounded(i, bound);
+        report.warnings.push_back(name + " declares no buffer bound (no system header or P-STD field names one): "
+                                  "judged against the " + format_name(format) + "'s own, " + std::to_string(bound) +
+                                  " bytes");
+    }
+    for (std::size_t i = 0; i < first.size() && i < r.streams.size(); ++i)
+        if (first[i].judged && !first[i].unbounded_judged)
+            report.warnings.push_back("stream " + stream_name(r.streams[i]) + ": only the first " +
+                                      std::to_string(program_stream::delivery_replay::max_unbounded_packets) +
+                                      " packets before its buffer bound was known are judged against it");
 }
 
 std::string video_text(const stream_info &s) {
@@ -151,6 +244,9 @@ std::string audio_text(const stream_info &s) {
                std::to_string(a.bitrate_index) + ")";
     else if (s.kind == codec::ac3)
         text = std::to_string(a.bit_rate / 1000) + " kbit/s (frmsizecod " + std::to_string(a.ac3_frame_size_code) + ")";
+    else if (s.kind == codec::dts)
+        text = std::to_string(a.bit_rate / 1000) + " kbit/s (RATE " + std::to_string(a.dts_rate_code) + "), frames of " +
+               std::to_string(a.dts_frame_bytes) + " bytes";
     else
         text = std::to_string(a.bits_per_sample) + " bits";
     return text + ", " + std::to_string(a.sample_rate) + " Hz, " + std::to_string(a.channels) + " channel" +
@@ -180,7 +276,12 @@ std::string json_stream(const stream_info &s) {
         if (s.kind == codec::ac3)
             j += ", \"frmsizecod\": " + std::to_string(a.ac3_frame_size_code) + ", \"fscod\": " +
                  std::to_string(a.ac3_sample_rate_code);
-        if (s.kind == codec::lpcm) j += ", \"bits_per_sample\": " + std::to_string(a.bits_per_sample);
+        if (s.kind == codec::lpcm)
+            j += ", \"bits_per_sample\": " + std::to_string(a.bits_per_sample) + ", \"pointers_on_grid\": " +
+                 std::to_string(s.pointers_on_grid) + ", \"pointers_off_grid\": " + std::to_string(s.pointers_off_grid);
+        if (s.kind == codec::dts)
+            j += ", \"frame_bytes\": " + std::to_string(a.dts_frame_bytes) + ", \"rate_code\": " +
+                 std::to_string(a.dts_rate_code);
     }
     return j + ", \"packets\": " + std::to_string(s.packets) + ", \"bytes\": " + std::to_string(s.payload_bytes) +
            ", \"units\": " + std::to_string(s.units) + ", \"buffer_bound\": " + std::to_string(s.buffer_bound) +
@@ -257,8 +358,10 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
         return false;
     }
     program_stream::read_error fault;
-    program_stream::delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
-    program_stream::walk_fanout replays({&by_scr, &vcd_pace, &svcd_pace});
+    using program_stream::delivery_replay;
+    delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
+    delivery_replay vcd_cap(75, 2324, delivery_replay::pacing::capped), svcd_cap(150, 2324, delivery_replay::pacing::capped);
+    program_stream::walk_fanout replays({&by_scr, &vcd_pace, &svcd_pace, &vcd_cap, &svcd_cap});
     if (!program_stream::read_program_stream(source, report.stream, fault, &replays)) {
         error = "--probe '" + path + "': " + fault.message;
         return false;
@@ -277,14 +380,18 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
     record.mux.packets_per_pack = static_cast<std::uint32_t>(r.packets_per_pack);
     record.mux.align_sequence_headers = r.sequence_headers > 0 && r.sequence_headers_aligned == r.sequence_headers;
     add_stream_oddities(r, report);
-    report.delivery = by_scr.streams();
     const int pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
-    const program_stream::delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;
+    delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;
+    delivery_replay &cap = pace == 75 ? vcd_cap : svcd_cap;
+    bound_streams(format, report, {&by_scr, &disc, &cap});
+    report.delivery = by_scr.streams();
     if (pace != 0 && !disc.in_sectors())
         report.warnings.push_back("not every pack fills its own 2324-byte sector: no replay at the disc's pace");
     if (pace != 0 && disc.in_sectors()) {
         report.disc_pace = pace;
         report.disc_delivery = disc.streams();
+        report.capped_delivery = cap.streams();
+        report.disc_drift_seconds = disc.drift_seconds();
     }
     judge_delivery(report);
     return true;
@@ -300,6 +407,8 @@ std::string probe_text(const probe_report &report) {
     text += "probe: mux rate " + std::to_string(r.first_mux_rate) + " units (" + std::to_string(r.first_mux_rate * 400) +
             " bit/s) declared, " + fixed(r.measured_mux_rate_bit_s(), 0) + " bit/s measured over " +
             fixed(r.duration_seconds(), 3) + " s\n";
+    if (r.part_count > 1)
+        text += "probe: " + std::to_string(r.part_count) + " parts: " + parts_text(r) + "\n";
     if (r.system.seen)
         text += "probe: system header: rate bound " + std::to_string(r.system.rate_bound) + " units, " +
                 std::to_string(r.system.audio_bound) + " audio and " + std::to_string(r.system.video_bound) +
@@ -318,8 +427,18 @@ std::string probe_text(const probe_report &report) {
         if (report.disc_delivery[i].judged)
             text += "delivery at the disc's " + std::to_string(report.disc_pace) + " sectors a second (information): " +
                     delivery_line(r.streams[i], report.disc_delivery[i]);
+    for (std::size_t i = 0; i < report.capped_delivery.size() && i < r.streams.size(); ++i)
+        if (report.capped_delivery[i].judged)
+            text += "delivery capped by the disc's " + std::to_string(report.disc_pace) +
+                    " sectors a second (information): " + delivery_line(r.streams[i], report.capped_delivery[i]);
+    if (report.disc_pace != 0)
+        text += "delivery: at the end the disc's fixed pace runs " + fixed(std::fabs(report.disc_drift_seconds), 3) +
+                " s " + (report.disc_drift_seconds < 0 ? "behind" : "ahead of") + " the file's SCRs" +
+                (report.disc_drift_seconds < 0 ? " (information)\n" : " (information)\n");
     return text;
 }
+
+constexpr const char *cause_names[] = {"start", "scr_back", "scr_jump", "after_end_code"};
 
 std::string probe_json(const probe_report &report) {
     const probe_result &r = report.stream;
@@ -339,12 +458,20 @@ std::string probe_json(const probe_report &report) {
          std::to_string(r.zero_sectors) + ", \"navigation_packs\": " + (r.navigation_packs ? "true" : "false") +
          ", \"sequence_headers\": " + std::to_string(r.sequence_headers) + ", \"sequence_headers_aligned\": " +
          std::to_string(r.sequence_headers_aligned) + ", \"scr_backwards\": " + std::to_string(r.scr_backwards) +
-         ", \"cut\": " + (r.cut ? "true" : "false") + ", \"oddities\": [";
+         ", \"skipped_start_bytes\": " + std::to_string(r.skipped_start) + ", \"part_count\": " +
+         std::to_string(r.part_count) + ", \"parts\": [";
+    for (std::size_t i = 0; i < r.parts.size(); ++i)
+        j += std::string(i ? ", " : "") + "{\"offset\": " + std::to_string(r.parts[i].offset) + ", \"cause\": \"" +
+             cause_names[r.parts[i].why] + "\", \"first_scr_s\": " +
+             fixed(static_cast<double>(r.parts[i].first_scr) / 27000000.0, 6) + ", \"duration_s\": " +
+             fixed(r.parts[i].seconds(), 6) + ", \"packs\": " + std::to_string(r.parts[i].packs) + "}";
+    j += std::string("], \"cut\": ") + (r.cut ? "true" : "false") + ", \"oddities\": [";
     for (std::size_t i = 0; i < report.warnings.size(); ++i) j += (i ? ", " : "") + json_string(report.warnings[i]);
     j += "], \"delivery\": " + delivery_json(r, report.delivery) + ", \"disc_delivery\": ";
     if (report.disc_pace == 0) return j + "null}";
     return j + "{\"sectors_per_second\": " + std::to_string(report.disc_pace) +
-           ", \"streams\": " + delivery_json(r, report.disc_delivery) + "}}";
+           ", \"streams\": " + delivery_json(r, report.disc_delivery) + ", \"capped\": " +
+           delivery_json(r, report.capped_delivery) + ", \"drift_s\": " + fixed(report.disc_drift_seconds, 6) + "}}";
 }
 
 }  // namespace vetro_check
