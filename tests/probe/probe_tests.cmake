@@ -129,7 +129,8 @@ vetro_probe_tool_test(probe_second_audio_warns 0 ARGS --probe ${m}/two_audio.mpg
 
 # The reader itself: bad inputs, cuts, zero sectors and CDXA sectors, on
 # the same streams.
-vetro_add_gtest(vetro_program_stream_tests probe/program_stream_test.cpp probe/start_code_scan_test.cpp)
+vetro_add_gtest(vetro_program_stream_tests probe/program_stream_test.cpp probe/start_code_scan_test.cpp
+                probe/timing_test.cpp)
 target_link_libraries(vetro_program_stream_tests PRIVATE vetro_program_stream)
 set_property(TEST vetro_program_stream_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
 set_property(TEST vetro_program_stream_tests APPEND PROPERTY ENVIRONMENT "VETRO_PROBE_MEDIA=${media_prefix}${probe_media}")

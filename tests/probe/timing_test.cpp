@@ -1,0 +1,223 @@
+// When the reader says each access unit is decoded, on small streams built
+// here byte by byte: the decoding-time rule for pictures without a stamp,
+// LPCM's first-unit pointers, and the replay's bound for packets that came
+// before one was known.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "program_stream.h"
+
+namespace {
+
+using namespace program_stream;
+using bytes = std::vector<std::uint8_t>;
+
+constexpr long long frame = 900900;  // 27 MHz ticks of a frame at 29.97 a second
+constexpr long long second = 27000000;
+
+void append(bytes &b, std::initializer_list<int> values) {
+    for (const int v : values) b.push_back(static_cast<std::uint8_t>(v));
+}
+
+// An MPEG-2 pack header with SCR 0 and a mux rate ample for anything here.
+void pack_header(bytes &b) { append(b, {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 0x01, 0x86, 0xA3, 0xF8}); }
+
+void stamp(bytes &b, int prefix, long long v) {
+    append(b, {static_cast<int>((prefix << 4) | ((v >> 29) & 0x0E) | 1), static_cast<int>((v >> 22) & 0xFF),
+               static_cast<int>(((v >> 14) & 0xFE) | 1), static_cast<int>((v >> 7) & 0xFF),
+               static_cast<int>(((v << 1) & 0xFE) | 1)});
+}
+
+// A pack holding one PES packet of stream `id` with `payload`, stamped with
+// PTS and DTS (90 kHz) where they are not negative.
+void packet(bytes &b, int id, const bytes &payload, long long pts = -1, long long dts = -1) {
+    pack_header(b);
+    const int stamps = pts < 0 ? 0 : dts < 0 ? 5 : 10;
+    const std::size_t length = 3 + static_cast<std::size_t>(stamps) + payload.size();
+    append(b, {0, 0, 1, id, static_cast<int>(length >> 8), static_cast<int>(length & 0xFF), 0x80,
+               pts < 0 ? 0 : dts < 0 ? 0x80 : 0xC0, stamps});
+    if (pts >= 0) stamp(b, dts < 0 ? 2 : 3, pts);
+    if (dts >= 0) stamp(b, 1, dts);
+    b.insert(b.end(), payload.begin(), payload.end());
+}
+
+// 352x288 at 29.97 frames a second, MPEG-2.
+void sequence(bytes &es, bool progressive, bool low_delay) {
+    append(es, {0, 0, 1, 0xB3, 0x16, 0x01, 0x20, 0x14, 0xFF, 0xFF, 0xE0, 0xA0});
+    append(es, {0, 0, 1, 0xB5, 0x14, 0x82 | (progressive ? 0x08 : 0), 0x00, 0x01, 0x00, low_delay ? 0x80 : 0x00});
+}
+
+struct coded_picture {
+    int type;       // 1 I, 2 P, 3 B
+    int structure;  // 3 frame, 1 top field, 2 bottom field
+    bool top_first, repeat;
+};
+
+void picture(bytes &es, const coded_picture &p, int temporal_reference) {
+    append(es, {0, 0, 1, 0x00, temporal_reference >> 2, ((temporal_reference & 3) << 6) | (p.type << 3) | 7, 0xFF, 0xF8});
+    append(es, {0, 0, 1, 0xB5, 0x8F, 0xFF, 0xF0 | p.structure, (p.top_first ? 0x80 : 0) | (p.repeat ? 0x02 : 0) | 1,
+                0x80});
+    append(es, {0, 0, 1, 0x01});
+    es.insert(es.end(), 40, 0xAA);
+}
+
+struct recorder final : walk_listener {
+    struct unit_seen {
+        long long position, decode;
+    };
+    std::vector<unit_seen> units;
+    std::vector<picture_info> pictures;
+    void pack(long long, long long, long long, long long) override {}
+    void data(std::size_t, long long, long long, long long, long long) override {}
+    void unit(std::size_t, long long position, long long decode) override { units.push_back({position, decode}); }
+    void picture(std::size_t, const picture_info &p) override { pictures.push_back(p); }
+    void end() override {}
+};
+
+struct decoding_case {
+    const char *name;
+    bool progressive, low_delay;
+    std::vector<coded_picture> pictures;
+    std::size_t stamped;        // the picture whose packet carries the stamp
+    long long shown_after;      // its PTS - DTS in frames' quarters (0: a PTS alone)
+    std::vector<long long> quarters;  // decode times from the first picture's, in quarters of a frame
+};
+
+class decoding_rule : public ::testing::TestWithParam<decoding_case> {};
+
+TEST_P(decoding_rule, StepsUntimedPicturesByTheAnchorsDisplayTimes) {
+    const decoding_case &c = GetParam();
+    // The stamped picture's decode time, so that the first is at 1 s.
+    const long long stamped_at = second + c.quarters[c.stamped] * frame / 4;
+    bytes before, after;
+    sequence(before, c.progressive, c.low_delay);
+    for (std::size_t i = 0; i < c.pictures.size(); ++i)
+        picture(i < c.stamped ? before : after, c.pictures[i], static_cast<int>(i));
+    bytes stream;
+    if (!before.empty()) packet(stream, 0xE0, before);
+    const long long dts = stamped_at / 300;
+    if (c.shown_after > 0)
+        packet(stream, 0xE0, after, dts + c.shown_after * frame / 4 / 300, dts);
+    else
+        packet(stream, 0xE0, after, dts);
+    ASSERT_EQ(stamped_at % 300, 0) << "the stamp must be a whole 90 kHz tick";
+
+    memory_source source(stream.data(), stream.size());
+    probe_result result;
+    read_error error;
+    recorder seen;
+    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    ASSERT_EQ(seen.units.size(), c.pictures.size());
+    ASSERT_EQ(seen.pictures.size(), c.pictures.size());
+    for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+        EXPECT_EQ(seen.units[i].decode, second + c.quarters[i] * frame / 4) << "picture " << i;
+        if (i > 0) {
+            EXPECT_GT(seen.units[i].position, seen.units[i - 1].position) << "units in stream order";
+        }
+        EXPECT_EQ(seen.pictures[i].coding_type, c.pictures[i].type);
+        EXPECT_EQ(seen.pictures[i].structure, c.pictures[i].structure);
+        EXPECT_EQ(seen.pictures[i].repeat_first_field, c.pictures[i].repeat);
+        EXPECT_EQ(seen.pictures[i].temporal_reference, static_cast<int>(i));
+        EXPECT_EQ(seen.pictures[i].decode_time, seen.units[i].decode);
+        EXPECT_EQ(seen.pictures[i].stamped, i == c.stamped);
+    }
+    EXPECT_TRUE(seen.pictures[0].after_sequence_header);
+}
+
+constexpr coded_picture I{1, 3, false, false}, P{2, 3, false, false}, B{3, 3, false, false};
+constexpr coded_picture I_rff{1, 3, true, true}, P_rff{2, 3, true, true}, B_rff{3, 3, true, true};
+constexpr coded_picture P_top{2, 1, false, false}, P_bottom{2, 2, false, false};
+constexpr coded_picture I_rff_top_second{1, 3, false, true};  // repeat_first_field, bottom field first
+
+INSTANTIATE_TEST_SUITE_P(
+    reader, decoding_rule,
+    ::testing::Values(
+        // 3:2 pulldown as mpeg2enc codes it, mplex stamping the first picture
+        // only: B pictures step by their own 1.5 or 1 frames, I and P by the
+        // anchor before them, the first by its PTS - DTS.
+        decoding_case{"pulldown", false, false, {I, P_rff, B_rff, B, P, B_rff, B}, 0, 4, {0, 4, 8, 14, 18, 24, 30}},
+        // A progressive sequence repeats whole frames: 2 frames, 3 with the
+        // top field first. A PTS alone steps the first anchor by a frame.
+        decoding_case{"progressive", true, false, {I_rff, I_rff_top_second, P, P}, 0, 0, {0, 4, 16, 24}},
+        // low_delay: each picture by its own display time.
+        decoding_case{"low_delay", false, true, {I_rff, P, P_rff, P}, 0, 0, {0, 6, 10, 16}},
+        // An anchor coded as two fields: each steps by half the display time
+        // of the anchor before, shared by the pair.
+        decoding_case{"fields", false, false, {I_rff, P_top, P_bottom, B, P}, 0, 4, {0, 4, 7, 10, 14}},
+        // Pictures before the first stamp are timed backwards from it.
+        decoding_case{"before_the_stamp", false, false, {I, P, B, B}, 2, 0, {0, 4, 8, 12}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// DVD LPCM: 16-bit stereo at 48 kHz, 320 bytes a 1/600 s unit. The second
+// packet starts at stream byte 1000; its PTS belongs to the unit its
+// pointer names where that is on the grid (the unit at 1280: pointer 284),
+// else to its first byte.
+struct pointer_case {
+    int pointer;
+    long long decode_of_1280;  // ticks after the second packet's PTS
+    long long on_grid, off_grid;
+};
+
+class lpcm_pointer : public ::testing::TestWithParam<pointer_case> {};
+
+TEST_P(lpcm_pointer, TimesTheUnitItNamesWhereOnTheGrid) {
+    const auto lpcm = [](int pointer, std::size_t samples) {
+        bytes b;
+        append(b, {0xA0, 1, pointer >> 8, pointer & 0xFF, 0x00, 0x01, 0x80});
+        b.insert(b.end(), samples, 0x11);
+        return b;
+    };
+    bytes stream;
+    packet(stream, 0xBD, lpcm(4, 1000), 90000);
+    packet(stream, 0xBD, lpcm(GetParam().pointer, 1000), 180000);
+    memory_source source(stream.data(), stream.size());
+    probe_result result;
+    read_error error;
+    recorder seen;
+    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    ASSERT_EQ(result.streams.size(), 1u);
+    EXPECT_EQ(result.streams[0].pointers_on_grid, GetParam().on_grid);
+    EXPECT_EQ(result.streams[0].pointers_off_grid, GetParam().off_grid);
+    bool found = false;
+    for (const auto &u : seen.units)
+        if (u.position == 1280) {
+            found = true;
+            EXPECT_EQ(u.decode, 180000LL * 300 + GetParam().decode_of_1280);
+        }
+    EXPECT_TRUE(found);
+}
+
+INSTANTIATE_TEST_SUITE_P(reader, lpcm_pointer,
+                         ::testing::Values(pointer_case{284, 0, 2, 0},
+                                           // ffmpeg's constant 4: 280 bytes of 320 a unit later than the PTS.
+                                           pointer_case{4, 280 * 45000 / 320, 1, 1}));
+
+// A bound that comes late (a system header after the first packets) judges
+// the packets before it too; one that never comes is judged afterwards.
+TEST(replay, PacketsBeforeTheFirstBoundAreJudgedAgainstIt) {
+    for (const bool late_bound : {true, false}) {
+        delivery_replay replay;
+        replay.pack(0, 0, 50, 0);
+        replay.data(0, 20, 0, 100, 0);        // 100 bytes, no bound known
+        replay.unit(0, 0, second * 12 / 10);  // held until 1.2 s
+        replay.pack(200, 2 * second, 50, 1);
+        replay.data(0, 220, 100, 50, late_bound ? 60 : 0);
+        replay.unit(0, 100, second * 25 / 10);
+        replay.end();
+        if (!late_bound) {
+            EXPECT_EQ(replay.streams()[0].overflows, 0);
+            EXPECT_EQ(replay.streams()[0].buffer_bound, 0);
+            replay.judge_unbounded(0, 60);
+        }
+        const stream_delivery &d = replay.streams()[0];
+        EXPECT_EQ(d.buffer_bound, 60);
+        EXPECT_EQ(d.overflows, 1) << (late_bound ? "late bound" : "judged afterwards");
+        EXPECT_EQ(d.max_fullness, 100);
+        EXPECT_TRUE(d.unbounded_judged);
+    }
+}
+
+}  // namespace
