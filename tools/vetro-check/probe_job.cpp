@@ -1,5 +1,6 @@
 #include "probe_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -154,14 +155,16 @@ const char *cause_text(program_stream::part::cause why) {
     }
 }
 
-std::string parts_text(const probe_result &r) {
+// The first `listed` parts, each with where it starts, why and how long.
+std::string parts_text(const probe_result &r, std::size_t listed) {
     std::string text;
-    for (std::size_t i = 0; i < r.parts.size(); ++i)
+    const std::size_t shown = std::min(listed, r.parts.size());
+    for (std::size_t i = 0; i < shown; ++i)
         text += std::string(i ? "; " : "") + "at byte offset " + std::to_string(r.parts[i].offset) +
                 (i ? std::string(" (") + cause_text(r.parts[i].why) + ")" : std::string()) + ", " +
                 fixed(r.parts[i].seconds(), 3) + " s";
-    if (r.part_count > static_cast<long long>(r.parts.size()))
-        text += "; " + std::to_string(r.part_count - static_cast<long long>(r.parts.size())) + " more not listed";
+    if (r.part_count > static_cast<long long>(shown))
+        text += "; " + std::to_string(r.part_count - static_cast<long long>(shown)) + " more";
     return text;
 }
 
@@ -169,7 +172,7 @@ void add_stream_oddities(const probe_result &r, probe_report &report) {
     add_audio_oddities(r, report);
     if (r.part_count > 1)
         report.warnings.push_back("the file joins " + std::to_string(r.part_count) +
-                                  " parts on clocks of their own, each replayed afresh: " + parts_text(r) + "; " +
+                                  " parts on clocks of their own, each replayed afresh: " + parts_text(r, 3) + "; " +
                                   fixed(r.duration_seconds(), 3) + " s in all");
     int videos = 0;
     for (const stream_info &s : r.streams) videos += is_video(s) ? 1 : 0;
@@ -408,7 +411,8 @@ std::string probe_text(const probe_report &report) {
             " bit/s) declared, " + fixed(r.measured_mux_rate_bit_s(), 0) + " bit/s measured over " +
             fixed(r.duration_seconds(), 3) + " s\n";
     if (r.part_count > 1)
-        text += "probe: " + std::to_string(r.part_count) + " parts: " + parts_text(r) + "\n";
+        text += "probe: " + std::to_string(r.part_count) + " parts: " + parts_text(r, program_stream::max_parts_listed) +
+                "\n";
     if (r.system.seen)
         text += "probe: system header: rate bound " + std::to_string(r.system.rate_bound) + " units, " +
                 std::to_string(r.system.audio_bound) + " audio and " + std::to_string(r.system.video_bound) +
