@@ -48,7 +48,5 @@ check --json --preset dvd --mux-units 21497
 check --preset dvd --full
 check --preset dvd --full --sample-rate 44.1k
 # Three seconds of SVCD from ffmpeg's test sources, read from its own headers.
-mkdir -p build/demo
-ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=480x576:rate=25 -f lavfi -i sine=sample_rate=44100 \
-    -t 3 -target pal-svcd -muxrate 2887200 build/demo/svcd.mpg
+bash tools/demo-media.sh build/demo
 check --probe build/demo/svcd.mpg --show
