@@ -22,8 +22,13 @@ void append(bytes &b, std::initializer_list<int> values) {
     for (const int v : values) b.push_back(static_cast<std::uint8_t>(v));
 }
 
-// An MPEG-2 pack header with SCR 0 and a mux rate ample for anything here.
-void pack_header(bytes &b) { append(b, {0, 0, 1, 0xBA, 0x44, 0, 4, 0, 4, 1, 0x01, 0x86, 0xA3, 0xF8}); }
+// An MPEG-2 pack header with SCR `scr` (90 kHz) and a mux rate of 25000
+// units, ample for anything here.
+void pack_header(bytes &b, long long scr = 0) {
+    append(b, {0, 0, 1, 0xBA, static_cast<int>(0x44 | (((scr >> 30) & 7) << 3) | ((scr >> 28) & 3)),
+               static_cast<int>((scr >> 20) & 0xFF), static_cast<int>((((scr >> 15) & 0x1F) << 3) | 4 | ((scr >> 13) & 3)),
+               static_cast<int>((scr >> 5) & 0xFF), static_cast<int>(((scr & 0x1F) << 3) | 4), 1, 0x01, 0x86, 0xA3, 0xF8});
+}
 
 void stamp(bytes &b, int prefix, long long v) {
     append(b, {static_cast<int>((prefix << 4) | ((v >> 29) & 0x0E) | 1), static_cast<int>((v >> 22) & 0xFF),
@@ -33,8 +38,8 @@ void stamp(bytes &b, int prefix, long long v) {
 
 // A pack holding one PES packet of stream `id` with `payload`, stamped with
 // PTS and DTS (90 kHz) where they are not negative.
-void packet(bytes &b, int id, const bytes &payload, long long pts = -1, long long dts = -1) {
-    pack_header(b);
+void packet(bytes &b, int id, const bytes &payload, long long pts = -1, long long dts = -1, long long scr = 0) {
+    pack_header(b, scr);
     const int stamps = pts < 0 ? 0 : dts < 0 ? 5 : 10;
     const std::size_t length = 3 + static_cast<std::size_t>(stamps) + payload.size();
     append(b, {0, 0, 1, id, static_cast<int>(length >> 8), static_cast<int>(length & 0xFF), 0x80,
@@ -151,14 +156,60 @@ INSTANTIATE_TEST_SUITE_P(
         decoding_case{"before_the_stamp", false, false, {I, P, B, B}, 2, 0, {0, 4, 8, 12}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A new part begins where the SCR goes back, jumps past what the bytes
+// between take at the mux rate by more than a second, or follows a program
+// end code; elsewhere the clock runs on.
+struct clock_case {
+    const char *name;
+    long long second_scr;  // 90 kHz
+    bool end_code;
+    long long parts;
+    part::cause why;
+};
+
+class clock_breaks : public ::testing::TestWithParam<clock_case> {};
+
+TEST_P(clock_breaks, StartANewPart) {
+    bytes stream;
+    pack_header(stream, 900000);
+    append(stream, {0, 0, 1, 0xBE, 0, 100});
+    stream.insert(stream.end(), 100, 0xFF);
+    if (GetParam().end_code) append(stream, {0, 0, 1, 0xB9});
+    const std::size_t second_pack = stream.size();
+    pack_header(stream, GetParam().second_scr);
+    memory_source source(stream.data(), stream.size());
+    probe_result result;
+    read_error error;
+    ASSERT_TRUE(read_program_stream(source, result, error)) << error.message;
+    EXPECT_EQ(result.part_count, GetParam().parts);
+    ASSERT_EQ(result.parts.size(), static_cast<std::size_t>(GetParam().parts));
+    if (GetParam().parts == 2) {
+        EXPECT_EQ(result.parts[1].why, GetParam().why);
+        EXPECT_EQ(result.parts[1].offset, static_cast<long long>(second_pack));
+        EXPECT_EQ(result.duration_seconds(), 0.0);
+    } else {
+        EXPECT_DOUBLE_EQ(result.duration_seconds(), static_cast<double>(GetParam().second_scr - 900000) / 90000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(reader, clock_breaks,
+                         ::testing::Values(clock_case{"runs_on", 900000 + 90000 / 2, false, 1, part::start},
+                                           clock_case{"back", 90000, false, 2, part::scr_back},
+                                           clock_case{"jump", 900000 + 2 * 90000, false, 2, part::scr_jump},
+                                           clock_case{"end_code", 900000 + 9000, true, 2, part::after_end_code}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // DVD LPCM: 16-bit stereo at 48 kHz, 320 bytes a 1/600 s unit. The second
 // packet starts at stream byte 1000; its PTS belongs to the unit its
 // pointer names where that is on the grid (the unit at 1280: pointer 284),
-// else to its first byte.
+// else to its first byte. Its pack's SCR is that PTS: the unit at 1280
+// ends half a millisecond later, late by less than 1/600 s where the
+// pointer times it.
 struct pointer_case {
     int pointer;
     long long decode_of_1280;  // ticks after the second packet's PTS
     long long on_grid, off_grid;
+    long long late;
 };
 
 class lpcm_pointer : public ::testing::TestWithParam<pointer_case> {};
@@ -170,14 +221,21 @@ TEST_P(lpcm_pointer, TimesTheUnitItNamesWhereOnTheGrid) {
         b.insert(b.end(), samples, 0x11);
         return b;
     };
+    // The first packet's last unit, at 960, is in time by half a millisecond.
+    const long long first_pts = 180000 - 3 * 150 + 45;
     bytes stream;
-    packet(stream, 0xBD, lpcm(4, 1000), 90000);
-    packet(stream, 0xBD, lpcm(GetParam().pointer, 1000), 180000);
+    packet(stream, 0xBD, lpcm(4, 1000), first_pts, -1, first_pts - 900);
+    packet(stream, 0xBD, lpcm(GetParam().pointer, 1000), 180000, -1, 180000);
     memory_source source(stream.data(), stream.size());
     probe_result result;
     read_error error;
     recorder seen;
-    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    delivery_replay replay;
+    walk_fanout both({&seen, &replay});
+    ASSERT_TRUE(read_program_stream(source, result, error, &both)) << error.message;
+    ASSERT_EQ(result.part_count, 1);
+    EXPECT_EQ(replay.streams()[0].late_units, GetParam().late);
+    EXPECT_LT(replay.streams()[0].worst_late_ms, 1000.0 / 600);
     ASSERT_EQ(result.streams.size(), 1u);
     EXPECT_EQ(result.streams[0].pointers_on_grid, GetParam().on_grid);
     EXPECT_EQ(result.streams[0].pointers_off_grid, GetParam().off_grid);
@@ -191,9 +249,9 @@ TEST_P(lpcm_pointer, TimesTheUnitItNamesWhereOnTheGrid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(reader, lpcm_pointer,
-                         ::testing::Values(pointer_case{284, 0, 2, 0},
+                         ::testing::Values(pointer_case{284, 0, 2, 0, 1},
                                            // ffmpeg's constant 4: 280 bytes of 320 a unit later than the PTS.
-                                           pointer_case{4, 280 * 45000 / 320, 1, 1}));
+                                           pointer_case{4, 280 * 45000 / 320, 1, 1, 0}));
 
 // A bound that comes late (a system header after the first packets) judges
 // the packets before it too; one that never comes is judged afterwards.
