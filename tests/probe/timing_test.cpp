@@ -156,6 +156,26 @@ INSTANTIATE_TEST_SUITE_P(
         decoding_case{"before_the_stamp", false, false, {I, P, B, B}, 2, 0, {0, 4, 8, 12}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A stream without a stamp: every picture is told, untimed, none judged.
+TEST(reader, PicturesOfAStreamWithoutStampsAreToldUntimed) {
+    bytes es, stream;
+    sequence(es, false, false);
+    for (int i = 0; i < 20; ++i) picture(es, i % 3 == 0 ? I : B, i);
+    packet(stream, 0xE0, es);
+    memory_source source(stream.data(), stream.size());
+    probe_result result;
+    read_error error;
+    recorder seen;
+    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    EXPECT_TRUE(seen.units.empty());
+    ASSERT_EQ(seen.pictures.size(), 20u);
+    for (std::size_t i = 0; i < seen.pictures.size(); ++i) {
+        EXPECT_EQ(seen.pictures[i].temporal_reference, static_cast<int>(i)) << "coded order";
+        EXPECT_EQ(seen.pictures[i].decode_time, -1);
+    }
+    EXPECT_EQ(result.streams[0].units, 20);
+}
+
 // A new part begins where the SCR goes back, jumps past what the bytes
 // between take at the mux rate by more than a second, or follows a program
 // end code; elsewhere the clock runs on.

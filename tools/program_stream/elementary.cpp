@@ -187,6 +187,7 @@ void picture_start(elementary_state &s, long long position, elementary_events &e
     if (decode < 0) {  // no time yet in this part: held until one comes
         ++s.info->units;
         if (s.held_count == elementary_state::max_held) {  // the oldest keeps no time; its bytes go to the next
+            tell_picture(s, s.held[0].picture, events);
             std::copy(s.held + 1, s.held + s.held_count, s.held);
             --s.held_count;
         }
@@ -489,7 +490,9 @@ bool read_lpcm_header(const std::uint8_t *h, audio_header &audio) {
 
 void end_part(elementary_state &s, elementary_events &events) {
     if (s.has_picture) close_picture(s, events);
-    s.held_count = 0;  // never timed: counted, not judged
+    // Pictures never timed: told, counted, not judged.
+    for (int i = 0; i < s.held_count; ++i) tell_picture(s, s.held[i].picture, events);
+    s.held_count = 0;
     s.last_decode = -1;
     s.anchor_ticks = s.pair_anchor_ticks = -1;
     s.field_open = false;

@@ -252,8 +252,10 @@ public:
     // that pack: each stream's last unit ends at its last byte so far, and
     // times start afresh. The first part is not announced.
     virtual void part_start(long long /*offset*/) {}
-    // A video picture's headers, once read: before the next picture, GOP or
-    // sequence header of its stream, or the end. Its `unit` came first.
+    // A video picture's headers, once read, every picture in coded order:
+    // at the next picture of its stream or the end of its part; one before
+    // its part's first stamp once that comes (its `unit` then first), or
+    // untimed (decode_time -1) when none comes.
     virtual void picture(std::size_t /*stream*/, const picture_info & /*p*/) {}
 };
 
