@@ -67,7 +67,7 @@ vetro_probe_test(vcd_ample ffmpeg_vcd_ample.mpg 0 JOB video_type=1 audio_type=2 
 set(clean "${no_late}|overflows while")
 foreach(joined joined_vcd.mpg joined_svcd.mpg joined_dvd.vob joined_mplex.mpg)
   vetro_probe_test(${joined} ${joined} 0 REJECT "${clean}" EXPECT "\"part_count\": 2"
-    "the file joins 2 parts on clocks of their own, each replayed afresh: at byte offset 0, [0-9.]+ s. at byte offset [1-9][0-9]* \\((the SCR goes back|after a program end code)\\)")
+    "the file joins 2 parts on clocks of their own, each replayed afresh: at byte offset 0, 0.000 to [0-9.]+ s. at byte offset [1-9][0-9]* \\((the SCR goes back|after a program end code)\\), [0-9.]+ to [0-9.]+ s")
 endforeach()
 # mplex stamps one picture a GOP: the others are timed by the decoding-time
 # rule, repeat_first_field counted, without false overflows; starved, the

@@ -210,7 +210,7 @@ struct probe_result {
     long long span_bytes = 0;       // the bytes those spans deliver: each part's first pack to its last
     long long skipped_start = 0;    // bytes before the first pack header (a lost start)
     long long bytes = 0;            // program-stream bytes read (sector headers excluded)
-    long long last_pack_offset = 0; // where the last pack starts: the bytes the SCR span delivers
+    long long last_pack_offset = 0; // where the last pack starts
     bool cdxa = false;              // read through RIFF/CDXA sectors
     bool cut = false;               // the input ends inside a pack
     long long cut_offset = 0;

@@ -159,10 +159,13 @@ const char *cause_text(program_stream::part::cause why) {
 std::string parts_text(const probe_result &r, std::size_t listed) {
     std::string text;
     const std::size_t shown = std::min(listed, r.parts.size());
-    for (std::size_t i = 0; i < shown; ++i)
+    double start = 0;  // in the file's time: the parts before, summed
+    for (std::size_t i = 0; i < shown; ++i) {
         text += std::string(i ? "; " : "") + "at byte offset " + std::to_string(r.parts[i].offset) +
-                (i ? std::string(" (") + cause_text(r.parts[i].why) + ")" : std::string()) + ", " +
-                fixed(r.parts[i].seconds(), 3) + " s";
+                (i ? std::string(" (") + cause_text(r.parts[i].why) + ")" : std::string()) + ", " + fixed(start, 3) +
+                " to " + fixed(start + r.parts[i].seconds(), 3) + " s";
+        start += r.parts[i].seconds();
+    }
     if (r.part_count > static_cast<long long>(shown))
         text += "; " + std::to_string(r.part_count - static_cast<long long>(shown)) + " more";
     return text;
@@ -464,9 +467,10 @@ std::string probe_json(const probe_report &report) {
          std::to_string(r.sequence_headers_aligned) + ", \"scr_backwards\": " + std::to_string(r.scr_backwards) +
          ", \"skipped_start_bytes\": " + std::to_string(r.skipped_start) + ", \"part_count\": " +
          std::to_string(r.part_count) + ", \"parts\": [";
-    for (std::size_t i = 0; i < r.parts.size(); ++i)
+    double start = 0;
+    for (std::size_t i = 0; i < r.parts.size(); start += r.parts[i].seconds(), ++i)
         j += std::string(i ? ", " : "") + "{\"offset\": " + std::to_string(r.parts[i].offset) + ", \"cause\": \"" +
-             cause_names[r.parts[i].why] + "\", \"first_scr_s\": " +
+             cause_names[r.parts[i].why] + "\", \"start_s\": " + fixed(start, 6) + ", \"first_scr_s\": " +
              fixed(static_cast<double>(r.parts[i].first_scr) / 27000000.0, 6) + ", \"duration_s\": " +
              fixed(r.parts[i].seconds(), 6) + ", \"packs\": " + std::to_string(r.parts[i].packs) + "}";
     j += std::string("], \"cut\": ") + (r.cut ? "true" : "false") + ", \"oddities\": [";
