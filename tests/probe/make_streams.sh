@@ -69,6 +69,8 @@ ff -f lavfi -i "testsrc=size=720x480:rate=24000/1001,noise=alls=30:allf=t" -t $s
    -f yuv4mpegpipe - | mpeg2enc -v 0 -f 8 -p -a 2 -b 8000 -n n -o pulldown.m2v
 mplex -v 0 -f 8 -o mplex_pulldown.mpg pulldown.m2v audio.ac3
 mplex -v 0 -f 8 -r 5000 -o mplex_pulldown_starved.mpg pulldown.m2v audio.ac3 2>/dev/null || test -s mplex_pulldown_starved.mpg
+# The same pulldown remuxed by ffmpeg, which stamps it by its own reading.
+remux pulldown.m2v audio.ac3 -f vob -packetsize 2048 -muxrate 10080000 ffmpeg_pulldown.mpg
 # DTS on DVD: 9 Mbit/s of video and 1536 kbit/s of DTS.
 ff $(pal 720x576 48000) -target pal-dvd -muxrate 10080000 -c:a dca -strict -2 -b:a 1536k -ac 2 ffmpeg_dvd_dts.vob
 # The second VOB of a split title, made by hand: it starts three packs

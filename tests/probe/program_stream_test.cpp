@@ -448,6 +448,37 @@ TEST_F(media_test, TheCappedPaceDeliversNoByteBeforeItsScr) {
     }
 }
 
+// ffmpeg stamps a remux of mpeg2enc's 3:2 pulldown by its own reading of
+// the pictures: the decoding-time rule agrees with its stamps.
+struct picture_recorder final : walk_listener {
+    std::vector<picture_info> pictures;
+    void pack(long long, long long, long long, long long) override {}
+    void data(std::size_t, long long, long long, long long, long long) override {}
+    void unit(std::size_t, long long, long long) override {}
+    void picture(std::size_t, const picture_info &p) override { pictures.push_back(p); }
+    void end() override {}
+};
+
+TEST(reader_media, TheDecodingRuleAgreesWithAnotherMultiplexersStamps) {
+    const bytes remux = media("ffmpeg_pulldown.mpg");
+    ASSERT_FALSE(remux.empty());
+    memory_source source(remux.data(), remux.size());
+    probe_result result;
+    read_error error;
+    picture_recorder seen;
+    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    long long compared = 0, agree = 0, repeated = 0;
+    for (const picture_info &p : seen.pictures) {
+        repeated += p.repeat_first_field ? 1 : 0;
+        if (!p.stamped || p.rule_time < 0) continue;
+        ++compared;
+        agree += std::llabs(p.rule_time - p.decode_time) <= 300 ? 1 : 0;
+    }
+    EXPECT_GT(repeated, 20) << "not the pulldown it was made to be";
+    EXPECT_GT(compared, 50);
+    EXPECT_GE(agree, compared - 1) << agree << " of " << compared;
+}
+
 TEST(reader_media, DtsIsReadAndReplayed) {
     const bytes dts = media("ffmpeg_dvd_dts.vob");
     ASSERT_FALSE(dts.empty());

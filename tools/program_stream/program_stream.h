@@ -127,6 +127,7 @@ struct picture_info {
     long long display_ticks = 0;    // 27 MHz: its display time by the fields it shows
     long long decode_time = -1;     // 27 MHz, -1 when the stream has no time yet
     bool stamped = false;           // the decode time is the packet's own DTS or PTS
+    long long rule_time = -1;       // the decoding-time rule's, from the picture before (-1: none in the part)
 };
 
 // The first audio frame header of a stream.
