@@ -169,7 +169,8 @@ void release_held(elementary_state &s, long long decode, elementary_events &even
 void picture_start(elementary_state &s, long long position, elementary_events &events) {
     const long long step = s.has_picture ? close_picture(s, events) : -1;
     const packet_stamp *stamp = take_stamp(s, position);
-    long long decode = stamp != nullptr ? stamp->decode : s.last_decode >= 0 && step >= 0 ? s.last_decode + step : -1;
+    const long long rule = s.last_decode >= 0 && step >= 0 ? s.last_decode + step : -1;
+    long long decode = stamp != nullptr ? stamp->decode : rule;
     if (stamp != nullptr && s.held_count > 0) release_held(s, decode, events);
     s.shown_after = stamp != nullptr ? stamp->shown_after : 0;
     picture_info &p = s.picture;
@@ -183,6 +184,7 @@ void picture_start(elementary_state &s, long long position, elementary_events &e
     p.display_ticks = s.frame_period;
     p.decode_time = decode;
     p.stamped = stamp != nullptr;
+    p.rule_time = rule;
     s.has_picture = true;
     if (decode < 0) {  // no time yet in this part: held until one comes
         ++s.info->units;
