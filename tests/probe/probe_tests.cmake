@@ -77,7 +77,8 @@ vetro_probe_test(pulldown_starved mplex_pulldown_starved.mpg 1 EXPECT "${d001}E0
 # DTS is read and replayed, and named as what the record cannot carry.
 vetro_probe_test(dvd_dts ffmpeg_dvd_dts.vob 0 JOB audio_type=0 video_type=4
   EXPECT "audio stream 0xBD/0x88 is DTS \\(1536 kbit/s, 48000 Hz, 2 channels\\), which the record cannot carry: the job has no audio"
-         "\"delivery\": \\[[^]]*\"substream\": 136, \"units\": 28[0-9]")
+         "\"delivery\": \\[[^]]*\"substream\": 136, \"units\": 28[0-9]"
+         "with the audio the record does not carry \\(1536000 bit/s\\), the declared rates \\(10536000 bit/s\\) exceed the mux rate \\(10080000 bit/s\\)")
 # A VOB that starts before its system header: the header's bounds hold from
 # the start; a stream it does not bound takes DVD's own, with a warning.
 vetro_probe_test(second_vob second_vob.vob 0 JOB video_type=4

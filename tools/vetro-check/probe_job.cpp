@@ -188,6 +188,20 @@ void add_stream_oddities(const probe_result &r, probe_report &report) {
                                   std::to_string(r.pack_size));
 }
 
+// Audio the record does not carry is not in the cross-check's sum of
+// rates: where only with it the declared rates exceed the mux rate, say so.
+void add_uncounted_rate(const probe_result &r, const mpeg_all_settings &record, probe_report &report) {
+    const stream_info *first = r.first_audio();
+    long long counted = static_cast<long long>(record.video.bit_rate), uncounted = 0;
+    for (const stream_info &s : r.streams)
+        if (is_audio(s) && s.header_seen) (&s == first ? counted : uncounted) += s.audio.bit_rate;
+    const long long mux = r.first_mux_rate * 400;
+    if (uncounted > 0 && counted <= mux && counted + uncounted > mux)
+        report.warnings.push_back("with the audio the record does not carry (" + std::to_string(uncounted) +
+                                  " bit/s), the declared rates (" + std::to_string(counted + uncounted) +
+                                  " bit/s) exceed the mux rate (" + std::to_string(mux) + " bit/s)");
+}
+
 // A format's own bound for a stream that declares none: VCD's and SVCD's
 // video buffers of 46 and 230 KiB, DVD's of 232 KiB, 4 KiB of MPEG audio,
 // DVD's 58 KiB of private stream 1. 0 where the format fixes none.
@@ -386,6 +400,7 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
     record.mux.packets_per_pack = static_cast<std::uint32_t>(r.packets_per_pack);
     record.mux.align_sequence_headers = r.sequence_headers > 0 && r.sequence_headers_aligned == r.sequence_headers;
     add_stream_oddities(r, report);
+    add_uncounted_rate(r, record, report);
     const int pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
     delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;
     delivery_replay &cap = pace == 75 ? vcd_cap : svcd_cap;
