@@ -470,7 +470,7 @@ TEST(reader_media, TheDecodingRuleAgreesWithAnotherMultiplexersStamps) {
     long long compared = 0, agree = 0, repeated = 0;
     for (const picture_info &p : seen.pictures) {
         repeated += p.repeat_first_field ? 1 : 0;
-        if (!p.stamped || p.rule_time < 0) continue;
+        if (!p.stamped || !p.ruled) continue;
         ++compared;
         agree += std::llabs(p.rule_time - p.decode_time) <= 300 ? 1 : 0;
     }

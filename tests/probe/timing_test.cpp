@@ -127,6 +127,7 @@ TEST_P(decoding_rule, StepsUntimedPicturesByTheAnchorsDisplayTimes) {
         EXPECT_EQ(seen.pictures[i].repeat_first_field, c.pictures[i].repeat);
         EXPECT_EQ(seen.pictures[i].temporal_reference, static_cast<int>(i));
         EXPECT_EQ(seen.pictures[i].decode_time, seen.units[i].decode);
+        EXPECT_TRUE(seen.pictures[i].timed);
         EXPECT_EQ(seen.pictures[i].stamped, i == c.stamped);
     }
     EXPECT_TRUE(seen.pictures[0].after_sequence_header);
@@ -171,9 +172,31 @@ TEST(reader, PicturesOfAStreamWithoutStampsAreToldUntimed) {
     ASSERT_EQ(seen.pictures.size(), 20u);
     for (std::size_t i = 0; i < seen.pictures.size(); ++i) {
         EXPECT_EQ(seen.pictures[i].temporal_reference, static_cast<int>(i)) << "coded order";
-        EXPECT_EQ(seen.pictures[i].decode_time, -1);
+        EXPECT_FALSE(seen.pictures[i].timed);
     }
     EXPECT_EQ(result.streams[0].units, 20);
+}
+
+// A time stamp just below the clock's start unwraps to a time below 0: a
+// time all the same, the pictures after it stepped from it in order.
+TEST(reader, TimesBelowZeroAreTimes) {
+    bytes first, second, stream;
+    sequence(first, false, false);
+    picture(first, I, 0);
+    picture(first, P, 1);
+    picture(second, B, 2);
+    packet(stream, 0xE0, first, (1LL << 33) - 100);
+    packet(stream, 0xE0, second);
+    memory_source source(stream.data(), stream.size());
+    probe_result result;
+    read_error error;
+    recorder seen;
+    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    ASSERT_EQ(seen.units.size(), 3u);
+    EXPECT_EQ(seen.units[0].decode, -100 * 300);
+    EXPECT_EQ(seen.units[1].decode, -100 * 300 + frame);
+    EXPECT_LT(seen.units[0].position, seen.units[1].position);
+    EXPECT_LT(seen.units[1].position, seen.units[2].position);
 }
 
 // A new part begins where the SCR goes back, jumps past what the bytes

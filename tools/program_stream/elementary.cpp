@@ -60,9 +60,10 @@ void audio_unit(elementary_state &s, long long position, elementary_events &even
     long long stamped;
     if (take_stamp(s, position, stamped)) {
         s.anchor = stamped;
+        s.anchored = true;
         s.units_since_anchor = 0;
     }
-    if (s.anchor < 0) {  // no time yet: a unit to count, not to judge
+    if (!s.anchored) {  // no time yet: a unit to count, not to judge
         ++s.info->units;
         return;
     }
@@ -142,7 +143,7 @@ long long close_picture(elementary_state &s, elementary_events &events) {
         step = field ? before / 2 : before;
         s.anchor_ticks = field ? s.frame_period : p.display_ticks;
     }
-    if (p.decode_time >= 0) {
+    if (p.timed) {
         tell_picture(s, p, events);
     } else if (s.held_count > 0) {
         s.held[s.held_count - 1].picture = p;
@@ -158,6 +159,7 @@ void release_held(elementary_state &s, long long decode, elementary_events &even
     for (int i = s.held_count - 1; i >= 0; --i) {
         t -= s.held[i].step;
         s.held[i].picture.decode_time = t;
+        s.held[i].picture.timed = true;
     }
     for (int i = 0; i < s.held_count; ++i) {
         if (events.listener != nullptr) events.listener->unit(s.index, s.held[i].unit_start, s.held[i].picture.decode_time);
@@ -169,8 +171,9 @@ void release_held(elementary_state &s, long long decode, elementary_events &even
 void picture_start(elementary_state &s, long long position, elementary_events &events) {
     const long long step = s.has_picture ? close_picture(s, events) : -1;
     const packet_stamp *stamp = take_stamp(s, position);
-    const long long rule = s.last_decode >= 0 && step >= 0 ? s.last_decode + step : -1;
-    long long decode = stamp != nullptr ? stamp->decode : rule;
+    const bool ruled = s.timed && step >= 0;
+    const long long rule = ruled ? s.last_decode + step : -1;
+    const long long decode = stamp != nullptr ? stamp->decode : rule;
     if (stamp != nullptr && s.held_count > 0) release_held(s, decode, events);
     s.shown_after = stamp != nullptr ? stamp->shown_after : 0;
     picture_info &p = s.picture;
@@ -185,8 +188,10 @@ void picture_start(elementary_state &s, long long position, elementary_events &e
     p.decode_time = decode;
     p.stamped = stamp != nullptr;
     p.rule_time = rule;
+    p.ruled = ruled;
+    p.timed = stamp != nullptr || ruled;
     s.has_picture = true;
-    if (decode < 0) {  // no time yet in this part: held until one comes
+    if (!p.timed) {  // no time yet in this part: held until one comes
         ++s.info->units;
         if (s.held_count == elementary_state::max_held) {  // the oldest keeps no time; its bytes go to the next
             tell_picture(s, s.held[0].picture, events);
@@ -197,6 +202,7 @@ void picture_start(elementary_state &s, long long position, elementary_events &e
         return;
     }
     s.last_decode = decode;
+    s.timed = true;
     emit_unit(s, s.unit_start, decode, events);
 }
 
@@ -456,6 +462,7 @@ void feed_lpcm(elementary_state &s, std::size_t size, elementary_events &events)
     const long long end = s.position + static_cast<long long>(size);
     if (s.stamp.valid) {
         s.anchor = s.stamp.decode;
+        s.anchored = true;
         s.anchor_position = s.position;
         s.stamp.valid = false;
         if (s.unit_pointer > 0) {
@@ -466,7 +473,7 @@ void feed_lpcm(elementary_state &s, std::size_t size, elementary_events &events)
         }
     }
     for (long long at = (s.position + s.unit_bytes - 1) / s.unit_bytes * s.unit_bytes; at < end; at += s.unit_bytes) {
-        if (s.anchor < 0) {
+        if (!s.anchored) {
             ++s.info->units;
             continue;
         }
@@ -495,10 +502,10 @@ void end_part(elementary_state &s, elementary_events &events) {
     // Pictures never timed: told, counted, not judged.
     for (int i = 0; i < s.held_count; ++i) tell_picture(s, s.held[i].picture, events);
     s.held_count = 0;
-    s.last_decode = -1;
+    s.timed = false;
     s.anchor_ticks = s.pair_anchor_ticks = -1;
     s.field_open = false;
-    s.anchor = -1;
+    s.anchored = false;
     s.units_since_anchor = 0;
     s.stamp = s.previous_stamp = packet_stamp{};
 }

@@ -47,7 +47,8 @@ struct elementary_state {
     // Video units.
     bool unit_has_picture = false;
     long long unit_start = 0;
-    long long last_decode = -1;  // 27 MHz, -1 before the part's first time is known
+    long long last_decode = 0;   // 27 MHz, once `timed`
+    bool timed = false;          // a picture of this part has a time (times may be below 0)
     long long frame_period = 0;  // 27 MHz, from the sequence header
     picture_info picture;        // the latest picture, while `has_picture`
     bool has_picture = false;
@@ -69,7 +70,8 @@ struct elementary_state {
     long long header_position = 0;
     bool in_sync = false;        // a frame was found where the last one ended
     bool framing_stopped = false;  // free format, or a layout without units
-    long long anchor = -1;       // 27 MHz time of the latest stamped unit (LPCM: byte)
+    long long anchor = 0;        // 27 MHz time of the latest stamped unit (LPCM: byte), once `anchored`
+    bool anchored = false;
     long long units_since_anchor = 0;
     long long anchor_position = 0;  // LPCM: the stream byte `anchor` times
     long long samples_per_unit = 0;  // per frame; LPCM: per 1/600 s period

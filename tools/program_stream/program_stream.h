@@ -125,9 +125,11 @@ struct picture_info {
     bool closed_gop = false, broken_link = false;  // that GOP header's flags
     bool after_sequence_header = false;
     long long display_ticks = 0;    // 27 MHz: its display time by the fields it shows
-    long long decode_time = -1;     // 27 MHz, -1 when the stream has no time yet
+    bool timed = false;             // the part has a time for it: `decode_time` holds
+    long long decode_time = -1;     // 27 MHz (unwrapped: may be below 0)
     bool stamped = false;           // the decode time is the packet's own DTS or PTS
-    long long rule_time = -1;       // the decoding-time rule's, from the picture before (-1: none in the part)
+    bool ruled = false;             // a picture before it in the part had a time: `rule_time` holds
+    long long rule_time = -1;       // the decoding-time rule's, from the picture before
 };
 
 // The first audio frame header of a stream.
@@ -256,7 +258,7 @@ public:
     // A video picture's headers, once read, every picture in coded order:
     // at the next picture of its stream or the end of its part; one before
     // its part's first stamp once that comes (its `unit` then first), or
-    // untimed (decode_time -1) when none comes.
+    // untimed when none comes.
     virtual void picture(std::size_t /*stream*/, const picture_info & /*p*/) {}
 };
 
