@@ -239,7 +239,7 @@ void bound_streams(std::int32_t format, probe_report &report,
                                   " bytes");
     }
     for (std::size_t i = 0; i < first.size() && i < r.streams.size(); ++i)
-        if (first[i].judged && !first[i].unbounded_judged)
+        if (first[i].judged && first[i].buffer_bound > 0 && !first[i].unbounded_judged)
             report.warnings.push_back("stream " + stream_name(r.streams[i]) + ": only the first " +
                                       std::to_string(program_stream::delivery_replay::max_unbounded_packets) +
                                       " packets before its buffer bound was known are judged against it");
