@@ -15,23 +15,12 @@
 #include "fit.h"
 #include "margin_model.h"
 #include "job_options.h"
+#include "support/tool_fit.h"
 #include "vetro.h"
 
 namespace {
 
-const vetro_check::library_entries lib{vetroSettings, vetroGetLastErrString, vetroAllCrossCheck,
-                                       vetroAllCrossCheckFirst, vetroAllCrossCheckNext};
-
-vetro_check::fit_answer fit_of(const std::vector<std::string> &args) {
-    std::string error;
-    const auto req = vetro_check::parse_arguments(args, error);
-    EXPECT_TRUE(req) << error;
-    vetro_check::fit_answer answer;
-    if (req) {
-        EXPECT_TRUE(vetro_check::compute_fit(lib, req->record, {}, answer, error)) << error;
-    }
-    return answer;
-}
+using vetro_test::fit_of;
 
 bool says(const vetro_check::fit_answer &answer, const std::string &part) {
     return std::any_of(answer.advice.begin(), answer.advice.end(),
@@ -39,16 +28,29 @@ bool says(const vetro_check::fit_answer &answer, const std::string &part) {
 }
 
 // A row of the table as vetro-check options, as the measuring script gives
-// them (LPCM: 16-bit stereo, 32 bits a sample period).
-std::vector<std::string> job_args(const std::string &format, const std::string &video, std::string audio) {
-    if (audio == "lpcm") audio = "pcm32";
-    return {"--preset", format, "--video-rate", video, "--audio", audio};
+// them (LPCM: 16-bit stereo, 32 bits a sample period; several audio
+// streams joined by +, the first the job's own, the others extra).
+std::vector<std::string> job_args(const std::string &format, const std::string &video, const std::string &audio) {
+    std::vector<std::string> args{"--preset", format, "--video-rate", video};
+    std::size_t from = 0;
+    for (bool first = true; from <= audio.size(); first = false) {
+        const std::size_t plus = std::min(audio.find('+', from), audio.size());
+        const std::string one = audio.substr(from, plus - from);
+        args.insert(args.end(), {first ? "--audio" : "--extra-audio", one == "lpcm" ? "pcm32" : one});
+        from = plus + 1;
+    }
+    return args;
 }
 
 struct measured_row {
     std::string format, video, audio, need;
     long long rule_need = 0;
 };
+
+// How far above the need a row's rate may lie, in tenths of a percent, as
+// tools/fit-margins.py fits it: 1 %, SVCD 3 % (its needs do not grow in a
+// straight line), and the format's standard rate kept but for SVCD.
+long long tolerance(const std::string &format) { return format == "svcd" ? 30 : 10; }
 
 std::vector<measured_row> table_rows() {
     std::ifstream in(VETRO_MARGIN_TABLE);
@@ -65,11 +67,17 @@ std::vector<measured_row> table_rows() {
     return rows;
 }
 
-// At or above the need, at most 1 % above it, and within the format's
-// standard rate wherever the need is.
+// At or above the need, at most 1 % above it (SVCD 3 %) or at the rules'
+// need where that is higher, and within the format's standard rate
+// wherever the need is; rows of several audio streams, each stream
+// counted, the same.
 TEST(MarginModel, CarriesEveryMeasuredRow) {
     const std::vector<measured_row> rows = table_rows();
-    ASSERT_GE(rows.size(), 30u) << VETRO_MARGIN_TABLE;
+    ASSERT_GE(rows.size(), 54u) << VETRO_MARGIN_TABLE;
+    const auto several = std::count_if(rows.begin(), rows.end(), [](const measured_row &r) {
+        return r.audio.find('+') != std::string::npos;
+    });
+    EXPECT_GE(several, 15);
     for (const measured_row &r : rows) {
         const std::string name = r.format + " " + r.video + " " + r.audio;
         ASSERT_NE(r.need, "none") << name;
@@ -77,11 +85,10 @@ TEST(MarginModel, CarriesEveryMeasuredRow) {
         const vetro_check::fit_answer a = fit_of(job_args(r.format, r.video, r.audio));
         ASSERT_TRUE(a.needed_mux_rate && a.recommended_mux_rate) << name;
         EXPECT_EQ(*a.needed_mux_rate, r.rule_need) << name << ": the rules' need moved since the measurement";
-        long long top = need * 101 / 100;
-        const long long standard = r.format == "vcd"    ? 3528
-                                   : r.format == "svcd" ? 6972
-                                   : r.format == "dvd"  ? 25200
-                                                        : top;
+        long long top = std::max(need * (1000 + tolerance(r.format)) / 1000, r.rule_need);
+        const long long standard = r.format == "vcd"   ? 3528
+                                   : r.format == "dvd" ? 25200
+                                                       : top;
         if (need <= standard) top = std::min(top, standard);
         EXPECT_GE(*a.recommended_mux_rate, need) << name;
         EXPECT_LE(*a.recommended_mux_rate, top) << name;
@@ -107,11 +114,15 @@ TEST_P(MeasuredRow, Answer) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MeasuredRow,
     ::testing::Values(
-        row_case{"vcd_1151929_mp2_224", job_args("vcd", "1151929", "mp2:224"), 3485, 3526},
-        row_case{"vcd_600k_mp2_224_at_the_pace", job_args("vcd", "600k", "mp2:224"), 2087, 3479},
-        row_case{"svcd_2400k_mp2_224", job_args("svcd", "2400k", "mp2:224"), 6664, 6681},
-        row_case{"dvd_8000k_ac3_448", job_args("dvd", "8000k", "ac3:448"), 21498, 21578},
-        row_case{"dvd_3000k_lpcm", job_args("dvd", "3000k", "lpcm"), 11543, 11667},
+        row_case{"vcd_1151929_mp2_224", job_args("vcd", "1151929", "mp2:224"), 3485, 3497},
+        row_case{"vcd_600k_mp2_224_at_the_pace", job_args("vcd", "600k", "mp2:224"), 2087, 3445},
+        row_case{"svcd_2400k_mp2_224", job_args("svcd", "2400k", "mp2:224"), 6664, 6710},
+        row_case{"svcd_2000k_mp2_224_mp2_224", job_args("svcd", "2000k", "mp2:224+mp2:224"), 5648, 6262},
+        row_case{"dvd_8000k_ac3_448", job_args("dvd", "8000k", "ac3:448"), 21498, 21508},
+        row_case{"dvd_8000k_ac3_448_ac3_192", job_args("dvd", "8000k", "ac3:448+ac3:192"), 21498, 21988},
+        row_case{"dvd_6000k_ac3_448_mp2_224", job_args("dvd", "6000k", "ac3:448+mp2:224"), 16409, 16974},
+        row_case{"dvd_3000k_three_ac3", job_args("dvd", "3000k", "ac3:448+ac3:192+ac3:192"), 8775, 9735},
+        row_case{"dvd_3000k_lpcm", job_args("dvd", "3000k", "lpcm"), 11543, 11559},
         row_case{"mpeg2_8000k_ac3_448_the_rules_need", job_args("mpeg2", "8000k", "ac3:448"), 21498, 21498}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -174,11 +185,11 @@ TEST(MarginModel, RatesTheLibraryCountsAsNone) {
     ASSERT_NE(dvd, nullptr);
     // No rate at all: a DVD's fixed cost alone, a VCD's pace.
     r.video.bit_rate = 0.0;
-    EXPECT_EQ(vetro_check::recommended_rate(r, 1, dvd), 158);
-    EXPECT_EQ(vetro_check::recommended_rate(r, 1, vetro_check::margin_of(VETRO_MUX_VCD)), 3479);
+    EXPECT_EQ(vetro_check::recommended_rate(r, 1, dvd), 12);
+    EXPECT_EQ(vetro_check::recommended_rate(r, 1, vetro_check::margin_of(VETRO_MUX_VCD)), 3445);
     for (const double odd : {-1000000.0, std::nan(""), 1e300, -1e300}) {
         r.video.bit_rate = odd;
-        EXPECT_EQ(vetro_check::recommended_rate(r, 5, dvd), 158) << odd;
+        EXPECT_EQ(vetro_check::recommended_rate(r, 5, dvd), 12) << odd;
     }
     EXPECT_EQ(vetro_check::recommended_rate(r, INT64_C(3000000000), dvd), INT32_MAX);
     EXPECT_EQ(vetro_check::recommended_rate(r, 1234, vetro_check::margin_of(VETRO_MUX_CROSS_CHECK_OFF)), 1234);

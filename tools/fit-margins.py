@@ -3,6 +3,7 @@
 measured needs (tools/margins.tsv): for each format, the video cost, one
 cost for each audio kind, the fixed cost and the floor such that every
 row's recommended rate carries the row's need, lies at most 1 % above it
+(3 % for SVCD, below; or at the rules' own need where that is higher)
 and within the format's standard rate wherever the need is; of those, the
 widest margin over every need (up to 0.5 %), then the least costs. Prints
 the coefficients, then each row.
@@ -28,13 +29,29 @@ def audio_bit_s(audio):
     return 1536000 if kind == "lpcm" else int(kbit) * 1000
 
 
+def audio_streams(audio):
+    """A row's audio streams, joined by + in the table: the bits a second of
+    each kind of audio."""
+    bits = defaultdict(int)
+    for one in audio.split("+"):
+        bits[audio_kind(one)] += audio_bit_s(one)
+    return dict(bits)
+
+
 def recommended(row, video_ppm, audio_ppm, fixed, floor):
-    """As recommended_rate() computes it."""
-    bits = row["video"] * video_ppm + row["audio_bit_s"] * audio_ppm[row["kind"]]
+    """As recommended_rate() computes it, every stream counted."""
+    bits = row["video"] * video_ppm + sum(b * audio_ppm[k] for k, b in row["audio"].items())
     return max(row["rule"], ceiling(bits, MILLION * 400) + fixed, floor)
 
 
 CEILINGS = {"vcd": 3528, "svcd": 6972, "dvd": 25200}
+# How far above its need a row's rate may lie, in tenths of a percent: 1 %,
+# but SVCD's needs do not grow in a straight line with the rates (mplex's
+# need for 2 Mbit/s of video lies about 1.5 % above what 1.5 and 2.4
+# Mbit/s make of it), so no costs carry every SVCD row within 1 %, nor
+# keep the two-stream row of 2.3 Mbit/s within SVCD's standard rate: there
+# 3 %, and the standard rate is not kept.
+TOLERANCE = {"svcd": 30}
 # What a format's multiplexers write whatever the rates: a DVD's navigation
 # pack for each group of pictures; and the pace a muxer keeps whatever the
 # job carries: ffmpeg writes a VCD's 75 sectors a second. Elsewhere each
@@ -44,11 +61,12 @@ PACE_FLOOR = {"vcd"}
 
 
 def highest(row):
-    """The most a row's recommended rate may be: 1 % above its need, and the
-    format's standard rate when the need fits it."""
-    top = row["need"] * 101 // 100
+    """The most a row's recommended rate may be: 1 % above its need, or the
+    rules' own need where that is higher (a rate the rules refuse is no
+    advice), and the format's standard rate when the need fits it."""
+    top = max(row["need"] * (1000 + TOLERANCE.get(row["format"], 10)) // 1000, row["rule"])
     ceiling_units = CEILINGS.get(row["format"])
-    if ceiling_units is not None and row["need"] <= ceiling_units:
+    if ceiling_units is not None and row["need"] <= ceiling_units and row["format"] not in TOLERANCE:
         top = min(top, ceiling_units)
     return top
 
@@ -59,7 +77,7 @@ def carried(row, rate, lowest=None):
 
 def fit_with(rows, lowest):
     """The least costs whose rates lie in [lowest, highest]."""
-    kinds = sorted({r["kind"] for r in rows})
+    kinds = sorted({k for r in rows for k in r["audio"]})
     fmt = rows[0]["format"]
     floors = sorted({0} | {lowest[r["name"]] for r in rows}) if fmt in PACE_FLOOR else [0]
     best = None
@@ -70,21 +88,24 @@ def fit_with(rows, lowest):
                 audio_ppm, ok = {}, True
                 for kind in kinds:
                     # The least audio cost that lifts every row of this audio
-                    # kind to its lowest rate, then checked whole.
-                    those = [r for r in rows if r["kind"] == kind]
+                    # kind alone to its lowest rate, then checked whole.
+                    those = [r for r in rows if list(r["audio"]) == [kind]]
                     ppm = MILLION
                     for r in those:
                         least = lowest[r["name"]]
                         if max(r["rule"], floor) < least:
                             least_bits = (least - fixed - 1) * MILLION * 400 + 1
-                            ppm = max(ppm, ceiling(least_bits - r["video"] * video_ppm, r["audio_bit_s"]))
+                            ppm = max(ppm, ceiling(least_bits - r["video"] * video_ppm, r["audio"][kind]))
                     audio_ppm[kind] = ppm
                     if ppm > 2 * MILLION or not all(
                             carried(r, recommended(r, video_ppm, audio_ppm, fixed, floor), lowest[r["name"]])
                             for r in those):
                         ok = False
                         break
-                if not ok:
+                # Rows of several kinds of audio pay each kind's cost.
+                if not ok or not all(
+                        carried(r, recommended(r, video_ppm, audio_ppm, fixed, floor), lowest[r["name"]])
+                        for r in rows):
                     continue
                 # The smallest largest cost, then the rates closest to the
                 # needs: where the rows cannot tell video from audio, no
@@ -100,7 +121,7 @@ def fit(rows):
     """The rules' need alone where it carries every row; else the largest
     margin over every need, in tenths of a percent, that still fits, at
     best half of the 1 % allowed."""
-    none = {r["kind"]: 0 for r in rows}
+    none = {k: 0 for r in rows for k in r["audio"]}
     if all(carried(r, recommended(r, 0, none, 0, 0)) for r in rows):
         return (0, 0, none, 0, 0, 0)
     for tenths in range(5, -1, -1):
@@ -122,7 +143,7 @@ def main():
             print(f"{fmt} {video} {audio}: no need was found", file=sys.stderr)
             continue
         formats[fmt].append({"name": f"{fmt} {video} {audio}", "format": fmt, "video": int(video),
-                             "kind": audio_kind(audio), "audio_bit_s": audio_bit_s(audio), "rule": int(rule),
+                             "audio": audio_streams(audio), "rule": int(rule),
                              "need": int(need)})
     status = 0
     for fmt, rows in sorted(formats.items()):

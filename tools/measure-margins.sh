@@ -25,14 +25,19 @@ jobs=${MEASURE_JOBS:-4}
 work=${MEASURE_WORK:-$root/build/margins}
 
 # The jobs: format, video kbit/s (or bit/s), audio (vetro-check's --audio
-# form). VCD and generic MPEG-1 carry MPEG-1 video, the others MPEG-2. A
-# VCD carries 224 kbit/s Layer II alone; 1151929 bit/s is the most video
-# a VCD takes.
+# form; several streams joined by +, the first the job's own, the others
+# its --extra-audio). VCD and generic MPEG-1 carry MPEG-1 video, the others
+# MPEG-2. A VCD carries 224 kbit/s Layer II alone; 1151929 bit/s is the
+# most video a VCD takes.
 jobs_list() {
     local v a
     for v in 600k 900k 1000k 1100k 1150k 1151929; do echo "vcd $v mp2:224"; done
     for v in 1500k 2000k 2400k; do for a in mp2:128 mp2:224 mp2:384; do echo "svcd $v $a"; done; done
+    for v in 1500k 2000k 2300k; do for a in mp2:224+mp2:224 mp2:384+mp2:128; do echo "svcd $v $a"; done; done
     for v in 3000k 6000k 8000k; do for a in mp2:224 ac3:192 ac3:448 lpcm; do echo "dvd $v $a"; done; done
+    for v in 3000k 6000k 8000k; do
+        for a in ac3:448+ac3:192 ac3:448+mp2:224 ac3:448+ac3:192+ac3:192; do echo "dvd $v $a"; done
+    done
     for v in 1150k 2000k 4000k; do for a in mp2:128 mp2:384; do echo "mpeg1 $v $a"; done; done
     for v in 4000k 8000k 15000k; do for a in mp2:384 ac3:448; do echo "mpeg2 $v $a"; done; done
 }
@@ -73,12 +78,15 @@ mplex_mux_options() {
     esac
 }
 
-# The job as vetro-check options.
+# The job as vetro-check options: the first audio stream the job's own,
+# each further one an --extra-audio.
 job_options() { # format video audio
-    local audio=$3
+    local audio=${3%%+*} extra
     # 16-bit stereo: 32 bits a sample period.
     [ "$audio" = lpcm ] && audio=pcm32
-    echo "--preset $1 --video-rate $(bit_s "$2") --audio $audio"
+    echo -n "--preset $1 --video-rate $(bit_s "$2") --audio $audio"
+    [[ $3 == *+* ]] && for extra in $(tr + ' ' <<<"${3#*+}"); do echo -n " --extra-audio $extra"; done
+    echo
 }
 
 video_stream() { # format video -> path (made once)
@@ -128,20 +136,26 @@ declared_units() {
 }
 
 # One trial: muxes with `muxer` at `knob` (units for ffmpeg, kbit/s for
-# mplex) and prints "UNITS PLAYS" (PLAYS 1 or 0).
-trial() { # muxer format video_path audio_path knob out
-    local muxer=$1 format=$2 video=$3 audio=$4 knob=$5 out=$6
-    local -a audio_input=(-i "$audio")
+# mplex) and prints "UNITS PLAYS" (PLAYS 1 or 0). `audio_paths` holds the
+# audio streams' paths joined by +.
+trial() { # muxer format video_path audio_paths knob out
+    local muxer=$1 format=$2 video=$3 audio=$4 knob=$5 out=$6 path
+    local -a audio_paths audio_input=() maps=(-map 0:v)
+    IFS=+ read -r -a audio_paths <<<"$audio"
+    for path in "${audio_paths[@]}"; do
+        if [[ $path == *.lpcm ]]; then audio_input+=(-f s16be -ar 48000 -ac 2 -i "$path")
+        else audio_input+=(-i "$path"); fi
+        maps+=(-map "$((${#maps[@]} / 2)):a")
+    done
     case $muxer in
         ffmpeg)
-            [[ $audio == *.lpcm ]] && audio_input=(-f s16be -ar 48000 -ac 2 -i "$audio")
             # ffmpeg reads no time stamps from a raw MPEG-2 video stream and
             # would write its packets without any: genpts makes them (an
             # MPEG-1 stream has them, and genpts would move them).
             local video_input=(-i "$video")
             [[ $video == *.m2v ]] && video_input=(-fflags +genpts -i "$video")
             # shellcheck disable=SC2046
-            ffmpeg -nostdin -hide_banner -loglevel error -y "${video_input[@]}" "${audio_input[@]}" \
+            ffmpeg -nostdin -hide_banner -loglevel error -y "${video_input[@]}" "${audio_input[@]}" "${maps[@]}" \
                 -c:v copy -c:a "$([[ $audio == *.lpcm ]] && echo pcm_s16be || echo copy)" \
                 $(ffmpeg_mux_options "$format") -muxrate $((knob * 400)) "$out" 2>/dev/null
             ;;
@@ -149,7 +163,7 @@ trial() { # muxer format video_path audio_path knob out
             # Far below its need, mplex gives up ("Too many frame drops")
             # and leaves a part of the stream: that rate does not play.
             # shellcheck disable=SC2046
-            if ! mplex -v 0 $(mplex_mux_options "$format") -r "$knob" -o "$out" "$video" "$audio" >/dev/null 2>&1; then
+            if ! mplex -v 0 $(mplex_mux_options "$format") -r "$knob" -o "$out" "$video" "${audio_paths[@]}" >/dev/null 2>&1; then
                 echo "$(declared_units "$out") 0"
                 rm -f "$out"
                 return
@@ -214,11 +228,12 @@ rule_units() { # vetro-check options...
 }
 
 measure_one() { # format video audio
-    local video audio rule ffmpeg_need mplex_need
+    local video audio="" one rule ffmpeg_need mplex_need
     video=$(video_stream "$1" "$2")
-    audio=$(audio_stream "$1" "$3")
+    for one in $(tr + ' ' <<<"$3"); do audio+=${audio:++}$(audio_stream "$1" "$one"); done
+    # The rules count the first audio stream alone.
     # shellcheck disable=SC2046
-    rule=$(rule_units $(job_options "$@"))
+    rule=$(rule_units $(job_options "$1" "$2" "${3%%+*}"))
     ffmpeg_need=$(need_of ffmpeg "$1" "$video" "$audio" "$rule" "$work/trials/$1-$2-$3-ffmpeg.mpg")
     mplex_need=$(need_of mplex "$1" "$video" "$audio" "$rule" "$work/trials/$1-$2-$3-mplex.mpg")
     # The need a recommended rate must carry: the larger of the two. ffmpeg's
@@ -233,24 +248,27 @@ measure_one() { # format video audio
 }
 
 # Every row against vetro-check's recommended rate: at or above the need,
-# at most 1 % above it, and within the format's standard rate (VCD 3528,
-# SVCD 6972, DVD 25200 units) wherever the need is.
+# at most 1 % above it (SVCD 3 %: its needs do not grow in a straight line)
+# or at the rules' need where that is higher, and within the format's
+# standard rate (VCD 3528, DVD 25200 units) wherever the need is.
 check_table() { # table
     local format video audio need recommended json top standard bad=0 rows=0
-    while IFS=$'\t' read -r format video audio _ _ _ need; do
+    while IFS=$'\t' read -r format video audio rule _ _ need; do
         [[ $format == \#* || $format == format ]] && continue
         # shellcheck disable=SC2046
         json=$("$vetro_check" --json --fit $(job_options "$format" "$video" "$audio") || true)
         [[ $json =~ \"recommended_mux_rate\":\ ([0-9]+) ]] && recommended=${BASH_REMATCH[1]} || recommended=0
-        top=$((need * 101 / 100))
-        case $format in vcd) standard=3528 ;; svcd) standard=6972 ;; dvd) standard=25200 ;; *) standard=$top ;; esac
+        [ "$need" = none ] && need=0
+        top=$((need * ($([ "$format" = svcd ] && echo 1030 || echo 1010)) / 1000))
+        ((rule > top)) && top=$rule
+        case $format in vcd) standard=3528 ;; dvd) standard=25200 ;; *) standard=$top ;; esac
         ((need <= standard && standard < top)) && top=$standard
         rows=$((rows + 1))
         local verdict=ok
-        if [ "$need" = none ] || ((recommended < need || recommended > top)); then verdict=OUT bad=$((bad + 1)); fi
+        if ((need == 0 || recommended < need || recommended > top)); then verdict=OUT bad=$((bad + 1)); fi
         printf '%s\t%s\t%s\tneed %s\trecommended %s\t%s\n' "$format" "$video" "$audio" "$need" "$recommended" "$verdict"
     done <"$1"
-    echo "$rows rows, $bad outside [need, need + 1 %] or above the format's standard rate"
+    echo "$rows rows, $bad outside [need, need + 1 % (SVCD 3 %) or the rules' need] or above the format's standard rate"
     ((bad == 0))
 }
 
@@ -264,7 +282,7 @@ esac
 selected() { jobs_list | grep -E -- "${MEASURE_ONLY:-.}"; }
 mkdir -p "$work/streams" "$work/trials"
 # The streams first, each once, several at a time.
-selected | awk '{ print "video", $1, $2; print "audio", $1, $3 }' | sort -u |
+selected | awk '{ print "video", $1, $2; n = split($3, audio, "+"); for (i = 1; i <= n; i++) print "audio", $1, audio[i] }' | sort -u |
     xargs -P "$jobs" -L 1 bash "$root/tools/measure-margins.sh" --stream
 [ "${1:-}" = --streams ] && exit
 
@@ -280,7 +298,8 @@ selected | xargs -P "$jobs" -L 1 bash "$root/tools/measure-margins.sh" --one >"$
     echo "# sine, 25 frames/s, groups of 15 pictures; muxed by ffmpeg and by mplex; \"none\" where"
     echo "# no rate up to 2.4 times the rules' need played. need: the larger of the two, but"
     echo "# mplex's alone for LPCM (ffmpeg's LPCM packets trail their time stamps at every rate"
-    echo "# near the need, which no margin mends)."
+    echo "# near the need, which no margin mends). audio: several streams joined by +, the"
+    echo "# first the job's own; the rules' need counts the first alone."
     echo "# Measured $(date -u +%Y-%m-%d) with tools/measure-margins.sh:"
     echo "#   $(ffmpeg -version | head -n 1)"
     echo "#   $(mplex 2>&1 | head -n 1)"

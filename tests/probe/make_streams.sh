@@ -28,6 +28,15 @@ ff $(pal 352x288 44100) -c:v mpeg1video -b:v 1M -maxrate 1M -bufsize 327680 -c:a
    -f mpeg -muxrate 2000000 ffmpeg_mpeg.mpg
 ff $(pal 352x288 44100) -f lavfi -i sine=frequency=880:sample_rate=44100 -map 0 -map 1 -map 2 \
    -t $seconds -c:v mpeg1video -b:v 1M -maxrate 1M -bufsize 327680 -c:a mp2 -b:a 128k -f mpeg -muxrate 2000000 two_audio.mpg
+# A DVD with a second AC-3 track and a subpicture stream that spumux adds
+# from a one-colour image (no font needed).
+ff $(pal 720x576 48000) -f lavfi -i sine=frequency=880:sample_rate=48000 -map 0 -map 1 -map 2 \
+   -t $seconds -target pal-dvd -muxrate 10080000 -b:a:0 448k -b:a:1 192k dvd_two_audio.vob
+ff -f lavfi -i color=c=white:s=320x40 -frames:v 1 -pix_fmt pal8 subtitle.png
+cat > subtitle.xml <<'XML'
+<subpictures format="PAL"><stream><spu start="00:00:00.50" end="00:00:02.50" image="subtitle.png" xoffset="200" yoffset="500"/></stream></subpictures>
+XML
+spumux -s 0 subtitle.xml < dvd_two_audio.vob > dvd_two_audio_subpicture.vob 2> spumux.log
 
 # Elementary streams for mplex.
 ff -f lavfi -i testsrc=size=352x288:rate=25 -t $seconds -c:v mpeg1video -b:v 1150k -minrate 1150k -maxrate 1150k \

@@ -81,15 +81,22 @@ struct named_disc {
     std::int64_t sectors;
 };
 
-// Sectors of the disc's whole program area. CD: 75 a second, 74 or 80
-// minutes. DVD: the smaller of the recordable formats of each size
+// Sectors of the disc's whole program area. CD: 75 a second, 74, 80, 90
+// or 99 minutes. DVD: the smaller of the recordable formats of each size
 // (DVD+R single layer, DVD-R dual layer), 2048 bytes a sector.
 constexpr named_disc discs[] = {
-    {"cd74", medium::cd, 333000},
-    {"cd80", medium::cd, 360000},
-    {"dvd5", medium::dvd, 2295104},
-    {"dvd9", medium::dvd, 4171712},
+    {"cd74", medium::cd, 333000},     {"cd80", medium::cd, 360000},     {"cd90", medium::cd, 405000},
+    {"cd99", medium::cd, 445500},     {"dvd5", medium::dvd, 2295104},   {"dvd9", medium::dvd, 4171712},
 };
+
+// What CD-Rs are sold as: the data a disc of each length holds in
+// 2048-byte sectors, near enough (333,000 of them are 682 million bytes,
+// 650 MiB), not a size to count.
+struct disc_label {
+    const char *label, *disc, *minutes;
+};
+constexpr disc_label labels[] = {
+    {"650mb", "cd74", "74"}, {"700mb", "cd80", "80"}, {"800mb", "cd90", "90"}, {"870mb", "cd99", "99"}};
 
 }  // namespace
 
@@ -218,14 +225,21 @@ std::int64_t stream_bytes(stream_kind kind, std::int64_t pace_units, std::int64_
 std::optional<disc_spec> parse_disc(const std::string &text, std::string &error) {
     const std::string word = lower(text);
     for (const named_disc &d : discs)
-        if (word == d.name) return disc_spec{d.name, d.kind, d.sectors, 0};
+        if (word == d.name) return disc_spec{d.name, d.kind, d.sectors, 0, ""};
+    for (const disc_label &l : labels)
+        if (word == l.label)
+            for (const named_disc &d : discs)
+                if (std::strcmp(d.name, l.disc) == 0)
+                    return disc_spec{shortened(text), d.kind, d.sectors, 0,
+                                     std::string("the ") + l.minutes + "-minute CD-R, " + l.disc};
     std::string why;
     const auto bytes = parse_size(text, false, why);
     if (!bytes) {
-        error = "--disc: " + why + ", nor a disc (cd74, cd80, dvd5, dvd9)";
+        error = "--disc: " + why + ", nor a disc (cd74, cd80, cd90, cd99, dvd5, dvd9, or a CD-R's label: 650MB, "
+                "700MB, 800MB, 870MB)";
         return std::nullopt;
     }
-    return disc_spec{shortened(text), medium::size, 0, *bytes};
+    return disc_spec{shortened(text), medium::size, 0, *bytes, std::to_string(*bytes) + " bytes"};
 }
 
 disc_room room_on(const disc_spec &disc, stream_kind kind, std::optional<std::int64_t> reserve_bytes) {

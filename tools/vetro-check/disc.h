@@ -57,9 +57,11 @@ struct disc_spec {
     medium kind = medium::size;
     std::int64_t sectors = 0;  // named discs
     std::int64_t bytes = 0;    // a size
+    std::string read_as;       // how a label or a size was read: "the 80-minute CD-R, cd80"; empty for a name
 };
 
-// cd74, cd80, dvd5, dvd9 (any case) or a size.
+// cd74, cd80, cd90, cd99, dvd5, dvd9 (any case); a CD-R's label, 650MB,
+// 700MB, 800MB or 870MB, as the disc it names; or a size.
 std::optional<disc_spec> parse_disc(const std::string &text, std::string &error);
 
 // The room a disc has for one stream.

@@ -62,9 +62,8 @@ void answer_mux_rate(oracle &ask, const mpeg_all_settings &job, const rule_need 
 void answer_video_rate(oracle &ask, const mpeg_all_settings &job, fit_answer &answer) {
     // From the lowest rate the check takes (the video encoder needs some
     // video) to where video and audio stay inside 32 bits.
-    const std::int64_t low = ask.full() ? 1 : 0;
-    const std::int32_t audio = audio_rate_wrapped(job);
-    const std::int64_t top = INT32_MAX - (audio > 0 ? audio : 0);
+    const std::int64_t low = lowest_video_rate(ask);
+    const std::int64_t top = highest_video_rate(job);
     const auto passes = [&](std::int64_t bit_s) { return ask.passes(with_video_rate(job, bit_s)); };
     const std::int64_t last = last_passing(low, top, passes);
     const auto witness = unsteady_at(low, top, last, true, passes);
@@ -80,13 +79,60 @@ void answer_video_rate(oracle &ask, const mpeg_all_settings &job, fit_answer &an
     }
     if (last >= low) {
         answer.max_video_rate = static_cast<std::int32_t>(last);
-        answer.advice.push_back("max video rate: " + std::to_string(last) + " bit/s at " + own);
+        answer.advice.push_back("max video rate: " + std::to_string(last) + " bit/s at " + own + ", the rules' " +
+                                (ask.full() ? "and the modules' " : "") + "maximum there");
         return;
     }
     verdict at_low;
     ask.judge(with_video_rate(job, low), at_low);
     answer.advice.push_back("max video rate: none; even " + std::to_string(low) + " bit/s of video does not fit " +
                             own + (at_low.module_refusal.empty() ? "" : ": " + at_low.module_refusal));
+}
+
+// Where a real multiplex of the job runs: its own mux rate, but not above
+// the format's ceiling.
+std::int64_t real_cap(const mpeg_all_settings &job, const format_margin *margin) {
+    const std::int64_t own = job.mux.user_mux_rate;
+    if (margin != nullptr && margin->ceiling > 0 && (own <= 0 || own > margin->ceiling)) return margin->ceiling;
+    return own;
+}
+
+void answer_real_video_rate(oracle &ask, const mpeg_all_settings &job, const format_margin *margin,
+                            const extra_streams &streams, fit_answer &answer) {
+    const std::int64_t cap = real_cap(job, margin);
+    const std::string head = "most video a real multiplex carries: ";
+    if (margin == nullptr || cap <= 0) {
+        answer.advice.push_back(head + "not known; " +
+                                (margin == nullptr ? "no multiplexer's margin is known for this mux type"
+                                                   : "the job has no mux rate (" + units_text(cap) + ")"));
+        return;
+    }
+    answer.real_cap_units = cap;
+    const bool own = cap == job.mux.user_mux_rate;
+    const std::string where = units_text(cap) + (own ? ", the job's mux rate" : ", the format's ceiling");
+    const auto carried = [&](std::int64_t bit_s) {
+        const mpeg_all_settings at = with_mux_rate(with_video_rate(job, bit_s), cap);
+        if (!ask.passes(at)) return false;
+        const rule_need need = need_of(ask, at, false);
+        return !need.unsteady && every_stream_rate(ask, at, need.units, streams) <= cap;
+    };
+    const std::int64_t low = lowest_video_rate(ask), top = highest_video_rate(job);
+    const std::int64_t last = last_passing(low, top, carried);
+    if (const auto witness = unsteady_at(low, top, last, true, carried)) {
+        answer.not_steady.emplace_back("real_max_video_rate");
+        answer.advice.push_back(head + unsteady_text("video rate", std::to_string(last) + " bit/s found",
+                                                     std::to_string(*witness) + " bit/s " +
+                                                         (carried(*witness) ? "carried" : "not carried")));
+        return;
+    }
+    if (last < low) {
+        answer.advice.push_back(head + "none; even " + std::to_string(low) + " bit/s of video with " +
+                                streams_text(job, streams) + " needs more than " + where);
+        return;
+    }
+    answer.real_max_video_rate = static_cast<std::int32_t>(last);
+    answer.advice.push_back(head + std::to_string(last) + " bit/s within " + where + ", counting " +
+                            streams_text(job, streams) + " by the measured costs");
 }
 
 void answer_audio_rates(oracle &ask, const mpeg_all_settings &job, fit_answer &answer) {
@@ -117,6 +163,7 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
     verdict own;
     if (!ask.walk(job, own)) return error = too_many_failures, false;
     answer = {};
+    answer.streams = question.streams;
     answer.type_rules_fail = own.type_rule;
     auto &say = answer.advice;
 
@@ -127,24 +174,34 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
         say.push_back("C004 applies at 6972 units: there, only a lower combined rate (the max video rate below) or "
                       "unaligned sequence headers avoid it");
     if (!need.unsteady) {
-        const std::int32_t recommended = recommended_rate(job, need.units, margin);
+        const bool extra = !question.streams.audio.empty();
+        const std::int32_t recommended = every_stream_rate(ask, job, need.units, question.streams);
         answer.recommended_mux_rate = recommended;
         const std::string spends = margin != nullptr ? margin_text(*margin, need.units, recommended) : "";
-        if (margin != nullptr)
+        if (margin != nullptr && extra)
+            say.push_back("recommended mux rate: " + units_text(recommended) + ", for a real " + margin->name +
+                          " multiplex of " + streams_text(job, question.streams) + " needs " +
+                          (measured_costs(*margin)
+                               ? "that by each stream's measured cost (" + std::string(margin->why) + ")"
+                               : std::string("what the rules count for them all, the further audio as video (its "
+                                             "multiplexers were carried by the rules' own count)")) +
+                          "; the rules count the first audio stream alone");
+        else if (margin != nullptr)
             say.push_back("recommended mux rate: " + units_text(recommended) + ", for a real " + margin->name +
                           " multiplex of this job needs " + spends);
         else
             say.push_back("recommended mux rate: the same; no multiplexer's margin is known for this mux type");
         const std::int32_t rate = job.mux.user_mux_rate;
         if (margin != nullptr && rate >= need.units && rate < recommended)
-            say.push_back(std::string("accepted by the rules, but a real ") + margin->name +
-                          " multiplex of this job needs " + spends + ": " + units_text(rate) +
+            say.push_back(std::string("accepted by the rules, but a real ") + margin->name + " multiplex of " +
+                          (extra ? "every stream needs more" : "this job needs " + spends) + ": " + units_text(rate) +
                           " is below the recommended rate");
         if (margin != nullptr && margin->ceiling > 0 && recommended > margin->ceiling)
             say.push_back(std::string("no ") + margin->name + " mux rate carries this job: the format's ceiling is " +
-                          units_text(margin->ceiling) + "; see the max video rate");
+                          units_text(margin->ceiling) + "; see the most video a real multiplex carries");
     }
     answer_video_rate(ask, job, answer);
+    answer_real_video_rate(ask, job, margin, question.streams, answer);
     answer_audio_rates(ask, job, answer);
     if (answer.type_rules_fail) say.push_back("a type rule fails (C000, C002, C003 or C005): no rate fixes it");
     if (question.duration_us || question.disc) answer_disc(ask, job, question, need, answer);
@@ -197,12 +254,17 @@ std::string fit_json(const fit_answer &a) {
     const auto recommended = a.recommended_mux_rate ? std::optional<std::int64_t>(*a.recommended_mux_rate)
                                                     : std::nullopt;
     const auto max_video = a.max_video_rate ? std::optional<std::int64_t>(*a.max_video_rate) : std::nullopt;
+    const auto real_video = a.real_max_video_rate ? std::optional<std::int64_t>(*a.real_max_video_rate) : std::nullopt;
+    const auto real_units = a.real_cap_units > 0 ? std::optional<std::int64_t>(a.real_cap_units) : std::nullopt;
     std::string json = "{\"needed_mux_rate\": " + json_integer(needed) + ", \"needed_mux_rate_bit_s\": " +
                        json_integer(needed_bit_s) + ", \"mux_rate_fixed\": " + (a.mux_rate_fixed ? "true" : "false") +
                        ", \"recommended_mux_rate\": " + json_integer(recommended) + ", \"max_video_rate\": " +
-                       json_integer(max_video) + ", \"audio_rates_that_fit\": " + json_list(rates) +
+                       json_integer(max_video) + ", \"real_max_video_rate\": " + json_integer(real_video) +
+                       ", \"real_max_video_mux_rate\": " + json_integer(real_units) +
+                       ", \"audio_rates_that_fit\": " + json_list(rates) +
                        ", \"type_rules_fail\": " + (a.type_rules_fail ? "true" : "false") + ", \"not_steady\": " +
                        json_list(not_steady);
+    json += ", \"streams\": " + extra_streams_json(a.streams);
     if (a.stream) json += ", \"stream\": " + stream_json(*a.stream);
     if (a.disc) json += ", \"disc\": " + disc_json(*a.disc);
     return json + "}";

@@ -1,5 +1,8 @@
 #include "fit_search.h"
 
+#include "job_report.h"
+
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -102,6 +105,27 @@ rule_need need_of(oracle &ask, const mpeg_all_settings &record, bool probe) {
         need.unsteady = need.units;
     else ++need.units;
     return need;
+}
+
+std::int32_t every_stream_rate(oracle &ask, const mpeg_all_settings &job, std::int64_t need,
+                               const extra_streams &streams) {
+    const format_margin *margin = margin_of(job.mux.mux_type);
+    if (margin == nullptr || streams.audio.empty() || measured_costs(*margin))
+        return recommended_rate(job, need, margin, &streams);
+    double video = video_rate_field(job);
+    if (!(video > 0.0 && video < 2147483648.0)) video = 0.0;
+    std::int64_t folded = static_cast<std::int64_t>(video);
+    for (const extra_audio &a : streams.audio) folded += a.bit_s;
+    if (folded > highest_video_rate(job)) return INT32_MAX;
+    const rule_need together = need_of(ask, with_video_rate(job, folded), false);
+    return static_cast<std::int32_t>(std::max(need, together.units));
+}
+
+std::int64_t lowest_video_rate(const oracle &ask) { return ask.full() ? 1 : 0; }
+
+std::int64_t highest_video_rate(const mpeg_all_settings &job) {
+    const std::int32_t audio = audio_rate_wrapped(job);
+    return INT32_MAX - (audio > 0 ? audio : 0);
 }
 
 bool fixed_rate(oracle &ask, const mpeg_all_settings &job, std::int32_t units) {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "fit.h"
+#include "fit_answer.h"
 #include "library_entries.h"
 #include "margin_model.h"
 #include "vetro.h"
@@ -97,6 +97,14 @@ struct rule_need {
 // With `probe`, the answer is checked over the whole range too.
 rule_need need_of(oracle &ask, const mpeg_all_settings &record, bool probe);
 
+// What a real multiplex of every stream of the job needs, units: the
+// recommended rate with the extra streams where the format's multiplexers
+// were measured; for the generic layouts, whose rows the rules' need
+// carried, the rules' need of the job with the extra audio counted as
+// video. `need` is the job's own.
+std::int32_t every_stream_rate(oracle &ask, const mpeg_all_settings &job, std::int64_t need,
+                               const extra_streams &streams);
+
 // Whether the modules accept `units` alone near it, for the job with the
 // least video: it passes there and not one unit either side.
 bool fixed_rate(oracle &ask, const mpeg_all_settings &job, std::int32_t units);
@@ -107,6 +115,11 @@ std::string units_text(std::int64_t units);
 // The --duration and --disc answers, after the others.
 void answer_disc(oracle &ask, const mpeg_all_settings &job, const fit_question &question, const rule_need &need,
                  fit_answer &answer);
+
+// The answers' video rates, the lowest the check takes and the highest
+// that keeps video and audio inside 32 bits.
+std::int64_t lowest_video_rate(const oracle &ask);
+std::int64_t highest_video_rate(const mpeg_all_settings &job);
 
 }  // namespace vetro_check
 

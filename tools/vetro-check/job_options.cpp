@@ -11,6 +11,7 @@
 
 #include "lower_case.h"
 #include "quoted.h"
+#include "job_report.h"
 #include "rates.h"
 #include "record_file.h"
 
@@ -67,6 +68,7 @@ constexpr option_spec options[] = {
     {"--show", takes::nothing},        {"--dump", takes::value},         {"--library", takes::value},
     {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
+    {"--extra-audio", takes::value},   {"--subpictures", takes::value},
 };
 
 std::size_t edit_distance(const std::string &a, const std::string &b) {
@@ -148,7 +150,8 @@ bool find_rate(const std::int32_t *rates, std::size_t count, std::size_t from, s
 constexpr const char *audio_forms = "none, layer1:KBIT (mp1), layer2:KBIT (mp2), layer3:KBIT (mp3), pcm (lpcm), "
                                     "pcm32 (lpcm32) or ac3:KBIT";
 
-bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &error) {
+bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &error,
+                 const std::string &option = "--audio") {
     const std::string word = lower(text);
     if (word == "none") {
         audio.audio_type = VETRO_AUDIO_NONE;
@@ -162,7 +165,7 @@ bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &e
     const auto colon = word.find(':');
     const std::string kind = word.substr(0, colon);
     if (kind == "none" || kind == "pcm" || kind == "lpcm" || kind == "pcm32" || kind == "lpcm32") {
-        error = "--audio: " + quoted(text) + ": " + text.substr(0, colon) + " takes no rate" +
+        error = option + ": " + quoted(text) + ": " + text.substr(0, colon) + " takes no rate" +
                 (kind == "none" ? "" : " (PCM's follows from the sample rate)");
         return false;
     }
@@ -171,24 +174,24 @@ bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &e
     if (kind == "layer2" || kind == "mp2") layer = 2;
     if (kind == "layer3" || kind == "mp3") layer = 3;
     if (layer == 0 && kind != "ac3") {
-        error = "--audio: unknown audio " + quoted(text.substr(0, colon)) + " (" + audio_forms + ")";
+        error = option + ": unknown audio " + quoted(text.substr(0, colon)) + " (" + audio_forms + ")";
         return false;
     }
     if (colon == std::string::npos) {
-        error = "--audio: " + quoted(text) + " needs its rate, as " + kind + ":KBIT (kbit/s, such as " + kind +
+        error = option + ": " + quoted(text) + " needs its rate, as " + kind + ":KBIT (kbit/s, such as " + kind +
                 (layer ? ":224" : ":448") + ")";
         return false;
     }
     std::string why;
     const auto kbit = parse_kbit(text.substr(colon + 1), why);
     if (!kbit) {
-        error = "--audio: " + why;
+        error = option + ": " + why;
         return false;
     }
     std::int32_t index;
     if (layer == 0) {
         if (!find_rate(ac3_kbit, VETRO_AC3_RATE_COUNT, 0, *kbit, index)) {
-            error = "--audio: AC-3 has no " + std::to_string(*kbit) +
+            error = option + ": AC-3 has no " + std::to_string(*kbit) +
                     " kbit/s; valid: " + list_rates(ac3_kbit, VETRO_AC3_RATE_COUNT, 0);
             return false;
         }
@@ -198,12 +201,40 @@ bool parse_audio(const std::string &text, mpeg_a_settings &audio, std::string &e
     }
     const std::int32_t *row = mpeg_audio_kbit[layer - 1];
     if (!find_rate(row, VETRO_MPEG_AUDIO_RATE_COUNT, 1, *kbit, index)) {
-        error = "--audio: Layer " + std::string(layer == 1 ? "I" : layer == 2 ? "II" : "III") + " has no " +
+        error = option + ": Layer " + std::string(layer == 1 ? "I" : layer == 2 ? "II" : "III") + " has no " +
                 std::to_string(*kbit) + " kbit/s; valid: " + list_rates(row, VETRO_MPEG_AUDIO_RATE_COUNT, 1);
         return false;
     }
     audio.audio_type = layer;
     audio.bitrate_index = index;
+    return true;
+}
+
+// --extra-audio: the forms of --audio with a rate, and LPCM's and DTS's own.
+bool parse_extra(const std::string &text, extra_streams &streams, std::string &error) {
+    extra_audio extra;
+    if (parse_lpcm_or_dts(text, extra, error)) {
+        streams.audio.push_back(extra);
+        return true;
+    }
+    if (!error.empty()) return false;
+    mpeg_all_settings trial;
+    std::memset(&trial, 0, sizeof trial);
+    if (!parse_audio(text, trial.audio, error, "--extra-audio")) return false;
+    const std::int32_t type = trial.audio.audio_type;
+    if (type == VETRO_AUDIO_NONE) {
+        error = "--extra-audio: 'none' is no stream";
+        return false;
+    }
+    extra.name = lower(text);
+    if (type == VETRO_AUDIO_PCM) {
+        extra.kind = audio_kind::pcm;
+        extra.period_bits = trial.audio.channel_flag != 0 ? 32 : 16;
+    } else {
+        extra.kind = type == VETRO_AUDIO_AC3 ? audio_kind::ac3 : audio_kind::mpeg_audio;
+        extra.bit_s = audio_rate_counted(trial);
+    }
+    streams.audio.push_back(extra);
     return true;
 }
 
@@ -254,11 +285,13 @@ bool apply(const std::string &option, const std::string &value, request &req, st
     else if (option == "--library") req.library = value;
     else if (option == "--record") {
         req.audio_unresolved.clear();
+        req.streams = {};
         return read_record(value, r, error);
     } else if (option == "--probe") {
         probe_report report;
         if (!probe_into(value, r, report, error)) return false;
         req.audio_unresolved = report.audio_unresolved;
+        req.streams = extra_streams_of(report.stream);
         req.probe = std::move(report);
     }
     else if (option == "--preset") {
@@ -267,6 +300,7 @@ bool apply(const std::string &option, const std::string &value, request &req, st
             if (word == p.name) {
                 apply_preset(p, r);
                 req.audio_unresolved.clear();
+                req.streams = {};
                 return true;
             }
         error = "--preset: unknown preset " + quoted(value) + " (vcd, svcd, dvd, mpeg1, mpeg2)" +
@@ -339,6 +373,10 @@ bool apply(const std::string &option, const std::string &value, request &req, st
     } else if (option == "--audio") {
         req.audio_unresolved.clear();
         return parse_audio(value, r.audio, error);
+    } else if (option == "--extra-audio") {
+        return parse_extra(value, req.streams, error);
+    } else if (option == "--subpictures") {
+        return parse_subpictures(value, req.streams, error);
     } else if (option == "--duration") {
         return (req.duration_us = parse_duration(value, error)).has_value();
     } else if (option == "--disc") {
@@ -375,6 +413,11 @@ const char *usage_text() {
            "  --audio AUDIO          none, layer1:KBIT, layer2:KBIT, layer3:KBIT,\n"
            "                         pcm, pcm32 or ac3:KBIT (mp1, mp2, mp3, lpcm;\n"
            "                         KBIT in kbit/s, such as ac3:448 or mp2:224k)\n"
+           "  --extra-audio AUDIO    one more audio stream, for --fit (repeatable):\n"
+           "                         the forms of --audio, lpcm:RATE:CHANNELS:BITS\n"
+           "                         (lpcm:48k:2:16) or dts:KBIT\n"
+           "  --subpictures N[:RATE] N subpicture streams, for --fit, each RATE\n"
+           "                         bit/s on the disc (default 15565)\n"
            "  --sample-rate RATE     audio sample rate, Hz (48000, 44.1k)\n"
            "  --mux-type TYPE        mpeg1, vcd, mpeg2, svcd, dvd, off, or a code\n"
            "  --mux-rate RATE        mux rate, bit/s (10.08M), rounded up to\n"
@@ -458,6 +501,7 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
                 "; the job is not guessed: give --audio after --probe";
         return std::nullopt;
     }
+    if (!settle_extra_streams(req.record, req.streams, error)) return std::nullopt;
     if (req.disc_reserve && !req.disc) {
         error = "--disc-reserve needs --disc";
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "disc.h"
+#include "extra_streams.h"
 #include "probe_job.h"
 #include "vetro.h"
 
@@ -29,6 +30,7 @@ struct request {
     std::optional<std::int64_t> disc_reserve;   // --disc-reserve, bytes
     std::vector<std::string> notes;  // said on stderr: what an option rounded
     std::optional<probe_report> probe;  // the latest --probe
+    extra_streams streams;           // beyond the record's: --extra-audio, --subpictures, a probed file's
     std::string audio_unresolved;    // a probed audio stream no later option has replaced
 };
 

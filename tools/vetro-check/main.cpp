@@ -272,7 +272,7 @@ int run_main(const std::vector<std::string> &args) {
     // Advice beside the verdict, asked of the library after it.
     vetro_check::fit_answer fit;
     const vetro_check::fit_question question{req->mode == check_mode::full, req->duration_us, req->disc,
-                                             req->disc_reserve};
+                                             req->disc_reserve, req->streams};
     if (req->fit && !vetro_check::compute_fit(lib, req->record, question, fit, error)) return fail(error);
 
     // With the record on standard output, the report goes beside it.

@@ -10,25 +10,28 @@ namespace {
 constexpr std::int64_t million = 1000000;
 
 // Fitted to tools/margins.tsv by tools/fit-margins.py: every row's rate
-// carries its need, at most 1 % above it and within the format's standard
-// rate wherever the need is. A kind of audio the table has no row of for a
-// format pays what that format's video pays. The generic layouts' rows
-// were carried by the rules' need alone: no costs.
+// carries its need, at most 1 % above it (SVCD: 3 %, its needs not growing
+// in a straight line) or at the rules' need where that is higher, and
+// within the format's standard rate wherever the need is (SVCD excepted).
+// Rows of two and three audio streams pay each stream's cost. A kind of
+// audio the table has no row of for a format (DTS everywhere) pays what
+// that format's video pays. The generic layouts' rows were carried by the
+// rules' need alone: no costs.
 constexpr format_margin margins[] = {
-    {VETRO_MUX_MPEG1, "MPEG-1", 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
-    {VETRO_MUX_VCD, "VCD", 1024800, 1024568, 1024800, 1024800, 0, 3479, 3528,
+    {VETRO_MUX_MPEG1, "MPEG-1", 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
+    {VETRO_MUX_VCD, "VCD", 1016400, 1015980, 1016400, 1016400, 1016400, 0, 3445, 3528,
      "its pack and packet headers, and ffmpeg's pace of 75 sectors a second whatever the job carries"},
-    {VETRO_MUX_MPEG2, "MPEG-2", 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
-    {VETRO_MUX_SVCD, "SVCD", 1018500, 1017188, 1018500, 1018500, 0, 0, 6972,
+    {VETRO_MUX_MPEG2, "MPEG-2", 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
+    {VETRO_MUX_SVCD, "SVCD", 1022500, 1026270, 1022500, 1022500, 1022500, 0, 0, 6972,
      "its pack and packet headers, and the padding that aligns sequence headers"},
-    {VETRO_MUX_DVD, "DVD", 1015000, 1000000, 1000000, 1014584, 158, 0, 25200,
+    {VETRO_MUX_DVD, "DVD", 1018700, 1000000, 1001042, 1017318, 1018700, 12, 0, 25200,
      "its pack and packet headers, and a navigation pack for each group of pictures"},
 };
 
 // Bounds that keep every product below inside 64 bits.
 constexpr bool bounded(const format_margin &m) {
     const auto in = [](std::int64_t ppm) { return ppm >= 0 && ppm <= 2 * million; };
-    return in(m.video_ppm) && in(m.mpeg_audio_ppm) && in(m.ac3_ppm) && in(m.pcm_ppm) && m.fixed_units >= 0 &&
+    return in(m.video_ppm) && in(m.mpeg_audio_ppm) && in(m.ac3_ppm) && in(m.pcm_ppm) && in(m.dts_ppm) && m.fixed_units >= 0 &&
            m.fixed_units <= INT32_MAX && m.floor_units >= 0 && m.floor_units <= INT32_MAX;
 }
 static_assert([] {
@@ -55,6 +58,16 @@ std::int64_t audio_ppm(const format_margin &m, std::int32_t audio_type) {
     }
 }
 
+std::int64_t kind_ppm(const format_margin &m, audio_kind kind) {
+    switch (kind) {
+        case audio_kind::mpeg_audio: return m.mpeg_audio_ppm;
+        case audio_kind::ac3: return m.ac3_ppm;
+        case audio_kind::pcm: return m.pcm_ppm;
+        case audio_kind::dts: break;
+    }
+    return m.dts_ppm;
+}
+
 std::int64_t ceiling_of(std::int64_t numerator, std::int64_t denominator) {
     return (numerator + denominator - 1) / denominator;
 }
@@ -67,16 +80,21 @@ const format_margin *margin_of(std::int32_t mux_type) {
     return nullptr;
 }
 
-std::int32_t recommended_rate(const mpeg_all_settings &job, std::int64_t need, const format_margin *margin) {
+bool measured_costs(const format_margin &margin) { return margin.video_ppm > 0; }
+
+std::int32_t recommended_rate(const mpeg_all_settings &job, std::int64_t need, const format_margin *margin,
+                              const extra_streams *extra) {
     if (need > INT32_MAX) return INT32_MAX;
     if (margin == nullptr || need < 1) return static_cast<std::int32_t>(need < INT32_MIN ? INT32_MIN : need);
     // Each rate below 2^31, each cost at most two million: below 2^53.
     const std::int64_t video = std::max<std::int64_t>(0, counted_video_rate(video_rate_field(job)));
     const std::int64_t audio = std::max<std::int64_t>(0, audio_rate_wrapped(job));
-    const std::int64_t multiplexed =
-        ceiling_of(video * margin->video_ppm + audio * audio_ppm(*margin, job.audio.audio_type),
-                   million * VETRO_MUX_RATE_UNIT_BITS) +
-        margin->fixed_units;
+    // Further streams: at most 32 of at most 6.144 Mbit/s each keep the sum
+    // below 2^58.
+    std::int64_t bits = video * margin->video_ppm + audio * audio_ppm(*margin, job.audio.audio_type);
+    if (extra != nullptr)
+        for (const extra_audio &a : extra->audio) bits += std::clamp<std::int64_t>(a.bit_s, 0, INT32_MAX) * kind_ppm(*margin, a.kind);
+    const std::int64_t multiplexed = ceiling_of(bits, million * VETRO_MUX_RATE_UNIT_BITS) + margin->fixed_units;
     const std::int64_t recommended = std::max({need, multiplexed, margin->floor_units});
     return static_cast<std::int32_t>(std::min<std::int64_t>(recommended, INT32_MAX));
 }
@@ -85,8 +103,9 @@ std::string margin_text(const format_margin &margin, std::int64_t need, std::int
     if (need < 1 || recommended <= need) return "no more than the rule counts";
     // Rounded to the nearest tenth; both below 2^31.
     const std::int64_t tenths = ((recommended - need) * 2000 / need + 1) / 2;
-    return "about " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) +
-           " % more than the rule counts (" + margin.why + ")";
+    const std::string share = tenths == 0 ? "less than 0.1 %"
+                                          : "about " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " %";
+    return share + " more than the rule counts (" + margin.why + ")";
 }
 
 }  // namespace vetro_check

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "extra_streams.h"
 #include "vetro.h"
 
 namespace vetro_check {
@@ -23,7 +24,7 @@ struct format_margin {
     const char *name;
     // Multiplexed bits per million bits of each kind of stream, with the
     // format's own packs; 0 where the rules' need carries every job.
-    std::int64_t video_ppm, mpeg_audio_ppm, ac3_ppm, pcm_ppm;
+    std::int64_t video_ppm, mpeg_audio_ppm, ac3_ppm, pcm_ppm, dts_ppm;
     std::int64_t fixed_units;  // added whatever the rates, units of 400 bit/s
     std::int64_t floor_units;  // the least any job of the format needs
     std::int32_t ceiling;      // the format's standard mux rate, units; 0 for none
@@ -39,9 +40,15 @@ const format_margin *margin_of(std::int32_t mux_type);
 // unit, plus the fixed cost; never below the floor, nor below the need
 // itself (a rate the rules refuse is no advice). It grows with each rate.
 // The video rate is the one the library counts, and a negative rate counts
-// as none. Integer arithmetic throughout; at most INT32_MAX. With no
+// as none. With `extra`, its audio streams pay their kinds' costs too
+// (subpictures are not counted: their cost in a multiplex was not
+// measured). Integer arithmetic throughout; at most INT32_MAX. With no
 // model, the need.
-std::int32_t recommended_rate(const mpeg_all_settings &job, std::int64_t need, const format_margin *margin);
+std::int32_t recommended_rate(const mpeg_all_settings &job, std::int64_t need, const format_margin *margin,
+                              const extra_streams *extra = nullptr);
+
+// Whether the format's multiplexers cost more than the rules count.
+bool measured_costs(const format_margin &margin);
 
 // What the recommended rate spends beyond the need, in words: "about
 // 1.2 % more than the rule counts (where it goes)", to a tenth of a percent,

@@ -130,12 +130,13 @@ void add_audio_oddities(const probe_result &r, probe_report &report) {
                                      std::to_string(s.audio.sample_rate) + " Hz, " + std::to_string(s.audio.channels) +
                                      " channels)"
                                : std::string(" (no frame header read)")) +
-                ", which the record cannot carry: " + taken);
+                ", which the record cannot carry: " + taken + "; --fit and the disc answers count " +
+                stream_name(s) + " too");
         else
-            report.warnings.push_back("a second audio stream, " + stream_name(s) + " (" + codec_of(s) + ", " +
-                                      std::to_string(s.audio.bit_rate / 1000) +
-                                      " kbit/s), which the cross-check cannot count: it counts the first, " +
-                                      stream_name(*first) + ", alone");
+            report.warnings.push_back("a second audio stream, " + stream_name(s) +
+                                      ", which the cross-check cannot count: it judges the first, " +
+                                      stream_name(*first) + ", alone; --fit and the disc answers count " +
+                                      stream_name(s) + " too");
     }
     for (const stream_info &s : r.streams)
         if (s.kind == codec::lpcm && s.pointers_off_grid > 0)
