@@ -80,6 +80,8 @@ mplex -v 0 -f 8 -o mplex_pulldown.mpg pulldown.m2v audio.ac3
 mplex -v 0 -f 8 -r 5000 -o mplex_pulldown_starved.mpg pulldown.m2v audio.ac3 2>/dev/null || test -s mplex_pulldown_starved.mpg
 # The same pulldown remuxed by ffmpeg, which stamps it by its own reading.
 remux pulldown.m2v audio.ac3 -f vob -packetsize 2048 -muxrate 10080000 ffmpeg_pulldown.mpg
+# Remuxed without generated stamps: ffmpeg then writes none for the video.
+ff -i pulldown.m2v -i audio.ac3 -c copy -f vob -packetsize 2048 -muxrate 10080000 unstamped_video.vob
 # DTS on DVD: 9 Mbit/s of video and 1536 kbit/s of DTS.
 ff $(pal 720x576 48000) -target pal-dvd -muxrate 10080000 -c:a dca -strict -2 -b:a 1536k -ac 2 ffmpeg_dvd_dts.vob
 # The second VOB of a split title, made by hand: it starts three packs

@@ -120,6 +120,8 @@ vetro_probe_tool_test(probe_stdin 0 ARGS --probe - --show INPUT ${probe_media}/f
          "probe: stream 0xBD/0x80: ac3, 448 kbit/s \\(frmsizecod 30\\), 48000 Hz, 1 channel"
          "probe: system header: rate bound 25200 units, 1 audio and 1 video streams at most"
          "video: dvd \\(4\\), 9000000 bit/s")
+vetro_probe_tool_test(probe_unstamped_video 0 ARGS --probe ${m}/unstamped_video.vob
+  EXPECT "warning: stream 0xE0 \\(mpeg2video\\) has no time stamp to time its units by: its delivery is not judged")
 vetro_probe_tool_test(probe_cut_start 0 ARGS --probe ${m}/cut_start.vob
   EXPECT "warning: the input does not start with a pack header: 1048 bytes skipped, the first is at byte offset 1048")
 vetro_probe_tool_test(probe_directory 2 ARGS --probe ${m} EXPECT "--probe: cannot read '.*probe-media': it is a directory, not a file")

@@ -313,6 +313,12 @@ std::string json_stream(const stream_info &s) {
 // overflows, are warnings.
 void judge_delivery(probe_report &report) {
     const probe_result &r = report.stream;
+    // A stream whose units never get a time (no stamp at all) is not replayed.
+    for (std::size_t i = 0; i < r.streams.size(); ++i)
+        if ((is_video(r.streams[i]) || is_audio(r.streams[i])) && r.streams[i].units > 0 &&
+            (i >= report.delivery.size() || report.delivery[i].units == 0))
+            report.warnings.push_back("stream " + stream_name(r.streams[i]) + " (" + codec_of(r.streams[i]) +
+                                      ") has no time stamp to time its units by: its delivery is not judged");
     for (std::size_t i = 0; i < report.delivery.size() && i < r.streams.size(); ++i) {
         const stream_delivery &d = report.delivery[i];
         const std::string name = "stream " + stream_name(r.streams[i]) + " (" +
