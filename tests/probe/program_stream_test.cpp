@@ -31,10 +31,10 @@ struct reading {
     read_error error;
 };
 
-reading read(const bytes &data) {
+reading read(const bytes &data, walk_listener *listener = nullptr) {
     memory_source source(data.data(), data.size());
     reading r;
-    r.ok = read_program_stream(source, r.result, r.error);
+    r.ok = read_program_stream(source, r.result, r.error, listener);
     return r;
 }
 
@@ -317,12 +317,11 @@ TEST(replay, OverflowsAndLateUnitsPastTheFirstSecondAreCounted) {
 }
 
 TEST_F(media_test, ReplayOfTheTargetsDefaultsHasNoLateUnits) {
-    memory_source source(vcd.data(), vcd.size());
-    probe_result result;
-    read_error error;
     delivery_replay by_scr, by_disc(75);
     walk_fanout both({&by_scr, &by_disc});
-    ASSERT_TRUE(read_program_stream(source, result, error, &both)) << error.message;
+    const reading r = read(vcd, &both);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    const probe_result &result = r.result;
     ASSERT_EQ(by_scr.streams().size(), result.streams.size());
     for (std::size_t i = 0; i < result.streams.size(); ++i) {
         EXPECT_EQ(by_scr.streams()[i].units, result.streams[i].units);
@@ -339,11 +338,10 @@ TEST_F(media_test, JoinedFilesAreReadAsParts) {
     const reading one = read(vcd);
     bytes joined = vcd;
     joined.insert(joined.end(), vcd.begin(), vcd.end());
-    memory_source source(joined.data(), joined.size());
-    probe_result result;
-    read_error error;
     delivery_replay replay;
-    ASSERT_TRUE(read_program_stream(source, result, error, &replay)) << error.message;
+    const reading r = read(joined, &replay);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    const probe_result &result = r.result;
     ASSERT_EQ(result.part_count, 2);
     ASSERT_EQ(result.parts.size(), 2u);
     EXPECT_EQ(result.parts[1].offset, static_cast<long long>(vcd.size()));
@@ -411,15 +409,14 @@ TEST_F(media_test, TheCappedPaceDeliversNoByteBeforeItsScr) {
         bytes padded = *file;
         padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(pack_at(40)), 50 * 2324, 0);
         for (const bytes *input : {static_cast<const bytes *>(file), static_cast<const bytes *>(&padded)}) {
-            memory_source source(input->data(), input->size());
-            probe_result result;
-            read_error error;
             delivery_replay fixed(pace), capped(pace, 2324, delivery_replay::pacing::capped);
             arrivals at_fixed, at_capped;
             fixed.observe(&at_fixed);
             capped.observe(&at_capped);
             walk_fanout both({&fixed, &capped});
-            ASSERT_TRUE(read_program_stream(source, result, error, &both)) << error.message;
+            const reading r = read(*input, &both);
+            ASSERT_TRUE(r.ok) << r.error.message;
+            const probe_result &result = r.result;
             ASSERT_EQ(at_capped.seen.size(), static_cast<std::size_t>(result.packs));
             const double sector = 27000000.0 / pace;
             bool early = false;
@@ -462,11 +459,9 @@ struct picture_recorder final : walk_listener {
 TEST(reader_media, TheDecodingRuleAgreesWithAnotherMultiplexersStamps) {
     const bytes remux = media("ffmpeg_pulldown.mpg");
     ASSERT_FALSE(remux.empty());
-    memory_source source(remux.data(), remux.size());
-    probe_result result;
-    read_error error;
     picture_recorder seen;
-    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    const reading r = read(remux, &seen);
+    ASSERT_TRUE(r.ok) << r.error.message;
     long long compared = 0, agree = 0, repeated = 0;
     for (const picture_info &p : seen.pictures) {
         repeated += p.repeat_first_field ? 1 : 0;
@@ -500,11 +495,10 @@ TEST(reader_media, DtsIsReadAndReplayed) {
 TEST(replay_media, AThirdOfTheNeedIsLate) {
     const bytes third = media("ffmpeg_dvd_third.mpg");
     ASSERT_FALSE(third.empty());
-    memory_source source(third.data(), third.size());
-    probe_result result;
-    read_error error;
     delivery_replay replay;
-    ASSERT_TRUE(read_program_stream(source, result, error, &replay)) << error.message;
+    const reading r = read(third, &replay);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    const probe_result &result = r.result;
     for (std::size_t i = 0; i < result.streams.size(); ++i) {
         const stream_delivery &d = replay.streams()[i];
         if (!d.judged) continue;

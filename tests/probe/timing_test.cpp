@@ -69,6 +69,14 @@ void picture(bytes &es, const coded_picture &p, int temporal_reference) {
     es.insert(es.end(), 40, 0xAA);
 }
 
+// Reads `stream` into `result`, telling `listener`.
+::testing::AssertionResult walk(const bytes &stream, probe_result &result, walk_listener *listener = nullptr) {
+    memory_source source(stream.data(), stream.size());
+    read_error error;
+    if (read_program_stream(source, result, error, listener)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error.message;
+}
+
 struct recorder final : walk_listener {
     struct unit_seen {
         long long position, decode;
@@ -110,11 +118,9 @@ TEST_P(decoding_rule, StepsUntimedPicturesByTheAnchorsDisplayTimes) {
         packet(stream, 0xE0, after, dts);
     ASSERT_EQ(stamped_at % 300, 0) << "the stamp must be a whole 90 kHz tick";
 
-    memory_source source(stream.data(), stream.size());
-    probe_result result;
-    read_error error;
     recorder seen;
-    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    probe_result result;
+    ASSERT_TRUE(walk(stream, result, &seen));
     ASSERT_EQ(seen.units.size(), c.pictures.size());
     ASSERT_EQ(seen.pictures.size(), c.pictures.size());
     for (std::size_t i = 0; i < c.pictures.size(); ++i) {
@@ -163,11 +169,9 @@ TEST(reader, PicturesOfAStreamWithoutStampsAreToldUntimed) {
     sequence(es, false, false);
     for (int i = 0; i < 20; ++i) picture(es, i % 3 == 0 ? I : B, i);
     packet(stream, 0xE0, es);
-    memory_source source(stream.data(), stream.size());
-    probe_result result;
-    read_error error;
     recorder seen;
-    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    probe_result result;
+    ASSERT_TRUE(walk(stream, result, &seen));
     EXPECT_TRUE(seen.units.empty());
     ASSERT_EQ(seen.pictures.size(), 20u);
     for (std::size_t i = 0; i < seen.pictures.size(); ++i) {
@@ -187,11 +191,9 @@ TEST(reader, TimesBelowZeroAreTimes) {
     picture(second, B, 2);
     packet(stream, 0xE0, first, (1LL << 33) - 100);
     packet(stream, 0xE0, second);
-    memory_source source(stream.data(), stream.size());
-    probe_result result;
-    read_error error;
     recorder seen;
-    ASSERT_TRUE(read_program_stream(source, result, error, &seen)) << error.message;
+    probe_result result;
+    ASSERT_TRUE(walk(stream, result, &seen));
     ASSERT_EQ(seen.units.size(), 3u);
     EXPECT_EQ(seen.units[0].decode, -100 * 300);
     EXPECT_EQ(seen.units[1].decode, -100 * 300 + frame);
@@ -220,10 +222,8 @@ TEST_P(clock_breaks, StartANewPart) {
     if (GetParam().end_code) append(stream, {0, 0, 1, 0xB9});
     const std::size_t second_pack = stream.size();
     pack_header(stream, GetParam().second_scr);
-    memory_source source(stream.data(), stream.size());
     probe_result result;
-    read_error error;
-    ASSERT_TRUE(read_program_stream(source, result, error)) << error.message;
+    ASSERT_TRUE(walk(stream, result));
     EXPECT_EQ(result.part_count, GetParam().parts);
     ASSERT_EQ(result.parts.size(), static_cast<std::size_t>(GetParam().parts));
     if (GetParam().parts == 2) {
@@ -269,13 +269,11 @@ TEST_P(lpcm_pointer, TimesTheUnitItNamesWhereOnTheGrid) {
     bytes stream;
     packet(stream, 0xBD, lpcm(4, 1000), first_pts, -1, first_pts - 900);
     packet(stream, 0xBD, lpcm(GetParam().pointer, 1000), 180000, -1, 180000);
-    memory_source source(stream.data(), stream.size());
-    probe_result result;
-    read_error error;
     recorder seen;
     delivery_replay replay;
     walk_fanout both({&seen, &replay});
-    ASSERT_TRUE(read_program_stream(source, result, error, &both)) << error.message;
+    probe_result result;
+    ASSERT_TRUE(walk(stream, result, &both));
     ASSERT_EQ(result.part_count, 1);
     EXPECT_EQ(replay.streams()[0].late_units, GetParam().late);
     EXPECT_LT(replay.streams()[0].worst_late_ms, 1000.0 / 600);
