@@ -271,6 +271,51 @@ TEST(DiscFit, AReserveReplacesTheDiscsOwn) {
     EXPECT_EQ(none.disc->fits, std::nullopt);  // no duration, no verdict
 }
 
+// A stream in sectors other than the disc's takes the disc's sectors its
+// bytes fill, rounded up; a stream that fills the room exactly fits with 0
+// sectors left, and one byte or sector more does not.
+struct rounding_case {
+    std::vector<std::string> args;
+    std::int64_t stream_sectors;  // in the stream's own sectors
+    std::int64_t left_sectors;    // of the disc's
+};
+
+std::ostream &operator<<(std::ostream &out, const rounding_case &c) {
+    for (const std::string &a : c.args) out << a << ' ';
+    return out;
+}
+
+class DiscRounding : public ::testing::TestWithParam<rounding_case> {};
+
+TEST_P(DiscRounding, CountsTheDiscsSectors) {
+    const rounding_case &c = GetParam();
+    const auto answer = fit_of(c.args);
+    ASSERT_TRUE(answer.stream && answer.disc);
+    EXPECT_EQ(answer.stream->sectors, c.stream_sectors);
+    EXPECT_EQ(answer.disc->left_sectors, c.left_sectors);
+    EXPECT_EQ(answer.disc->fits, c.left_sectors >= 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, DiscRounding,
+    ::testing::Values(
+        // 30 s of VCD, 2250 sectors of 2324 bytes (5,229,000 bytes), on a
+        // DVD's 2048-byte sectors: 2553.2, so 2554 of dvd5's 2,294,592.
+        rounding_case{{"--preset", "vcd", "--duration", "30", "--disc", "dvd5"}, 2250, 2294592 - 2554},
+        // A generic MPEG-2 stream at 20000 units, 1,000,000 bytes a second:
+        // a minute is 29,296.9 CD sectors of 2048 bytes, so 29,297 of 332,700.
+        rounding_case{{"--preset", "mpeg2", "--duration", "60", "--disc", "cd74"}, 29297, 332700 - 29297},
+        rounding_case{{"--preset", "mpeg2", "--duration", "1", "--disc", "dvd5"}, 489, 2294592 - 489},
+        // 4432 s of VCD are cd74's 332,400 sectors to the last; a hundredth
+        // of a second more needs one more.
+        rounding_case{{"--preset", "vcd", "--duration", "4432", "--disc", "cd74"}, 332400, 0},
+        rounding_case{{"--preset", "vcd", "--duration", "4432.01", "--disc", "cd74"}, 332401, -1},
+        // A disc of exactly the stream's bytes, and one byte less.
+        rounding_case{{"--preset", "vcd", "--duration", "60", "--disc", "10458000"}, 4500, 0},
+        rounding_case{{"--preset", "vcd", "--duration", "60", "--disc", "10457999"}, 4500, -1},
+        rounding_case{{"--preset", "mpeg2", "--duration", "1", "--disc", "1001472"}, 489, 0},
+        rounding_case{{"--preset", "mpeg2", "--duration", "1", "--disc", "1001471"}, 489, -1}));
+
 TEST(DiscFit, NoMuxRateNoPace) {
     const auto answer = fit_of({"--preset", "mpeg1", "--mux-units", "0", "--duration", "60", "--disc", "cd74"});
     EXPECT_FALSE(answer.stream);

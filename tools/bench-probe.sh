@@ -22,19 +22,7 @@ done
 big="$work/1000000000.vob"
 cat "$work"/*.vob >/dev/null    # into the page cache
 
-seconds() {    # the best of three runs of "$@", in seconds
-    local best=""
-    for _ in 1 2 3; do
-        local start end
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || true
-        end=$(date +%s%N)
-        local t=$(( end - start ))
-        if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-    done
-    echo "scale=4; $best / 1000000000" | bc
-}
-peak_kib() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
+source tools/bench-timing.sh
 
 bytes=$(stat -c %s "$big")
 probe=$(seconds build/bench/bin/vetro-check --json --probe "$big")

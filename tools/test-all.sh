@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 vetro_packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev pkgconf
                 g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev valgrind bc
                 llvm lld dpkg-dev file lintian debootstrap debian-archive-keyring ffmpeg
-                mjpegtools dvdauthor)
+                mjpegtools dvdauthor genisoimage xorriso vcdimager lsdvd python3)
 source tools/ensure-packages.sh
 
 # Wine makes its prefix on first start; give it one under the build tree.
@@ -39,18 +39,23 @@ fi
 
 fuzz_seconds=${VETRO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
-    echo "== fuzz (${fuzz_seconds}s over the three targets)"
+    echo "== fuzz (${fuzz_seconds}s over the eight targets)"
     cmake --preset fuzz
     cmake --build --preset fuzz
-    # A third of the time each. New inputs go to the build tree, and so does
-    # the input that breaks a target.
-    targets=(cross_check:corpus validation:corpus_validation program_stream:corpus_program_stream)
+    # An eighth of the time each. New inputs go to the build tree, and so
+    # does the input that breaks a target. The disc readers start from the
+    # seeds the native disc tests cut from the discs they made.
+    targets=(cross_check:corpus validation:corpus_validation program_stream:corpus_program_stream
+             iso9660:corpus_iso9660 udf:corpus_udf ifo:corpus_ifo cue:corpus_cue disc_image:corpus_disc_image)
     for target in "${targets[@]}"; do
         name=${target%%:*} seeds=${target#*:}
         mkdir -p "build/fuzz/$seeds" build/fuzz/artifacts
+        if [ ! -d "fuzz/$seeds" ]; then
+            cp -r "build/native/tests/disc-media/seeds/$name/." "build/fuzz/$seeds/" 2>/dev/null || true
+        fi
         status=0
         build/fuzz/bin/vetro_${name}_fuzzer -max_total_time=$((fuzz_seconds / ${#targets[@]})) -print_final_stats=1 \
-            -artifact_prefix=build/fuzz/artifacts/ "build/fuzz/$seeds" "fuzz/$seeds" \
+            -artifact_prefix=build/fuzz/artifacts/ "build/fuzz/$seeds" $([ -d "fuzz/$seeds" ] && echo "fuzz/$seeds") \
             > "build/fuzz/$name.log" 2>&1 || status=$?
         if [ "$status" -ne 0 ]; then
             tail -n 40 "build/fuzz/$name.log"

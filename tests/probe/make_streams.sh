@@ -65,6 +65,14 @@ remux dvd.m2v audio.ac3 -f vob -packetsize 2048 -muxrate $((dvd_need * 105 / 100
 remux vcd.m1v audio.mp2 -f mpeg -packetsize 2324 -muxrate $((vcd_need / 3)) ffmpeg_vcd_third.mpg
 remux vcd.m1v audio.mp2 -f mpeg -packetsize 2324 -muxrate $((vcd_need * 105 / 100)) ffmpeg_vcd_ample.mpg
 
+# Time stamps past 2^32 ticks, and decode times apart from presentation
+# times (B pictures), in both pack forms: a second each.
+clock() { echo "-f lavfi -i testsrc=size=$1:rate=25 -f lavfi -i sine=frequency=440:sample_rate=$2 -t 1 -bf 2"; }
+ff $(clock 720x576 48000) -target pal-dvd -muxrate 10080000 -output_ts_offset 50000 clock_dvd.vob
+ff $(clock 352x288 44100) -c:v mpeg1video -b:v 1M -c:a mp2 -b:a 128k -f mpeg -muxrate 2000000 \
+   -output_ts_offset 50000 clock_mpeg.mpg
+
+
 # Files as people have them. Joined files: two of each kind, each part
 # clean on its own.
 cat ffmpeg_vcd.mpg ffmpeg_vcd.mpg > joined_vcd.mpg
@@ -96,4 +104,10 @@ ff -i ffmpeg_dvd.vob -t 1 -c copy -f mpegts -mpegts_m2ts_mode 1 transport.m2ts
 
 for f in ffmpeg_*.mpg ffmpeg_*.vob mplex_*.mpg joined_*.mpg joined_*.vob second_vob.vob; do
     ffprobe -v error -show_entries stream=codec_type,codec_name,sample_rate,channels -of json "$f" > "$f.ffprobe"
+done
+# Each PES packet's own stamps and where it starts, as ffprobe reads them
+# without parsing the streams: the readers' clocks are held against these.
+for f in clock_dvd.vob clock_mpeg.mpg ffmpeg_vcd.mpg ffmpeg_svcd.mpg ffmpeg_dvd_lpcm.vob mplex_4.mpg mplex_8.mpg; do
+    ffprobe -v error -fflags +noparse+nofillin -show_entries packet=stream_index,pts,dts,pos -of compact=p=0 "$f" \
+        > "$f.packets"
 done

@@ -100,6 +100,15 @@ endforeach()
 # Options after --probe change the probed job, as after --preset.
 vetro_probe_test(then_options ffmpeg_vcd.mpg 1 EXTRA --mux-units 3000 JOB video_type=1 mux_rate_units=3000)
 
+# Through a pipe as from the file.
+foreach(file IN ITEMS ffmpeg_svcd.mpg ffmpeg_dvd.vob)
+  add_test(NAME vetro_probe_pipe_${file}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DFILE=${probe_media}/${file}
+            -DPREFIX=${media_prefix} -P ${CMAKE_CURRENT_SOURCE_DIR}/probe/probe_pipe.cmake)
+  set_property(TEST vetro_probe_pipe_${file} APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
+  vetro_test_environment(vetro_probe_pipe_${file})
+endforeach()
+
 # What vetro-check says of files it cannot take.
 function(vetro_probe_tool_test name rc)
   vetro_tool_test(${name} ${rc} ${ARGN})
@@ -124,7 +133,9 @@ vetro_probe_tool_test(probe_unstamped_video 0 ARGS --probe ${m}/unstamped_video.
   EXPECT "warning: stream 0xE0 \\(mpeg2video\\) has no time stamp to time its units by: its delivery is not judged")
 vetro_probe_tool_test(probe_cut_start 0 ARGS --probe ${m}/cut_start.vob
   EXPECT "warning: the input does not start with a pack header: 1048 bytes skipped, the first is at byte offset 1048")
-vetro_probe_tool_test(probe_directory 2 ARGS --probe ${m} EXPECT "--probe: cannot read '.*probe-media': it is a directory, not a file")
+# A folder that is no disc is named as a folder, in both builds.
+vetro_probe_tool_test(probe_directory 2 ARGS --probe ${m}
+  EXPECT "--probe '[^']*probe-media': a folder without VIDEO_TS.IFO")
 vetro_probe_tool_test(probe_m2ts 2 ARGS --probe ${m}/transport.m2ts
   EXPECT "a transport stream of 192-byte packets .*no pack header at byte offset 0")
 vetro_probe_tool_test(probe_second_audio_warns 0 ARGS --probe ${m}/two_audio.mpg
@@ -146,7 +157,10 @@ vetro_probe_tool_test(probe_two_layer2_fitted 0 ARGS --probe ${m}/two_audio.mpg 
 # The reader itself: bad inputs, cuts, zero sectors and CDXA sectors, on
 # the same streams.
 vetro_add_gtest(vetro_program_stream_tests probe/program_stream_test.cpp probe/start_code_scan_test.cpp
-                probe/timing_test.cpp)
+  probe/header_fields_test.cpp probe/clock_test.cpp probe/input_layer_test.cpp
+  probe/replay_startup_test.cpp probe/timing_test.cpp)
 target_link_libraries(vetro_program_stream_tests PRIVATE vetro_program_stream)
 set_property(TEST vetro_program_stream_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
+# A reader that spins on some input fails here rather than hanging the run.
+set_tests_properties(vetro_program_stream_tests PROPERTIES TIMEOUT 120)
 set_property(TEST vetro_program_stream_tests APPEND PROPERTY ENVIRONMENT "VETRO_PROBE_MEDIA=${media_prefix}${probe_media}")

@@ -11,32 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "probe_media.h"
 #include "program_stream.h"
+#include "stream_builder.h"
+#include "walk_recorder.h"
 
 namespace {
 
 using namespace program_stream;
 using bytes = std::vector<std::uint8_t>;
-
-bytes media(const char *name) {
-    const char *dir = std::getenv("VETRO_PROBE_MEDIA");
-    if (dir == nullptr) return {};
-    std::ifstream in(std::string(dir) + "/" + name, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-struct reading {
-    bool ok;
-    probe_result result;
-    read_error error;
-};
-
-reading read(const bytes &data, walk_listener *listener = nullptr) {
-    memory_source source(data.data(), data.size());
-    reading r;
-    r.ok = read_program_stream(source, r.result, r.error, listener);
-    return r;
-}
+using stream_builder::as_cdxa;
 
 bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
@@ -146,34 +130,6 @@ TEST_F(media_test, ScrambledPacketIsNamed) {
     EXPECT_EQ(r.error.offset, static_cast<long long>(at));
 }
 
-// The stream's packs as a VCD .dat: RIFF/CDXA, raw Mode 2 Form 2 sectors.
-bytes as_cdxa(const bytes &stream) {
-    bytes out;
-    const auto put = [&](const char *text) {
-        for (; *text != '\0'; ++text) out.push_back(static_cast<std::uint8_t>(*text));
-    };
-    const auto put32 = [&](std::size_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    };
-    const std::size_t sectors = stream.size() / 2324;
-    put("RIFF");
-    put32(4 + 8 + 16 + 8 + sectors * 2352);
-    put("CDXAfmt ");
-    put32(16);
-    out.resize(out.size() + 16, 0);
-    put("data");
-    put32(sectors * 2352);
-    for (std::size_t s = 0; s < sectors; ++s) {
-        bytes sector(2352, 0);
-        std::fill(sector.begin() + 1, sector.begin() + 11, 0xFF);
-        sector[15] = 2;                   // Mode 2
-        sector[18] = sector[22] = 0x20;   // Form 2
-        std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(s * 2324), 2324, sector.begin() + 24);
-        for (const std::uint8_t b : sector) out.push_back(b);
-    }
-    return out;
-}
-
 TEST_F(media_test, CdxaSectorsReadAsTheStreamItself) {
     const reading plain = read(vcd);
     const reading r = read(as_cdxa(vcd));
@@ -187,6 +143,25 @@ TEST_F(media_test, CdxaSectorsReadAsTheStreamItself) {
     const reading b = read(broken);
     EXPECT_FALSE(b.ok);
     EXPECT_TRUE(contains(b.error.message, "sync pattern")) << b.error.message;
+}
+
+// RIFF pads a chunk of odd size to a whole word: the data chunk comes
+// after the pad byte, and a pad byte the file lacks is a chunk cut short.
+TEST_F(media_test, CdxaChunksOfOddSizeArePadded) {
+    using stream_builder::chunk;
+    using stream_builder::join;
+    const reading plain = read(as_cdxa(vcd));
+    const reading r = read(as_cdxa(vcd, join({chunk("LIST", bytes(5, 'x')), chunk("fmt ", bytes(16, 0)),
+                                               chunk("JUNK", bytes(1, 0xFF))})));
+    ASSERT_TRUE(r.ok) << r.error.message;
+    EXPECT_TRUE(r.result.cdxa);
+    expect_same_streams(plain.result, r.result);
+
+    const bytes unpadded = join({{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'C', 'D', 'X', 'A', 'L', 'I', 'S', 'T', 7, 0, 0, 0},
+                                 bytes(7, 'x')});
+    const reading cut = read(unpadded);
+    EXPECT_FALSE(cut.ok);
+    EXPECT_EQ(cut.error.message, "the CDXA chunk at byte offset 12 runs past the end of the file");
 }
 
 // A named file is read in blocks of its own size, ahead of need where the
@@ -472,6 +447,14 @@ TEST(reader_media, TheDecodingRuleAgreesWithAnotherMultiplexersStamps) {
     EXPECT_GT(repeated, 20) << "not the pulldown it was made to be";
     EXPECT_GT(compared, 50);
     EXPECT_GE(agree, compared - 1) << agree << " of " << compared;
+}
+
+// A directory is named as one, whatever the system makes of opening it.
+TEST(file_source, RefusesADirectory) {
+    file_source source;
+    std::string error;
+    EXPECT_FALSE(source.open(testing::TempDir(), error));
+    EXPECT_TRUE(contains(error, "it is a directory, not a file")) << error;
 }
 
 TEST(reader_media, DtsIsReadAndReplayed) {

@@ -325,4 +325,8 @@ void walk_fanout::picture(std::size_t stream, const picture_info &p) {
     for (walk_listener *l : listeners_) l->picture(stream, p);
 }
 
+void walk_fanout::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
+    for (walk_listener *l : listeners_) l->stamps(stream, offset, pts, dts);
+}
+
 }  // namespace program_stream

@@ -39,8 +39,6 @@ struct elementary_state {
     // Start codes that straddle payloads, and a header whose bytes do.
     std::uint8_t tail[3] = {0xFF, 0xFF, 0xFF};
     int pending_code = -1;
-    long long pending_position = 0;
-    bool pending_aligned = false;
     int pending_have = 0, pending_need = 0;
     std::uint8_t pending[8] = {};
 

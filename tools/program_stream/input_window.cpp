@@ -98,25 +98,34 @@ bool input_window::start(read_error &error) {
     return false;
 }
 
-// One raw sector's user data into the window: 2324 bytes of a Mode 2
-// Form 2 sector, 2048 of a Form 1 sector.
-bool input_window::fill_sector() {
-    std::uint8_t sector[sector_size];
-    const long long at = file_offset_;
-    const std::size_t got = fill_raw(sector, sector_size);
+// Raw sectors into the window in one read, as many as fit, each
+// replaced in place by its user data: 2324 bytes of a Mode 2 Form 2
+// sector, 2048 of a Form 1 sector. False at the end or on a fault.
+bool input_window::fill_sectors() {
+    const std::size_t count = (buffer_.size() - end_) / sector_size;
+    const long long start = file_offset_;
+    std::uint8_t *const base = buffer_.data() + end_;
+    const std::size_t got = fill_raw(base, count * sector_size);
     if (got == 0) return false;
-    if (got < sector_size || std::memcmp(sector, sector_sync, sizeof sector_sync) != 0) {
-        fault_ = {got < sector_size ? "the CDXA file ends inside the sector at byte offset " + std::to_string(at)
-                                    : "the CDXA sector at byte offset " + std::to_string(at) + " has no sync pattern",
-                  at};
-        return false;
+    std::size_t put = 0;
+    for (std::size_t i = 0; i * sector_size < got; ++i) {
+        const std::uint8_t *sector = base + i * sector_size;
+        const long long at = start + static_cast<long long>(i * sector_size);
+        const bool whole = (i + 1) * sector_size <= got;
+        if (!whole || std::memcmp(sector, sector_sync, sizeof sector_sync) != 0) {
+            if (fault_.message.empty())  // a read fault says more than the cut it leaves
+                fault_ = {!whole ? "the CDXA file ends inside the sector at byte offset " + std::to_string(at)
+                                 : "the CDXA sector at byte offset " + std::to_string(at) + " has no sync pattern",
+                          at};
+            end_ += put;
+            return false;
+        }
+        const std::size_t user = (sector[18] & 0x20) != 0 ? 2324 : 2048;
+        std::memmove(base + put, sector + 24, user);  // never ahead of the sectors still to unwrap
+        put += user;
     }
-    const bool form2 = (sector[18] & 0x20) != 0;
-    const std::size_t user = form2 ? 2324 : 2048;
-    std::memcpy(buffer_.data() + end_, sector + 24, user);
-    end_ += user;
-    ++sectors_;
-    return true;
+    end_ += put;
+    return fault_.message.empty() && got == count * sector_size;
 }
 
 std::size_t input_window::refill(std::size_t n) {
@@ -128,11 +137,7 @@ std::size_t input_window::refill(std::size_t n) {
     }
     while (end_ < n && !at_end_) {
         if (cdxa_) {
-            while (end_ + sector_size <= buffer_.size() && end_ < window_)
-                if (!fill_sector()) {
-                    at_end_ = true;
-                    break;
-                }
+            if (!fill_sectors()) at_end_ = true;
         } else {
             const std::size_t got = fill_raw(buffer_.data() + end_, buffer_.size() - end_);
             end_ += got;

@@ -42,7 +42,7 @@ private:
     std::size_t refill(std::size_t n);
     void take_ahead();
     std::size_t fill_raw(std::uint8_t *to, std::size_t size);
-    bool fill_sector();
+    bool fill_sectors();
 
     byte_source &source_;
     std::size_t window_;               // bytes asked of the source at a time
@@ -53,7 +53,6 @@ private:
     long long offset_ = 0;
     bool at_end_ = false;
     bool cdxa_ = false;
-    long long sectors_ = 0;
     long long file_offset_ = 0;  // bytes of the file taken so far
     read_error fault_;
     std::uint8_t prefix_[12] = {};

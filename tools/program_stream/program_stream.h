@@ -260,6 +260,10 @@ public:
     // its part's first stamp once that comes (its `unit` then first), or
     // untimed when none comes.
     virtual void picture(std::size_t /*stream*/, const picture_info & /*p*/) {}
+    // The PES packet of `stream` at `offset` and its own time stamps, 90 kHz
+    // and unwrapped, -1 where it has none: what a second reading of the
+    // file can be held against. Nothing else needs them.
+    virtual void stamps(std::size_t /*stream*/, long long /*offset*/, long long /*pts*/, long long /*dts*/) {}
 };
 
 constexpr std::size_t max_streams = 64;
@@ -380,6 +384,7 @@ public:
     void end() override;
     void part_start(long long offset) override;
     void picture(std::size_t stream, const picture_info &p) override;
+    void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
 
 private:
     std::vector<walk_listener *> listeners_;

@@ -123,6 +123,8 @@ private:
 };
 
 bool reader::not_a_program_stream(const std::uint8_t *p, std::size_t n, long long offset) {
+    // Bytes cut short by a read error say nothing of the stream.
+    if (!in_.fault().message.empty()) return fail(in_.fault().message, in_.fault().offset);
     if (n >= 189 && p[0] == 0x47 && p[188] == 0x47)
         return fail("a transport stream (sync bytes 0x47 every 188 bytes), not a program stream: no pack header" +
                         at(offset), offset);
@@ -148,7 +150,8 @@ bool reader::not_a_program_stream(const std::uint8_t *p, std::size_t n, long lon
 bool reader::find_first_pack() {
     const std::size_t n = in_.ensure(start_search);
     const std::uint8_t *p = in_.data();
-    if (n == 0 || (n >= 5 && is_pack_header(p))) return true;
+    // A pack start code first is the stream's start, whatever its form.
+    if (n == 0 || (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA)) return true;
     const long long offset = in_.offset();
     const bool transport = (n >= 189 && p[0] == 0x47 && p[188] == 0x47) || (n >= 197 && p[4] == 0x47 && p[196] == 0x47);
     const bool elementary = n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3;
@@ -454,8 +457,11 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         if (info.first_pts < 0) info.first_pts = shown;
         info.last_pts = shown;
     }
-    if (listener_ != nullptr)
+    if (listener_ != nullptr) {
+        listener_->stamps(s->index, offset, stamped ? unwrap(pts, scr_base_) : -1,
+                          stamped && dts >= 0 ? unwrap(dts, scr_base_) : -1);
         listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
+    }
     detail::elementary_events events{listener_, &r_, s->position};
     detail::feed(*s, p + payload, static_cast<std::size_t>(bytes), events);
     return true;

@@ -48,8 +48,11 @@ bool file_source::open(const std::string &path, std::string &error) {
     }
     // A directory opens on some systems and is refused on others, for
     // reasons of their own: it is named as what it is on every one.
+    // Windows' stat does not find a folder by a name that ends in a separator.
+    std::string bare = path;
+    while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\') && bare[bare.size() - 2] != ':') bare.pop_back();
     struct stat about;
-    if (stat(path.c_str(), &about) == 0 && S_ISDIR(about.st_mode)) {
+    if (stat(bare.c_str(), &about) == 0 && S_ISDIR(about.st_mode)) {
         error = "cannot read '" + path + "': it is a directory, not a file";
         return false;
     }

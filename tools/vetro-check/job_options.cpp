@@ -69,6 +69,7 @@ constexpr option_spec options[] = {
     {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
     {"--extra-audio", takes::value},   {"--subpictures", takes::value},
+    {"--quiet", takes::nothing},
 };
 
 std::size_t edit_distance(const std::string &a, const std::string &b) {
@@ -267,7 +268,8 @@ const option_spec *find_option(const std::string &name) {
 }
 
 // Applies one option with its value (empty for a flag).
-bool apply(const std::string &option, const std::string &value, request &req, std::string &error) {
+bool apply(const std::string &option, const std::string &value, request &req, const probe_pass &pass,
+           std::string &error) {
     mpeg_all_settings &r = req.record;
     // Parsed into locals: the record's fields are packed, so no reference
     // may bind to them.
@@ -279,6 +281,7 @@ bool apply(const std::string &option, const std::string &value, request &req, st
     else if (option == "--fit") req.fit = true;
     else if (option == "--json") req.json = true;
     else if (option == "--show") req.show = true;
+    else if (option == "--quiet") req.quiet = true;
     else if (option == "--align-sequence-headers") r.mux.align_sequence_headers = 1;
     else if (option == "--no-align-sequence-headers") r.mux.align_sequence_headers = 0;
     else if (option == "--dump") req.dump = value;
@@ -289,7 +292,9 @@ bool apply(const std::string &option, const std::string &value, request &req, st
         return read_record(value, r, error);
     } else if (option == "--probe") {
         probe_report report;
-        if (!probe_into(value, r, report, error)) return false;
+        const bool read = probe_input(value, pass.unit, pass.setup, r, report, req.units, error);
+        if (pass.units != nullptr) *pass.units = req.units;
+        if (!read) return false;
         req.audio_unresolved = report.audio_unresolved;
         req.streams = extra_streams_of(report.stream);
         req.probe = std::move(report);
@@ -398,16 +403,19 @@ std::vector<std::string> preset_names() {
 
 const char *usage_text() {
     // Kept within 80 columns.
-    return "usage: vetro-check [OPTION]...\n"
+    return "usage: vetro-check [OPTION]... [PATH]...\n"
            "Checks one MPEG encoding job with the vetro library and lists every failure.\n"
            "Options apply in the order given; --preset, --record and --probe replace\n"
-           "the job.\n"
+           "the job. Each PATH is an input checked on its own, as if --probe PATH\n"
+           "stood where the first PATH does; one answer each, in order.\n"
            "\n"
            "Job:\n"
            "  --preset NAME          a typical job: vcd, svcd, dvd, mpeg1 or mpeg2\n"
            "  --record FILE          a saved 1033-byte combined record (- for stdin)\n"
-           "  --probe FILE           the job an MPEG program stream holds (.mpg, .vob,\n"
-           "                         VCD .dat; - for stdin), read from its headers\n"
+           "  --probe PATH           the job an MPEG program stream holds (.mpg, .vob,\n"
+           "                         VCD .dat; - for stdin), read from its headers;\n"
+           "                         or a disc: a VIDEO_TS folder, a DVD .iso, a VCD\n"
+           "                         or SVCD .cue or .bin, each title or track judged\n"
            "  --video-type TYPE      mpeg1, vcd, mpeg2, svcd, dvd, or a code\n"
            "  --video-rate RATE      video bit rate, bit/s (9.8M, 2500k, 1150000)\n"
            "  --audio AUDIO          none, layer1:KBIT, layer2:KBIT, layer3:KBIT,\n"
@@ -441,6 +449,7 @@ const char *usage_text() {
            "\n"
            "Output:\n"
            "  --show                 print the job's fields, decoded\n"
+           "  --quiet                no progress line while a long input is read\n"
            "  --json                 machine-readable output\n"
            "  --dump FILE            save the job as a record (- for stdout)\n"
            "  --library PATH         the vetro library (default: beside this program)\n"
@@ -448,11 +457,13 @@ const char *usage_text() {
            "  --version              versions of this program and of the library\n"
            "\n"
            "Every option takes its value as --opt VALUE or --opt=VALUE; -- ends the\n"
-           "options, and no operand may follow it.\n"
-           "Exit status: 0 accepted, 1 refused, 2 usage or set-up error.\n";
+           "options, and only PATHs follow it.\n"
+           "Exit status: 0 accepted, 1 refused, 2 usage or set-up error; the worst\n"
+           "of them over several inputs and a disc's streams.\n";
 }
 
-std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error) {
+std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error,
+                                       const probe_pass &pass) {
     request req;
     std::memset(&req.record, 0, sizeof req.record);
     bool options_ended = false;
@@ -494,7 +505,7 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
             error = option + " takes no value";
             return std::nullopt;
         }
-        if (!apply(option, value, req, error)) return std::nullopt;
+        if (!apply(option, value, req, pass, error)) return std::nullopt;
     }
     if (!req.audio_unresolved.empty()) {
         error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +
@@ -509,6 +520,49 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
     // Each asks a question of --fit.
     req.fit = req.fit || req.duration_us || req.disc;
     return req;
+}
+
+bool split_inputs(const std::vector<std::string> &args, std::vector<std::vector<std::string>> &checks,
+                  std::string &error) {
+    std::vector<std::string> options, inputs;
+    std::size_t first = 0;
+    bool probe = false, ended = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        const bool operand = ended || a == "-" || a.empty() || a[0] != '-';
+        if (!ended && a == "--") {
+            ended = true;
+            continue;
+        }
+        if (operand) {
+            if (inputs.empty()) first = options.size();
+            inputs.push_back(a);
+            continue;
+        }
+        options.push_back(a);
+        const std::string name = a.substr(0, a.find('='));
+        probe = probe || name == "--probe";
+        const option_spec *known = find_option(name);
+        // The value that follows an option is its own, never an operand.
+        if (known != nullptr && known->arg == takes::value && a.find('=') == std::string::npos && i + 1 < args.size())
+            options.push_back(args[++i]);
+    }
+    checks.clear();
+    if (inputs.empty()) {
+        checks.push_back(args);
+        return true;
+    }
+    if (probe) {
+        error = "inputs given both as --probe and as operands (" + quoted(inputs[0]) + "): give them one way";
+        return false;
+    }
+    for (const std::string &input : inputs) {
+        std::vector<std::string> one = options;
+        const std::vector<std::string> probe_option{"--probe", input};
+        one.insert(one.begin() + static_cast<std::ptrdiff_t>(first), probe_option.begin(), probe_option.end());
+        checks.push_back(std::move(one));
+    }
+    return true;
 }
 
 }  // namespace vetro_check

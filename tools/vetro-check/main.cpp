@@ -1,5 +1,6 @@
 // vetro-check: an example host. Loads the vetro library at run time, fills a
 // combined record from its options and lists every cross-check failure.
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "job_report.h"
 #include "library_entries.h"
 #include "module_files.h"
+#include "progress_line.h"
 #include "quoted.h"
 #include "record_file.h"
 #include "vetro.h"
@@ -221,11 +223,31 @@ int say(std::FILE *stream, const std::string &text, int status) {
     return write_out(stream, text, error) ? status : fail(error);
 }
 
-int run_main(const std::vector<std::string> &args) {
+// What one check prints and answers: the job its arguments give, and for
+// a disc stream `unit` of the input.
+struct check_context {
+    vetro_check::progress_line *progress = nullptr;
+    bool done = false;  // --help or --version answered: no further checks
+    bool several = false;  // several inputs: each plain file's answer is headed by its path
+};
+
+int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_t &units, check_context &context) {
     std::string error;
-    const auto req = vetro_check::parse_arguments(args, error);
+    vetro_check::probe_pass pass;
+    pass.unit = unit;
+    pass.units = &units;
+    pass.setup.progress = [&context](std::uint64_t done, std::uint64_t total) { context.progress->show(done, total); };
+    const auto req = vetro_check::parse_arguments(args, error, pass);
+    context.progress->finish();
     if (!req) return fail(error);
-    if (req->help) return say(stdout, vetro_check::usage_text(), exit_accepted);
+    if (req->help) {
+        context.done = true;
+        return say(stdout, vetro_check::usage_text(), exit_accepted);
+    }
+    const vetro_check::probe_report *probe = req->probe ? &*req->probe : nullptr;
+    const disc_input::disc *disc = probe != nullptr ? probe->disc.get() : nullptr;
+    // A disc's findings name the stream they belong to.
+    const std::string of = disc != nullptr ? disc->units[probe->unit].name + ": " : "";
     // With --json they go into the report instead, so that a consumer has
     // them and standard error holds one document when the report is there.
     std::vector<std::string> warnings = req->notes;
@@ -238,6 +260,7 @@ int run_main(const std::vector<std::string> &args) {
     fs::path path;
     if (!library_path(*req, path, error)) return fail(error);
     if (req->version) {
+        context.done = true;
         const std::string version = vetro_host::library_version(path);
         return say(stdout,
                    "vetro-check " VETRO_VERSION_STRING "\nlibrary: " + path.string() + "\nlibrary version: " +
@@ -251,17 +274,24 @@ int run_main(const std::vector<std::string> &args) {
     library_entries lib{};
     if (!bind_entries(library, lib, error)) return fail("the library " + library_name + " " + error);
 
-    std::vector<std::string> found = req->probe ? req->probe->warnings : std::vector<std::string>{};
+    std::vector<std::string> found = probe != nullptr ? probe->warnings : std::vector<std::string>{};
     for (std::string &warning : vetro_check::job_warnings(req->record)) found.push_back(std::move(warning));
+    // The disc's own warnings, said once, with its first stream.
+    if (disc != nullptr && probe->unit == 0 && !req->json)
+        for (const std::string &warning : disc->warnings)
+            std::fprintf(stderr, "vetro-check: warning: disc: %s\n", warning.c_str());
     for (const std::string &warning : found) {
-        if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s\n", warning.c_str());
+        if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s%s\n", of.c_str(), warning.c_str());
         warnings.push_back(warning);
     }
     outcome o = run(*req, lib);
     if (!o.error.empty()) return fail(o.error);
-    // A probed file's delivery is part of its verdict.
-    if (req->probe)
-        for (const std::string &message : req->probe->delivery_failures) o.failures.push_back({0, message, true});
+    // A probed file's delivery is part of its verdict; so is what the disc
+    // does not allow in the files the stream comes from.
+    if (probe != nullptr)
+        for (const std::string &message : probe->delivery_failures) o.failures.push_back({0, message, true});
+    if (disc != nullptr)
+        for (const std::string &message : disc->units[probe->unit].failures) o.failures.push_back({0, message, true});
     // A module that is missing or broken empties the library's module
     // table: every full validation then answers 2, which is no verdict.
     if (req->mode == check_mode::full && o.result == VETRO_RESULT_INVALID) {
@@ -275,10 +305,52 @@ int run_main(const std::vector<std::string> &args) {
                                              req->disc_reserve, req->streams};
     if (req->fit && !vetro_check::compute_fit(lib, req->record, question, fit, error)) return fail(error);
 
+    std::string text = report_text(*req, o, warnings, req->fit ? &fit : nullptr);
+    if (disc != nullptr && req->json)
+        text.insert(text.size() - 2, ", \"stream\": " + vetro_check::json_string(disc->units[probe->unit].name) +
+                                         ", \"disc\": " + vetro_check::disc_streams_json(*disc));
+    if (disc != nullptr && !req->json)
+        text = (probe->unit == 0 ? vetro_check::disc_streams_text(*disc) : std::string()) +
+               of.substr(0, of.size() - 1) + "\n" + text;
+    else if (probe != nullptr && context.several && !req->json)
+        text = probe->path + ":\n" + text;
     // With the record on standard output, the report goes beside it.
-    return say(req->dump && *req->dump == "-" ? stderr : stdout,
-               report_text(*req, o, warnings, req->fit ? &fit : nullptr),
-               accepted(o) ? exit_accepted : exit_refused);
+    return say(req->dump && *req->dump == "-" ? stderr : stdout, text, accepted(o) ? exit_accepted : exit_refused);
+}
+
+// What a check reads, for the progress line: the path of its latest
+// --probe.
+std::string input_name(const std::vector<std::string> &check) {
+    std::string name = "the input";
+    for (std::size_t i = 0; i < check.size(); ++i) {
+        if (check[i] == "--probe" && i + 1 < check.size()) name = check[i + 1];
+        if (check[i].rfind("--probe=", 0) == 0) name = check[i].substr(8);
+    }
+    return name;
+}
+
+// Each input, and each stream of a disc, is a check of its own; the exit
+// status is the worst of them.
+int run_main(const std::vector<std::string> &args) {
+    std::vector<std::vector<std::string>> checks;
+    std::string error;
+    if (!vetro_check::split_inputs(args, checks, error)) return fail(error);
+    bool quiet = false;
+    for (const std::string &a : args) quiet = quiet || a == "--quiet" || a == "--json";
+    vetro_check::progress_line progress(stderr, !quiet && vetro_check::is_terminal(stderr));
+    check_context context{&progress, false, checks.size() > 1};
+    int worst = exit_accepted;
+    for (const std::vector<std::string> &check : checks) {
+        std::size_t units = 1;
+        for (std::size_t unit = 0; unit < units && !context.done; ++unit) {
+            progress.start(input_name(check) + (units > 1 ? ", stream " + std::to_string(unit + 1) + " of " +
+                                                                std::to_string(units)
+                                                          : std::string()));
+            worst = std::max(worst, run_check(check, unit, units, context));
+        }
+        if (context.done) break;
+    }
+    return worst;
 }
 
 }  // namespace

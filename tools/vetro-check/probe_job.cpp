@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "disc.h"
 #include "job_report.h"
 
 namespace vetro_check {
@@ -172,9 +175,9 @@ std::string parts_text(const probe_result &r, std::size_t listed) {
     return text;
 }
 
-void add_stream_oddities(const probe_result &r, probe_report &report) {
+void add_stream_oddities(const probe_result &r, probe_report &report, bool parts_named) {
     add_audio_oddities(r, report);
-    if (r.part_count > 1)
+    if (r.part_count > 1 && !parts_named)
         report.warnings.push_back("the file joins " + std::to_string(r.part_count) +
                                   " parts on clocks of their own, each replayed afresh: " + parts_text(r, 3) + "; " +
                                   fixed(r.duration_seconds(), 3) + " s in all");
@@ -374,27 +377,62 @@ std::string delivery_json(const probe_result &r, const std::vector<stream_delive
     return j + "]";
 }
 
-}  // namespace
-
-bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error) {
-    report = probe_report{};
-    report.path = path;
-    program_stream::file_source source;
-    if (!source.open(path, error)) {
-        error = "--probe: " + error;
-        return false;
+// Where a disc's title starts its SCR again at a cell, as titles made of
+// several files do: no fault of the stream. The reader starts a new part
+// there, replayed afresh; this names the cells where it happens.
+class cell_restarts final : public program_stream::walk_listener {
+public:
+    cell_restarts(program_stream::walk_listener &inner, const std::vector<std::uint64_t> &cell_starts)
+        : inner_(inner), starts_(cell_starts) {}
+    void pack(long long offset, long long scr, long long mux_rate, long long sector) override {
+        const bool at_cell = std::binary_search(starts_.begin(), starts_.end(), static_cast<std::uint64_t>(offset));
+        if (at_cell && last_scr >= 0 && scr < last_scr && restarts++ == 0) first_offset = offset;
+        last_scr = scr;
+        inner_.pack(offset, scr, mux_rate, sector);
     }
+    void data(std::size_t stream, long long offset, long long position, long long length,
+              long long buffer_bound) override {
+        inner_.data(stream, offset, position, length, buffer_bound);
+    }
+    void unit(std::size_t stream, long long position, long long decode_time) override {
+        inner_.unit(stream, position, decode_time);
+    }
+    void end() override { inner_.end(); }
+    void part_start(long long offset) override { inner_.part_start(offset); }
+    void picture(std::size_t stream, const program_stream::picture_info &p) override { inner_.picture(stream, p); }
+    void stamps(std::size_t stream, long long offset, long long pts, long long dts) override {
+        inner_.stamps(stream, offset, pts, dts);
+    }
+
+    long long restarts = 0, first_offset = -1, last_scr = -1;
+
+private:
+    program_stream::walk_listener &inner_;
+    const std::vector<std::uint64_t> &starts_;
+};
+
+// Reads `source` and sets the job from what it holds; `cell_starts` are a
+// disc title's cell boundaries in its stream's bytes.
+bool probe_stream(program_stream::byte_source &source, mpeg_all_settings &record, probe_report &report,
+                  std::string &error, const std::vector<std::uint64_t> &cell_starts = {}) {
     program_stream::read_error fault;
     using program_stream::delivery_replay;
     delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
     delivery_replay vcd_cap(75, 2324, delivery_replay::pacing::capped), svcd_cap(150, 2324, delivery_replay::pacing::capped);
     program_stream::walk_fanout replays({&by_scr, &vcd_pace, &svcd_pace, &vcd_cap, &svcd_cap});
-    if (!program_stream::read_program_stream(source, report.stream, fault, &replays)) {
-        error = "--probe '" + path + "': " + fault.message;
+    cell_restarts cells(replays, cell_starts);
+    if (!program_stream::read_program_stream(source, report.stream, fault, &cells)) {
+        error = fault.message;
         return false;
     }
-    const probe_result &r = report.stream;
+    probe_result &r = report.stream;
+    r.scr_backwards -= cells.restarts;
     report.warnings = r.oddities;
+    if (cells.restarts > 0)
+        report.warnings.push_back("the SCR starts again at a cell boundary (byte offset " +
+                                  std::to_string(cells.first_offset) +
+                                  (cells.restarts > 1 ? " and " + std::to_string(cells.restarts - 1) + " more" : std::string()) +
+                                  "), as it may between cells: each part is replayed afresh");
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
     const std::int32_t format = format_of(r, video);
@@ -406,7 +444,8 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
     record.mux.pack_size = static_cast<std::uint32_t>(r.pack_size);
     record.mux.packets_per_pack = static_cast<std::uint32_t>(r.packets_per_pack);
     record.mux.align_sequence_headers = r.sequence_headers > 0 && r.sequence_headers_aligned == r.sequence_headers;
-    add_stream_oddities(r, report);
+    // Parts that all start at cells are named as such already.
+    add_stream_oddities(r, report, cells.restarts > 0 && cells.restarts + 1 == r.part_count);
     add_uncounted_rate(r, record, report);
     const int pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
     delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;
@@ -423,6 +462,174 @@ bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report
     }
     judge_delivery(report);
     return true;
+}
+
+std::int32_t disc_type(disc_input::disc_format f) {
+    return f == disc_input::disc_format::dvd ? VETRO_VIDEO_DVD
+           : f == disc_input::disc_format::vcd ? VETRO_VIDEO_VCD
+                                               : VETRO_VIDEO_SVCD;
+}
+
+// The one place a disc's stream is judged as its disc's format, which the
+// disc says, whatever the stream's own layout suggests.
+void judge_as_disc_format(disc_input::disc_format format, mpeg_all_settings &record, probe_report &report) {
+    static constexpr const char *names[] = {"mpeg1", "vcd", "mpeg2", "svcd", "dvd"};
+    const std::int32_t type = disc_type(format), read = record.video.video_type;
+    if (read != type && read >= 0 && read <= 4)
+        report.warnings.push_back(std::string("its layout reads as ") + names[read] + ", but the disc is " +
+                                  disc_input::format_name(format) + ": judged as " + disc_input::format_name(format));
+    record.video.video_type = type;
+    record.mux.mux_type = type;
+}
+
+// The IFO's playback time against the pictures the title's stream holds.
+void check_ifo_time(const disc_input::unit &u, probe_report &report) {
+    const stream_info *video = report.stream.first_video();
+    if (u.ifo_seconds < 0 || video == nullptr || video->video.frame_rate_num <= 0) return;
+    const double period = static_cast<double>(video->video.frame_rate_den) / static_cast<double>(video->video.frame_rate_num);
+    const double seen = static_cast<double>(video->units) * period;
+    if (std::fabs(seen - u.ifo_seconds) > period + 0.001)
+        report.warnings.push_back("the IFO gives a playback time of " + fixed(u.ifo_seconds, 3) + " s, the VOBs hold " +
+                                  std::to_string(video->units) + " pictures, " + fixed(seen, 3) + " s");
+}
+
+bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input::disc> &d, std::size_t index,
+                mpeg_all_settings &record, probe_report &report, std::string &error) {
+    const disc_input::unit &u = d->units[index];
+    report.disc = d;
+    report.unit = index;
+    report.path = d->path + ": " + u.name;
+    std::unique_ptr<program_stream::byte_source> source = disc_input::open_unit(*setup.files, *d, u, error, setup.progress);
+    if (!source) return false;
+    if (!probe_stream(*source, record, report, error, u.cell_starts)) {
+        if (error.find("is scrambled") != std::string::npos)
+            error = "its packs are scrambled (" + error + ")";
+        return false;
+    }
+    // A menu may hold stills, whose pictures wait longer than any buffer
+    // replay allows: its delivery is said, not judged.
+    if (u.menu)
+        for (std::string &f : report.delivery_failures) report.warnings.push_back("in a menu, stills allowed: " + f);
+    if (u.menu) report.delivery_failures.clear();
+    judge_as_disc_format(d->format, record, report);
+    check_ifo_time(u, report);
+    return true;
+}
+
+// A file's bytes, counted for the progress line as they come.
+class counted_source final : public program_stream::byte_source {
+public:
+    counted_source(program_stream::byte_source &inner, std::uint64_t total, const progress_hook &hook)
+        : inner_(inner), total_(total), hook_(hook) {}
+    long long read(std::uint8_t *buffer, std::size_t size) override { return count(inner_.read(buffer, size)); }
+    void begin_read(std::uint8_t *buffer, std::size_t size) override { inner_.begin_read(buffer, size); }
+    long long end_read() override { return count(inner_.end_read()); }
+    std::size_t block_size() const override { return inner_.block_size(); }
+
+private:
+    long long count(long long got) {
+        if (got > 0) done_ += static_cast<std::uint64_t>(got);
+        if (hook_) hook_(done_, total_);
+        return got;
+    }
+    program_stream::byte_source &inner_;
+    std::uint64_t total_, done_ = 0;
+    const progress_hook &hook_;
+};
+
+bool probe_file(const std::string &path, const progress_hook &progress, mpeg_all_settings &record,
+                probe_report &report, std::string &error) {
+    report = probe_report{};
+    report.path = path;
+    program_stream::file_source file;
+    if (!file.open(path, error)) {
+        error = "--probe: " + error;
+        return false;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, ec);
+    counted_source source(file, ec ? 0 : static_cast<std::uint64_t>(size), progress);
+    if (!probe_stream(source, record, report, error)) {
+        error = "--probe '" + path + "': " + error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error) {
+    return probe_file(path, {}, record, report, error);
+}
+
+bool probe_input(const std::string &path, std::size_t unit, const probe_setup &given, mpeg_all_settings &record,
+                 probe_report &report, std::size_t &units, std::string &error) {
+    probe_setup setup = given;
+    if (setup.files == nullptr) setup.files = &disc_io::system_files();
+    units = 1;
+    auto d = std::make_shared<disc_input::disc>();
+    switch (disc_input::open_disc(*setup.files, path, *d, error)) {
+        case disc_input::opened::not_a_disc:
+            error.clear();
+            return probe_file(path, setup.progress, record, report, error);
+        case disc_input::opened::broken:
+            error = "--probe '" + path + "': " + error;
+            return false;
+        case disc_input::opened::disc:
+            break;
+    }
+    if (d->units.empty()) {
+        error = "--probe '" + path + "': a disc without streams to play";
+        return false;
+    }
+    units = d->units.size();
+    report = probe_report{};
+    if (unit >= units) unit = units - 1;
+    if (!probe_unit(setup, d, unit, record, report, error)) {
+        error = "--probe '" + path + "' " + d->units[unit].name + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+std::string disc_streams_text(const disc_input::disc &d) {
+    std::size_t titles = 0;
+    for (const disc_input::unit &u : d.units) titles += u.menu ? 0 : 1;
+    const std::size_t menus = d.units.size() - titles;
+    const bool cd = d.format != disc_input::disc_format::dvd;
+    std::string text = "disc: " + d.path + ": " + d.kind + ", " + std::to_string(titles) +
+                       (cd ? " track" : " title") + (titles == 1 ? "" : "s");
+    if (menus > 0) text += " and " + std::to_string(menus) + " menu" + (menus == 1 ? "" : "s");
+    text += ", " + std::to_string(d.sectors) + " sectors of " + (cd ? "2352" : "2048") + " bytes";
+    // What is left on the discs --disc names of its kind.
+    static constexpr const char *cds[] = {"cd74", "cd80"}, *dvds[] = {"dvd5", "dvd9"};
+    const std::int64_t used = static_cast<std::int64_t>(d.sectors);
+    for (const char *name : cd ? cds : dvds) {
+        std::string why;
+        const auto named = parse_disc(name, why);
+        if (!named) continue;
+        text += std::string("; ") + name +
+                (used <= named->sectors ? " leaves " + std::to_string(named->sectors - used) + " sectors"
+                                        : " is " + std::to_string(used - named->sectors) + " sectors short");
+    }
+    text += "\n";
+    for (const disc_input::unit &u : d.units) text += "disc: " + u.name + ": " + u.detail + "\n";
+    return text;
+}
+
+std::string disc_streams_json(const disc_input::disc &d) {
+    std::string j = "{\"path\": " + json_string(d.path) + ", \"kind\": " + json_string(d.kind) + ", \"format\": \"" +
+                    disc_input::format_name(d.format) + "\", \"bytes\": " + std::to_string(d.bytes) +
+                    ", \"sectors\": " + std::to_string(d.sectors) + ", \"warnings\": [";
+    for (std::size_t i = 0; i < d.warnings.size(); ++i) j += (i ? ", " : "") + json_string(d.warnings[i]);
+    j += "], \"streams\": [";
+    for (std::size_t i = 0; i < d.units.size(); ++i) {
+        const disc_input::unit &u = d.units[i];
+        j += std::string(i ? ", " : "") + "{\"name\": " + json_string(u.name) + ", \"detail\": " + json_string(u.detail) +
+             ", \"menu\": " + (u.menu ? "true" : "false") + ", \"ifo_seconds\": " +
+             (u.ifo_seconds < 0 ? std::string("null") : fixed(u.ifo_seconds, 3)) + ", \"bytes\": " + std::to_string(u.bytes) + "}";
+    }
+    return j + "]}";
 }
 
 std::string probe_text(const probe_report &report) {

@@ -3,9 +3,11 @@
 #ifndef VETRO_CHECK_PROBE_JOB_H
 #define VETRO_CHECK_PROBE_JOB_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "disc_input.h"
 #include "program_stream.h"
 #include "vetro.h"
 
@@ -26,12 +28,37 @@ struct probe_report {
     int disc_pace = 0;
     double disc_drift_seconds = 0;
     std::vector<std::string> delivery_failures;  // D001, one per stream with late units after start-up
+    // For a disc: the disc, and which of its streams this is.
+    std::shared_ptr<const disc_input::disc> disc;
+    std::size_t unit = 0;
+};
+
+// Tells the bytes read of the input, for a progress line.
+using progress_hook = disc_input::progress_hook;
+
+// What --probe reads, through these file functions (the system's unless a
+// test gives others), telling `progress` as it reads.
+struct probe_setup {
+    const disc_io::file_ops *files = nullptr;
+    progress_hook progress;
 };
 
 // Reads `path` ("-" for standard input) and replaces `record` with the job
 // it holds. False, with `error` naming the file, the reason and the byte
 // offset, when it is no readable program stream.
 bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error);
+
+// The same for any path --probe takes: a program-stream file, or a disc
+// (a VIDEO_TS folder, a DVD or Video CD image, a cue sheet), of which
+// stream `unit` is read. `units` is set to the disc's count of streams (1
+// for a file); a disc's error names the stream.
+bool probe_input(const std::string &path, std::size_t unit, const probe_setup &setup, mpeg_all_settings &record,
+                 probe_report &report, std::size_t &units, std::string &error);
+
+// The disc as one line and a line for each of its streams, for the text
+// answer; and as the JSON object of the "disc" key.
+std::string disc_streams_text(const disc_input::disc &d);
+std::string disc_streams_json(const disc_input::disc &d);
 
 // What was read, a line each, for --show, the delivery replay with it.
 std::string probe_text(const probe_report &report);

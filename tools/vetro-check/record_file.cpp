@@ -90,7 +90,8 @@ bool read_record(const std::string &path, mpeg_all_settings &record, std::string
     return true;
 }
 
-bool write_record(const std::string &path, const mpeg_all_settings &record, std::string &error) {
+bool write_record(const std::string &path, const mpeg_all_settings &record, std::string &error,
+                  const save_calls &calls) {
     if (path == "-") {
         binary_mode(stdout);
         errno = 0;
@@ -138,7 +139,7 @@ bool write_record(const std::string &path, const mpeg_all_settings &record, std:
                 " not a regular file (a device, a FIFO or a socket) and is left as it is";
         return false;
     }
-    if (!replace_file(target, &record, sizeof record, error)) {
+    if (!replace_file(target, &record, sizeof record, error, calls)) {
         error = what + error + "; the file is unchanged";
         return false;
     }

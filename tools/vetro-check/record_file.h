@@ -9,6 +9,9 @@
 
 namespace vetro_check {
 
+struct save_calls;  // replace_file.h
+extern const save_calls system_save_calls;
+
 // Reads a 1033-byte record from a regular file, or from standard input for
 // "-". Reads at most one byte more than a record, so a device or a huge file
 // costs nothing. False, with `error` naming the file and the reason, for
@@ -21,7 +24,8 @@ bool read_record(const std::string &path, mpeg_all_settings &record, std::string
 // new record. Refuses, leaving it as it is, an empty path, anything there
 // that is not a regular file (a folder, a device, a FIFO, a socket), a
 // device name on Windows, and more than 40 links in a row.
-bool write_record(const std::string &path, const mpeg_all_settings &record, std::string &error);
+bool write_record(const std::string &path, const mpeg_all_settings &record, std::string &error,
+                  const save_calls &calls = system_save_calls);
 
 }  // namespace vetro_check
 

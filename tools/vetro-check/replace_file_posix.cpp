@@ -12,7 +12,8 @@ namespace {
 
 constexpr int max_name_attempts = 100;
 
-bool write_all(int fd, const unsigned char *bytes, std::size_t size) {
+bool write_all(int fd, const void *data, std::size_t size) {
+    const auto *bytes = static_cast<const unsigned char *>(data);
     while (size > 0) {
         const ssize_t wrote = ::write(fd, bytes, size);
         if (wrote < 0 && errno == EINTR) continue;
@@ -24,9 +25,20 @@ bool write_all(int fd, const unsigned char *bytes, std::size_t size) {
     return true;
 }
 
+bool flush(int fd) { return ::fsync(fd) == 0; }
+
+bool close(int fd) { return ::close(fd) == 0; }
+
+std::error_code rename(const std::filesystem::path &from, const std::filesystem::path &to) {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : std::error_code(errno, std::generic_category());
+}
+
 }  // namespace
 
-bool replace_file(const std::filesystem::path &target, const void *bytes, std::size_t size, std::string &error) {
+const save_calls system_save_calls = {write_all, flush, close, rename};
+
+bool replace_file(const std::filesystem::path &target, const void *bytes, std::size_t size, std::string &error,
+                  const save_calls &calls) {
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     // Created private and opened up to the old mode once written; a new
@@ -48,24 +60,25 @@ bool replace_file(const std::filesystem::path &target, const void *bytes, std::s
         error = "cannot create '" + temporary.string() + "': " + std::strerror(errno);
         return false;
     }
-    const auto give_up = [&](const char *what) {
-        error = std::string(what) + ": " + std::strerror(errno);
+    const auto give_up = [&](const char *what, const std::string &why) {
+        error = std::string(what) + ": " + why;
         if (fd >= 0) ::close(fd);
         ::unlink(temporary.c_str());
         return false;
     };
-    if (!write_all(fd, static_cast<const unsigned char *>(bytes), size)) return give_up("cannot write the record");
+    const auto failed = [&](const char *what) { return give_up(what, std::strerror(errno)); };
+    if (!calls.write_all(fd, bytes, size)) return failed("cannot write the record");
     if (exists) {
         // The owner only where the system allows it (root may give a file
         // away, others may not): a best effort, as editors make it.
         if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) errno = 0;
-        if (::fchmod(fd, existing.st_mode & 0777) != 0) return give_up("cannot keep its mode");
+        if (::fchmod(fd, existing.st_mode & 0777) != 0) return failed("cannot keep its mode");
     }
-    if (::fsync(fd) != 0) return give_up("cannot write the record");
-    const int closed = ::close(fd);
+    if (!calls.flush(fd)) return failed("cannot write the record");
+    const bool closed = calls.close(fd);
     fd = -1;
-    if (closed != 0) return give_up("cannot write the record");
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return give_up("cannot replace it");
+    if (!closed) return failed("cannot write the record");
+    if (const std::error_code ec = calls.rename(temporary, target)) return give_up("cannot replace it", ec.message());
     return true;
 }
 

@@ -20,7 +20,33 @@ std::string upper(std::string text) {
     return text;
 }
 
+bool write_all(int fd, const void *data, std::size_t size) {
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    while (size > 0) {
+        // _write counts in an int.
+        const unsigned count = size < 0x40000000 ? static_cast<unsigned>(size) : 0x40000000U;
+        const int wrote = _write(fd, bytes, count);
+        if (wrote == 0) errno = ENOSPC;
+        if (wrote <= 0) return false;
+        bytes += wrote;
+        size -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+bool flush(int fd) { return _commit(fd) == 0; }
+
+bool close(int fd) { return _close(fd) == 0; }
+
+std::error_code rename(const std::filesystem::path &from, const std::filesystem::path &to) {
+    std::error_code ec;
+    std::filesystem::rename(from, to, ec);
+    return ec;
+}
+
 }  // namespace
+
+const save_calls system_save_calls = {write_all, flush, close, rename};
 
 bool names_a_device(const std::filesystem::path &path) {
     std::string name = upper(path.filename().string());
@@ -33,7 +59,8 @@ bool names_a_device(const std::filesystem::path &path) {
            std::isdigit(static_cast<unsigned char>(name[3]));
 }
 
-bool replace_file(const std::filesystem::path &target, const void *bytes, std::size_t size, std::string &error) {
+bool replace_file(const std::filesystem::path &target, const void *bytes, std::size_t size, std::string &error,
+                  const save_calls &calls) {
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < max_name_attempts; ++attempt) {
@@ -57,15 +84,12 @@ bool replace_file(const std::filesystem::path &target, const void *bytes, std::s
         return false;
     };
     // A read-only file stays as it is: the rename over it fails.
-    const unsigned count = static_cast<unsigned>(size);
-    if (_write(fd, bytes, count) != static_cast<int>(count) || _commit(fd) != 0)
+    if (!calls.write_all(fd, bytes, size) || !calls.flush(fd))
         return give_up("cannot write the record", std::strerror(errno));
-    const int closed = _close(fd);
+    const bool closed = calls.close(fd);
     fd = -1;
-    if (closed != 0) return give_up("cannot write the record", std::strerror(errno));
-    std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) return give_up("cannot replace it", ec.message());
+    if (!closed) return give_up("cannot write the record", std::strerror(errno));
+    if (const std::error_code ec = calls.rename(temporary, target)) return give_up("cannot replace it", ec.message());
     return true;
 }
 

@@ -1,0 +1,90 @@
+# vetro-check --probe on discs made at test time by real authoring tools:
+# the setup test makes them once per build tree.
+set(disc_media ${CMAKE_CURRENT_BINARY_DIR}/disc-media)
+add_test(NAME vetro_disc_media COMMAND ${VETRO_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/disc/make_discs.sh ${disc_media})
+set_tests_properties(vetro_disc_media PROPERTIES FIXTURES_SETUP vetro_disc_media)
+# The fuzz targets' replays read seeds from there.
+set(VETRO_DISC_MEDIA ${disc_media} CACHE INTERNAL "")
+set(VETRO_DISC_MEDIA_PREFIX "${media_prefix}" CACHE INTERNAL "")
+
+# NAME LINES INPUTS GROUPS [LSDVD]: the answers for several inputs agree.
+function(vetro_disc_agree_test name lines inputs groups)
+  add_test(NAME vetro_disc_${name}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DDIR=${disc_media}
+            -DPREFIX=${media_prefix} -DINPUTS=${inputs} -DLINES=${lines} -DGROUPS=${groups} -DLSDVD=${ARGN}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/disc/disc_agree.cmake)
+  set_property(TEST vetro_disc_${name} APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
+  vetro_test_environment(vetro_disc_${name})
+endfunction()
+
+# The folder (and the folder above it, and its names in lower case), both
+# images and the files dvdauthor was given read alike, title by title; the
+# IFO's titles and times are lsdvd's.
+vetro_disc_agree_test(dvd_agree 18 "udf.iso|dvd|dvd/VIDEO_TS|lower|iso9660.iso|a.mpg|b.mpg|c.mpg"
+  "0,3,6,9,12,15|1,4,7,10,13,16|2,5,8,11,14,17" ${disc_media}/lsdvd.xml)
+# Each track of a .bin, by its cue sheet or alone, reads as the file
+# vcdimager was given.
+vetro_disc_agree_test(vcd_agree 5 "vcd.cue|bin_alone/videocd.bin|v.mpg" "0,1,2,3,4")
+vetro_disc_agree_test(svcd_agree 2 "svcd.cue|s.mpg" "0,1")
+
+function(vetro_disc_tool_test name rc)
+  vetro_tool_test(${name} ${rc} ${ARGN})
+  set_property(TEST vetro_check_${name} APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
+endfunction()
+set(d ${media_prefix}${disc_media})
+vetro_disc_tool_test(disc_dvd_text 0 ARGS --probe ${d}/udf.iso
+  EXPECT "^disc: [^\n]*udf.iso: DVD-Video image \\(UDF\\), 3 titles, 1089 sectors of 2048 bytes; dvd5 leaves 2294015 sectors; dvd9 leaves 4170623 sectors\n"
+         "disc: title 1: title set 1, its title 1, 2 chapters, 2 cells, 0:00:02.00 in the IFO\n"
+         "disc: title 3: title set 2, its title 1, 1 chapter, 1 cell, 0:00:02.00 in the IFO\n"
+         "title 1:\naccepted\ntitle 2:\naccepted\ntitle 3:\naccepted\n$")
+vetro_disc_tool_test(disc_svcd_text 0 ARGS --probe ${d}/svcd.cue
+  EXPECT "svcd.cue: SVCD 1.0 image, 1 track, 704 sectors of 2352 bytes; cd74 leaves 332296 sectors; cd80 leaves 359296 sectors\n"
+         "disc: track 2: MPEG2/AVSEQ01.MPG, 104 sectors from sector 450\ntrack 2:\naccepted\n$")
+vetro_disc_tool_test(disc_vcd_json_per_stream 0 ARGS --json --probe ${d}/vcd.cue
+  EXPECT "^{\"accepted\": true, [^\n]*\"stream\": \"track 2\", \"disc\": {[^\n]*\"format\": \"vcd\"[^\n]*}\n{\"accepted\": true, [^\n]*\"stream\": \"track 3\"[^\n]*}\n$")
+# Bad discs: exit 2 with the path and the reason.
+vetro_disc_tool_test(disc_truncated_iso 2 ARGS --probe ${d}/truncated.iso
+  EXPECT "--probe '[^']*truncated.iso': the image ends inside VTS_01_0.BUP \\(1000000 bytes; it needs 1531904\\): the image is cut")
+vetro_disc_tool_test(disc_missing_bin 2 ARGS --probe ${d}/missing_bin.cue
+  EXPECT "missing_bin.cue': the cue sheet names 'gone.bin', which is not there")
+vetro_disc_tool_test(disc_no_video_ts 2 ARGS --probe ${d}/no_video_ts.iso
+  EXPECT "no_video_ts.iso': an image without a VIDEO_TS folder: no DVD-Video")
+vetro_disc_tool_test(disc_data_cd 2 ARGS --probe ${d}/data_cd.bin EXPECT "data_cd.bin': a data CD image: no VCD/INFO.VCD nor SVCD/INFO.SVD")
+vetro_disc_tool_test(disc_ifo_past_vob 2 ARGS --probe ${d}/past_vob
+  EXPECT "past_vob': VTS_01_0.IFO: title 1, cell 2 ends at sector 177, past the title VOBs' 97 sectors")
+vetro_disc_tool_test(disc_no_title_vobs 2 ARGS --probe ${d}/no_title_vobs
+  EXPECT "no_title_vobs': title set 2 has no title VOBs \\(VTS_02_1.VOB\\)")
+# A VOB file over 1 GiB refuses the titles it holds; a scrambled title is
+# named, the others still judged.
+vetro_disc_tool_test(disc_big_vob 1 ARGS --probe ${d}/big_vob
+  EXPECT "title 2:\naccepted\ntitle 3:\nV001:VTS_02_1.VOB holds 1100000000 bytes, more than a VOB file may \\(1 GiB, 524288 sectors\\)\nrefused: 1 failure\n$")
+vetro_disc_tool_test(disc_scrambled_title 2 ARGS --probe ${d}/scrambled
+  EXPECT "title 2:\naccepted\n"
+         "vetro-check: --probe '[^']*scrambled' title 3: its packs are scrambled \\(the packet of stream 0xE0 at byte offset 2062 is scrambled")
+# A title's SCR that starts again at a cell boundary is said, not held
+# against it; a menu is judged apart. The IFO's time against the pictures.
+vetro_disc_tool_test(disc_cell_restart_and_menu 0 ARGS --probe ${d}/two_files
+  EXPECT "disc: menu of title set 1: VTS_01_0.VOB\ntitle 1:\naccepted\nmenu of title set 1:\naccepted\n"
+         "warning: title 1: the SCR starts again at a cell boundary \\(byte offset [0-9]+\\), as it may between cells"
+  REJECT "SCR goes backwards|overflows")
+vetro_disc_tool_test(disc_ifo_time 0 ARGS --probe ${d}/wrong_time
+  EXPECT "warning: title 1: the IFO gives a playback time of 5.000 s, the VOBs hold 50 pictures, 2.000 s")
+
+vetro_disc_tool_test(disc_angle_block 0 ARGS --probe ${d}/angles
+  EXPECT "disc: title 1: title set 1, its title 1, 2 chapters, 1 cell of the first angle \\(1 of other angles left\\), 0:00:02.00 in the IFO\n"
+         "warning: title 1: the IFO gives a playback time of 2.000 s, the VOBs hold [0-9]+ pictures, 1.[0-9]+ s")
+
+# Several inputs: one answer each, in order, the exit status the worst.
+vetro_disc_tool_test(several_inputs_one_bad 2 ARGS --json ${d}/v.mpg ${d}/gone.mpg ${d}/svcd.cue
+  EXPECT "^{\"accepted\": true, [^\n]*\"file\": \"[^\"]*v.mpg\"[^\n]*}\n{\"accepted\": true, [^\n]*\"stream\": \"track 2\"[^\n]*}\nvetro-check"
+         "vetro-check: --probe: cannot open '[^']*gone.mpg'")
+vetro_disc_tool_test(several_inputs_options_apply_to_each 1 ARGS --show ${d}/v.mpg --mux-units 3000 ${d}/s.mpg
+  EXPECT "probe: [^\n]*v.mpg: MPEG-1 packs[^\n]*\n.*mux:   vcd \\(1\\), mux rate 3000 units.*refused.*probe: [^\n]*s.mpg: MPEG-2 packs.*mux:   svcd \\(3\\), mux rate 3000 units")
+vetro_disc_tool_test(inputs_beside_probe 2 ARGS --probe ${d}/v.mpg ${d}/s.mpg
+  EXPECT "inputs given both as --probe and as operands")
+
+# The readers through their seam, on the same discs.
+vetro_add_gtest(vetro_disc_input_tests disc/disc_input_test.cpp)
+target_link_libraries(vetro_disc_input_tests PRIVATE vetro_disc_input vetro_udf vetro_cue)
+set_property(TEST vetro_disc_input_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
+set_property(TEST vetro_disc_input_tests APPEND PROPERTY ENVIRONMENT "VETRO_DISC_MEDIA=${media_prefix}${disc_media}")

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Makes the discs the disc tests read, once per build tree, from a few
+# seconds of media: dvdauthor (two titles in one title set, the first with
+# two chapters, and a second title set) to a VIDEO_TS folder, the same
+# folder with lower-case names, genisoimage -dvd-video (the UDF bridge) and
+# xorriso -as mkisofs (ISO 9660 alone) to images, vcdimager to VCD 2.0 and
+# SVCD .bin/.cue; and the bad images the tests expect refused.
+#   make_discs.sh DIR
+set -euo pipefail
+out=$1
+rm -rf "$out"
+mkdir -p "$out"
+cd "$out"
+ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
+src() { echo "-f lavfi -i testsrc=size=$1:rate=25 -f lavfi -i sine=frequency=$2:sample_rate=$3 -t $4"; }
+ff $(src 720x576 440 48000 2) -target pal-dvd -muxrate 10080000 a.mpg
+ff $(src 720x576 660 48000 3) -target pal-dvd -muxrate 10080000 b.mpg
+ff $(src 720x576 880 48000 2) -target pal-dvd -muxrate 10080000 c.mpg
+ff -f lavfi -i testsrc=size=720x576:rate=25 -t 1 -target pal-dvd -muxrate 10080000 -an menu.mpg
+ff $(src 352x288 440 44100 2) -target pal-vcd v.mpg
+ff $(src 480x576 440 44100 2) -target pal-svcd s.mpg
+cat > dvd.xml <<'XML'
+<dvdauthor dest="dvd">
+ <vmgm/>
+ <titleset>
+  <titles>
+   <pgc><vob file="a.mpg" chapters="0,1"/></pgc>
+   <pgc><vob file="b.mpg"/></pgc>
+  </titles>
+ </titleset>
+ <titleset>
+  <titles>
+   <pgc><vob file="c.mpg"/></pgc>
+  </titles>
+ </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=PAL dvdauthor -x dvd.xml > dvdauthor.log 2>&1
+# A title set with a menu, and a title of two files: its SCR starts again
+# at the second cell.
+cat > two_files.xml <<'XML'
+<dvdauthor dest="two_files">
+ <vmgm/>
+ <titleset>
+  <menus><pgc><vob file="menu.mpg"/></pgc></menus>
+  <titles><pgc><vob file="a.mpg"/><vob file="c.mpg"/></pgc></titles>
+ </titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=PAL dvdauthor -x two_files.xml >> dvdauthor.log 2>&1
+genisoimage -quiet -dvd-video -o udf.iso dvd
+xorriso -as mkisofs -quiet -o iso9660.iso dvd 2> xorriso.log
+lsdvd -Ox udf.iso > lsdvd.xml 2> lsdvd.log
+mkdir -p lower/video_ts
+for f in dvd/VIDEO_TS/*; do cp "$f" "lower/video_ts/$(basename "$f" | tr A-Z a-z)"; done
+vcdimager -t vcd2 -c vcd.cue -b vcd.bin v.mpg v.mpg > vcdimager.log 2>&1
+vcdimager -t svcd -c svcd.cue -b svcd.bin s.mpg >> vcdimager.log 2>&1
+mkdir -p bin_alone && cp vcd.bin bin_alone/videocd.bin
+
+# Bad ones.
+head -c 1000000 udf.iso > truncated.iso
+sed 's/vcd.bin/gone.bin/' vcd.cue > missing_bin.cue
+mkdir -p notes && echo "no video here" > notes/README.TXT
+genisoimage -quiet -o no_video_ts.iso notes
+# A data CD: the same ISO 9660 in raw Mode 1 sectors.
+python3 - no_video_ts.iso data_cd.bin <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+with open(sys.argv[2], 'wb') as out:
+    for n in range(len(data) // 2048):
+        lba = n + 150
+        msf = bytes(int(str(v), 16) for v in (lba // 4500, lba // 75 % 60, lba % 75))
+        out.write(b'\0' + b'\xff' * 10 + b'\0' + msf + b'\x01' + data[n * 2048:(n + 1) * 2048] + b'\0' * 288)
+PY
+cp -r dvd past_vob && truncate -s 200000 past_vob/VIDEO_TS/VTS_01_1.VOB
+cp -r dvd no_title_vobs && rm no_title_vobs/VIDEO_TS/VTS_02_1.VOB
+# Copies of the folder whose title 1 (the first program chain of
+# VTS_01_0.IFO) is changed: its playback time made 5 seconds, and its two
+# cells made an angle block, whose first angle is cell 1.
+change_title_1() {    # FOLDER time|angles
+    cp -r dvd "$1"
+    python3 - "$1/VIDEO_TS/VTS_01_0.IFO" "$2" <<'PY'
+import struct, sys
+path, change = sys.argv[1], sys.argv[2]
+data = bytearray(open(path, 'rb').read())
+pgcit = struct.unpack('>I', data[0xCC:0xD0])[0] * 2048
+pgc = pgcit + struct.unpack('>I', data[pgcit + 12:pgcit + 16])[0]
+if change == 'time':
+    data[pgc + 4:pgc + 8] = bytes([0x00, 0x00, 0x05, 0x40])
+else:
+    cells = pgc + struct.unpack('>H', data[pgc + 0xE8:pgc + 0xEA])[0]
+    data[cells] = (data[cells] & 0x0F) | 0x50          # first cell of an angle block
+    data[cells + 24] = (data[cells + 24] & 0x0F) | 0xD0  # its last
+open(path, 'wb').write(data)
+PY
+}
+change_title_1 wrong_time time
+change_title_1 angles angles
+# A VOB over 1 GiB, sparse: its title still reads as before.
+cp -r dvd big_vob && truncate -s 1100000000 big_vob/VIDEO_TS/VTS_02_1.VOB
+# Title set 2's first video packet marked scrambled.
+cp -r dvd scrambled
+python3 - scrambled/VIDEO_TS/VTS_02_1.VOB <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+at = data.find(b'\x00\x00\x01\xe0')
+data[at + 6] |= 0x10
+open(path, 'wb').write(data)
+PY
+
+# Seeds for the readers' fuzz targets, cut from the discs above.
+mkdir -p seeds/iso9660 seeds/udf seeds/ifo seeds/cue seeds/disc_image
+cp iso9660.iso no_video_ts.iso seeds/iso9660/
+cp udf.iso truncated.iso seeds/udf/
+cp dvd/VIDEO_TS/*.IFO seeds/ifo/
+cp vcd.cue svcd.cue missing_bin.cue seeds/cue/
+cp udf.iso iso9660.iso svcd.bin data_cd.bin seeds/disc_image/
+
+# A sparse file of 5 GiB with a mark past 4 GiB, for reads at 64-bit offsets.
+truncate -s 5G sparse_5g.bin
+printf PAST4GIB | dd of=sparse_5g.bin bs=1 seek=$(( (4 << 30) + 12345 )) conv=notrunc status=none

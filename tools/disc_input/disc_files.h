@@ -1,0 +1,42 @@
+// Inside the disc reader: a disc's files as pieces of the files on the
+// host, whatever holds them (a folder, an image's ISO 9660 or UDF tree).
+#ifndef VETRO_DISC_INPUT_DISC_FILES_H
+#define VETRO_DISC_INPUT_DISC_FILES_H
+
+#include <string>
+#include <vector>
+
+#include "disc_input.h"
+#include "names.h"
+
+namespace disc_input::detail {
+
+using disc_io::lower;
+
+struct disc_file {
+    std::string name;  // as the disc writes it
+    std::uint64_t size = 0;
+    std::vector<piece> pieces;  // bytes, in order
+};
+
+// All of `f`, at most `limit` bytes.
+bool read_file(const disc_io::file_ops &ops, const disc &d, const disc_file &f, std::size_t limit,
+               std::vector<std::uint8_t> &out, std::string &error);
+
+// `length` bytes from `from` of the bytes `space` holds, as pieces; false
+// when they run past its end.
+bool slice(const std::vector<piece> &space, std::uint64_t from, std::uint64_t length, std::vector<piece> &out);
+
+// A DVD-Video's streams from the files of its VIDEO_TS folder.
+bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_ts, disc &d, std::string &error);
+
+// A VCD's or SVCD's tracks from the raw image d.files[0] (and its cue sheet).
+bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue_text, std::string &error);
+
+// An image d.files[0]: a Video CD's raw sectors, or a DVD's VIDEO_TS files
+// by its UDF where it has one, else by its ISO 9660.
+bool read_image(const disc_io::file_ops &ops, disc &d, std::string &error);
+
+}  // namespace disc_input::detail
+
+#endif

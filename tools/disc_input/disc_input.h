@@ -1,0 +1,77 @@
+// Discs as people keep them: a VIDEO_TS folder (or the folder above it), a
+// DVD-Video image (ISO 9660, or the UDF bridge), a VCD or SVCD image (.cue
+// with its .bin, or the .bin alone). Each is read into the streams it
+// plays: a DVD's titles (their cells, in the order the IFO gives, from the
+// title VOBs) and menus, a Video CD's MPEG tracks; and each stream is read
+// through the same table of file functions, in large blocks.
+#ifndef VETRO_DISC_INPUT_H
+#define VETRO_DISC_INPUT_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_access.h"
+#include "program_stream.h"
+
+namespace disc_input {
+
+enum class disc_format { dvd, vcd, svcd };
+
+// Bytes of a disc's file: `length` from `offset` of one of disc::files
+// (for raw sectors, both count 2352-byte sectors).
+struct piece {
+    std::size_t file = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+};
+
+// One stream the disc plays.
+struct unit {
+    std::string name;        // "title 2", "menu of title set 1", "track 2"
+    std::string detail;      // where it comes from, in words
+    bool menu = false;
+    bool raw_form2 = false;  // pieces of raw sectors, read as their user data, empty Form 2 sectors left out
+    double ifo_seconds = -1; // the playback time the IFO claims; -1 none
+    int cells = 0;
+    std::vector<std::uint64_t> cell_starts;  // stream bytes before each cell after the first
+    std::vector<piece> pieces;
+    std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)
+    std::vector<std::string> failures;  // what its files do not allow (a VOB file over 1 GiB)
+};
+
+struct disc {
+    std::string path;
+    disc_format format = disc_format::dvd;
+    std::string kind;                  // "VIDEO_TS folder", "DVD-Video image (UDF)", "VCD 2.0 image", ...
+    std::vector<std::string> files;    // what the pieces read
+    std::uint64_t bytes = 0;           // the image, or the folder's files
+    std::uint64_t sectors = 0;         // of 2048 bytes (DVD) or 2352 (CD)
+    std::vector<std::string> warnings; // the disc's structure, for all its streams
+    std::vector<unit> units;
+};
+
+enum class opened {
+    not_a_disc,  // a file to read as a program stream
+    disc,
+    broken,      // a disc, or meant as one, that cannot be read: `error` says why
+};
+
+// What `path` is, and when a disc, its streams. "-" is never a disc.
+opened open_disc(const disc_io::file_ops &files, const std::string &path, disc &out, std::string &error);
+
+// Told the bytes read so far of all the unit's bytes, every block.
+using progress_hook = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// A unit's stream. A read fault, or a raw sector without its sync pattern,
+// is a read error (-1).
+std::unique_ptr<program_stream::byte_source> open_unit(const disc_io::file_ops &files, const disc &d, const unit &u,
+                                                       std::string &error, progress_hook progress = {});
+
+const char *format_name(disc_format f);  // "dvd", "vcd", "svcd"
+
+}  // namespace disc_input
+
+#endif

@@ -1,0 +1,181 @@
+// A DVD-Video's titles and menus from its IFO files.
+#include <algorithm>
+#include <cstdio>
+
+#include "disc_files.h"
+#include "ifo.h"
+
+namespace disc_input::detail {
+namespace {
+
+constexpr std::uint64_t sector = 2048;
+// A VOB file holds at most 1 GiB (dvdauthor starts the next at 524,272 sectors).
+constexpr std::uint64_t vob_limit_sectors = 524288;
+constexpr std::size_t ifo_limit = 16u << 20;
+
+std::string two_digits(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", n);
+    return text;
+}
+
+std::string time_text(const ifo::playback_time &t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d.%02d", t.hours, t.minutes, t.seconds, t.frames);
+    return text;
+}
+
+// The VOB files of a set, from VTS_nn_1.VOB on (or one menu VOB) as one
+// sector space; `from` and `to` the file numbers.
+bool vob_space(const std::vector<disc_file> &files, const std::string &stem, int from, int to,
+               std::vector<std::string> &failures, std::vector<piece> &space, std::uint64_t &bytes) {
+    space.clear();
+    bytes = 0;
+    for (int n = from; n <= to; ++n) {
+        const std::string name = n < 0 ? stem + ".VOB" : stem + "_" + std::to_string(n) + ".VOB";
+        const disc_file *f = disc_io::find_named(files, name);
+        if (f == nullptr) break;
+        if (f->size > vob_limit_sectors * sector)
+            failures.push_back("V001:" + f->name + " holds " + std::to_string(f->size) +
+                                 " bytes, more than a VOB file may (1 GiB, 524288 sectors)");
+        std::vector<piece> whole;
+        slice(f->pieces, 0, f->size, whole);
+        space.insert(space.end(), whole.begin(), whole.end());
+        bytes += f->size;
+    }
+    return bytes > 0;
+}
+
+void add_menu(const std::vector<disc_file> &files, const std::string &stem, const std::string &name, disc &d) {
+    std::vector<piece> space;
+    std::uint64_t bytes = 0;
+    unit u;
+    if (!vob_space(files, stem, stem == "VIDEO_TS" ? -1 : 0, stem == "VIDEO_TS" ? -1 : 0, u.failures, space, bytes))
+        return;
+    u.name = name;
+    u.detail = stem + (stem == "VIDEO_TS" ? ".VOB" : "_0.VOB");
+    u.menu = true;
+    u.pieces = space;
+    u.bytes = bytes;
+    d.units.push_back(std::move(u));
+}
+
+// The cells the cell address table lists for a cell, held against its
+// playback entry.
+void check_addresses(const ifo::title_set &set, const ifo::cell &c, const std::string &where, disc &d) {
+    if (set.addresses.empty()) return;
+    for (const ifo::cell_address &a : set.addresses)
+        if (a.vob_id == c.vob_id && a.cell_id == c.cell_id) {
+            if (c.first_sector < a.first_sector || c.last_sector > a.last_sector)
+                d.warnings.push_back(where + ": its sectors " + std::to_string(c.first_sector) + " to " +
+                                     std::to_string(c.last_sector) + " lie outside those the cell address table gives (" +
+                                     std::to_string(a.first_sector) + " to " + std::to_string(a.last_sector) + ")");
+            return;
+        }
+    d.warnings.push_back(where + ": VOB " + std::to_string(c.vob_id) + " cell " + std::to_string(c.cell_id) +
+                         " is not in the cell address table");
+}
+
+}  // namespace
+
+bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_ts, disc &d, std::string &error) {
+    const disc_file *vmg_file = disc_io::find_named(video_ts, "VIDEO_TS.IFO");
+    if (vmg_file == nullptr) {
+        error = "no VIDEO_TS.IFO in the VIDEO_TS folder";
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    ifo::manager vmg;
+    if (!read_file(ops, d, *vmg_file, ifo_limit, bytes, error)) return false;
+    if (!ifo::read_manager(bytes.data(), bytes.size(), vmg, error)) {
+        error = "VIDEO_TS.IFO: " + error;
+        return false;
+    }
+    add_menu(video_ts, "VIDEO_TS", "menu of the video manager", d);
+    std::vector<ifo::title_set> sets(static_cast<std::size_t>(vmg.title_sets));
+    std::vector<std::vector<piece>> spaces(sets.size());
+    std::vector<std::vector<std::string>> set_failures(sets.size());
+    for (int n = 1; n <= vmg.title_sets; ++n) {
+        const std::string stem = "VTS_" + two_digits(n);
+        const disc_file *f = disc_io::find_named(video_ts, stem + "_0.IFO");
+        if (f == nullptr) {
+            error = "title set " + std::to_string(n) + " has no " + stem + "_0.IFO";
+            return false;
+        }
+        if (!read_file(ops, d, *f, ifo_limit, bytes, error)) return false;
+        if (!ifo::read_title_set(bytes.data(), bytes.size(), sets[static_cast<std::size_t>(n - 1)], error)) {
+            error = f->name + ": " + error;
+            return false;
+        }
+        add_menu(video_ts, stem, "menu of title set " + std::to_string(n), d);
+        std::uint64_t vob_bytes = 0;
+        if (!vob_space(video_ts, stem, 1, 9, set_failures[static_cast<std::size_t>(n - 1)],
+                       spaces[static_cast<std::size_t>(n - 1)], vob_bytes)) {
+            error = "title set " + std::to_string(n) + " has no title VOBs (" + stem + "_1.VOB)";
+            return false;
+        }
+    }
+    for (std::size_t t = 0; t < vmg.titles.size(); ++t) {
+        const ifo::title &title = vmg.titles[t];
+        const ifo::title_set &set = sets[static_cast<std::size_t>(title.title_set - 1)];
+        const std::string name = "title " + std::to_string(t + 1);
+        if (title.set_title < 1 || static_cast<std::size_t>(title.set_title) > set.title_chains.size()) {
+            error = "VIDEO_TS.IFO: " + name + " is title " + std::to_string(title.set_title) + " of title set " +
+                    std::to_string(title.title_set) + ", which has " + std::to_string(set.title_chains.size());
+            return false;
+        }
+        const ifo::program_chain &pgc =
+            set.chains[static_cast<std::size_t>(set.title_chains[static_cast<std::size_t>(title.set_title - 1)] - 1)];
+        const std::vector<piece> &space = spaces[static_cast<std::size_t>(title.title_set - 1)];
+        std::uint64_t space_sectors = 0;
+        for (const piece &p : space) space_sectors += p.length / sector;
+        unit u;
+        u.name = name;
+        u.failures = set_failures[static_cast<std::size_t>(title.title_set - 1)];
+        u.ifo_seconds = pgc.time.valid ? pgc.time.total_seconds() : -1;
+        int other_angles = 0;
+        for (std::size_t c = 0; c < pgc.cells.size(); ++c) {
+            const ifo::cell &cell = pgc.cells[c];
+            const std::string where = name + ", cell " + std::to_string(c + 1);
+            // An angle block holds a cell for each angle: the first is read.
+            if (cell.block_type == 1 && cell.block_mode >= 2) {
+                ++other_angles;
+                continue;
+            }
+            if (cell.last_sector >= space_sectors) {
+                error = "VTS_" + two_digits(title.title_set) + "_0.IFO: " + where + " ends at sector " +
+                        std::to_string(cell.last_sector) + ", past the title VOBs' " + std::to_string(space_sectors) +
+                        " sectors";
+                return false;
+            }
+            check_addresses(set, cell, where, d);
+            if (u.cells > 0) u.cell_starts.push_back(u.bytes);
+            std::vector<piece> cut;
+            slice(space, cell.first_sector * sector, (std::uint64_t{cell.last_sector} - cell.first_sector + 1) * sector, cut);
+            for (const piece &p : cut) {
+                if (!u.pieces.empty() && u.pieces.back().file == p.file && u.pieces.back().offset + u.pieces.back().length == p.offset)
+                    u.pieces.back().length += p.length;
+                else
+                    u.pieces.push_back(p);
+            }
+            u.bytes += (std::uint64_t{cell.last_sector} - cell.first_sector + 1) * sector;
+            ++u.cells;
+        }
+        u.detail = "title set " + std::to_string(title.title_set) + ", its title " + std::to_string(title.set_title) +
+                   ", " + std::to_string(title.chapters) + " chapter" + (title.chapters == 1 ? "" : "s") + ", " +
+                   std::to_string(u.cells) + " cell" + (u.cells == 1 ? "" : "s") +
+                   (other_angles > 0 ? " of the first angle (" + std::to_string(other_angles) + " of other angles left)" : "") +
+                   ", " +
+                   (pgc.time.valid ? time_text(pgc.time) : std::string("no valid playback time")) + " in the IFO";
+        if (u.cells == 0) {
+            error = "VIDEO_TS.IFO: " + name + " has no cells to play";
+            return false;
+        }
+        d.units.push_back(std::move(u));
+    }
+    // The titles first, in their order; the menus after them.
+    std::stable_partition(d.units.begin(), d.units.end(), [](const unit &u) { return !u.menu; });
+    return true;
+}
+
+}  // namespace disc_input::detail

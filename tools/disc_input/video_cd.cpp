@@ -1,0 +1,152 @@
+// A VCD's or SVCD's MPEG tracks: the ISO 9660 track names them
+// (MPEGAV/AVSEQnn.DAT, MPEG2/AVSEQnn.MPG) with their first sector and a
+// size counted in 2048-byte blocks for their 2324-byte sectors; INFO.VCD or
+// INFO.SVD says which disc it is.
+#include <cstring>
+
+#include "block_device.h"
+#include "cue.h"
+#include "disc_files.h"
+#include "iso9660.h"
+
+namespace disc_input::detail {
+namespace {
+
+std::string folder_of(const std::string &path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The cue sheet's one file, as a path beside the sheet; its tracks all raw
+// Mode 2 sectors.
+bool bin_of_cue(const disc_io::file_ops &ops, const std::string &cue_path, const std::string &text, cue::sheet &sheet,
+                std::string &bin, std::string &error) {
+    if (!cue::parse(text, sheet, error)) return false;
+    if (sheet.files.size() != 1) {
+        error = "a cue sheet of " + std::to_string(sheet.files.size()) + " files: a Video CD image is one .bin";
+        return false;
+    }
+    for (const cue::track &t : sheet.tracks)
+        if (t.mode != "MODE2/2352") {
+            error = "track " + std::to_string(t.number) + " is " + t.mode +
+                    ": a Video CD's tracks are raw Mode 2 sectors (MODE2/2352)";
+            return false;
+        }
+    const std::string &name = sheet.files[0];
+    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos);
+    bin = absolute ? name : folder_of(cue_path) + name;
+    if (ops.kind(bin) != disc_io::path_kind::file) {
+        error = "the cue sheet names '" + name + "', which is not there ('" + bin + "')";
+        return false;
+    }
+    return true;
+}
+
+struct description {
+    disc_format format;
+    std::string kind;
+};
+
+// INFO.VCD or INFO.SVD: "VIDEO_CD" or "SUPERVCD"/"HQ-VCD", version, profile.
+bool read_description(disc_io::block_device &device, const std::vector<iso9660::entry> &root, description &out,
+                      std::string &error) {
+    struct place {
+        const char *folder, *file;
+    };
+    static constexpr place places[] = {{"VCD", "INFO.VCD"}, {"SVCD", "INFO.SVD"}};
+    for (const place &where : places) {
+        const iso9660::entry *folder = disc_io::find_named(root, where.folder);
+        if (folder == nullptr || !folder->directory) continue;
+        std::vector<iso9660::entry> inside;
+        if (!iso9660::list(device, *folder, inside, error)) return false;
+        const iso9660::entry *info = disc_io::find_named(inside, where.file);
+        std::uint8_t block[disc_io::block_bytes];
+        if (info == nullptr || !device.read_blocks(info->extent, 1, block)) continue;
+        const int version = block[8], profile = block[9];
+        if (std::memcmp(block, "VIDEO_CD", 8) == 0) {
+            out.format = disc_format::vcd;
+            out.kind = version == 2 ? "VCD 2.0" : version == 1 ? (profile == 1 ? "VCD 1.1" : "VCD 1.0")
+                                                               : "VCD of version " + std::to_string(version);
+        } else if (std::memcmp(block, "SUPERVCD", 8) == 0 || std::memcmp(block, "HQ-VCD  ", 8) == 0) {
+            out.format = disc_format::svcd;
+            out.kind = std::string(block[0] == 'H' ? "HQ-VCD" : "SVCD") + " " + std::to_string(version) + "." +
+                       std::to_string(profile);
+        } else {
+            error = std::string(where.folder) + "/" + where.file + " does not begin with VIDEO_CD or SUPERVCD";
+            return false;
+        }
+        return true;
+    }
+    error = "a data CD image: no VCD/INFO.VCD nor SVCD/INFO.SVD, so no Video CD";
+    return false;
+}
+
+}  // namespace
+
+bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue_text, std::string &error) {
+    cue::sheet sheet;
+    if (cue_text != nullptr) {
+        std::string bin;
+        if (!bin_of_cue(ops, d.path, *cue_text, sheet, bin, error)) return false;
+        d.files.assign(1, bin);
+    }
+    disc_io::open_file file(ops);
+    if (!file.open(d.files[0], error)) return false;
+    disc_io::image_blocks device(file);
+    if (!device.raw()) {
+        error = "'" + d.files[0] + "' holds no raw 2352-byte CD sectors";
+        return false;
+    }
+    d.bytes = static_cast<std::uint64_t>(file.size());
+    d.sectors = device.blocks();
+    if (d.bytes % disc_io::raw_sector_bytes != 0)
+        d.warnings.push_back("the image's size, " + std::to_string(d.bytes) +
+                             " bytes, is not a whole number of 2352-byte sectors: it may be cut");
+    iso9660::volume volume;
+    std::vector<iso9660::entry> root;
+    if (!iso9660::read_volume(device, volume, error) || !iso9660::list(device, volume.root, root, error)) return false;
+    description info;
+    if (!read_description(device, root, info, error)) return false;
+    d.format = info.format;
+    d.kind = info.kind + " image";
+    const iso9660::entry *folder = disc_io::find_named(root, info.format == disc_format::vcd ? "MPEGAV" : "MPEG2");
+    std::vector<iso9660::entry> tracks;
+    if (folder == nullptr || !iso9660::list(device, *folder, tracks, error) || tracks.empty()) {
+        if (error.empty()) error = std::string("no MPEG tracks: the ") + (info.format == disc_format::vcd ? "MPEGAV" : "MPEG2") +
+                                   " folder is missing or empty";
+        return false;
+    }
+    int number = 1;
+    for (const iso9660::entry &e : tracks) {
+        ++number;
+        const std::uint64_t sectors = e.size / disc_io::block_bytes;
+        if (e.extent > d.sectors || sectors > d.sectors - e.extent) {
+            error = folder->name + "/" + e.name + " runs past the end of the image (sectors " + std::to_string(e.extent) +
+                    " to " + std::to_string(e.extent + sectors) + " of " + std::to_string(d.sectors) + ")";
+            return false;
+        }
+        if (e.xa && !e.form2)
+            d.warnings.push_back(folder->name + "/" + e.name + " is not marked Form 2 in its CD-XA attributes");
+        if (cue_text != nullptr) {
+            const cue::track *t = nullptr;
+            for (const cue::track &c : sheet.tracks)
+                if (c.number == number) t = &c;
+            if (t == nullptr || t->index1 != static_cast<std::int64_t>(e.extent))
+                d.warnings.push_back(folder->name + "/" + e.name + " starts at sector " + std::to_string(e.extent) +
+                                     (t == nullptr ? ", but the cue sheet has no track " + std::to_string(number)
+                                                   : ", where the cue sheet's track " + std::to_string(number) +
+                                                         " starts at " + std::to_string(t->index1)));
+        }
+        unit u;
+        u.name = "track " + std::to_string(number);
+        u.detail = folder->name + "/" + e.name + ", " + std::to_string(sectors) + " sectors from sector " +
+                   std::to_string(e.extent);
+        u.raw_form2 = true;
+        u.pieces.push_back({0, e.extent, sectors});
+        u.bytes = sectors * disc_io::form2_bytes;
+        d.units.push_back(std::move(u));
+    }
+    return true;
+}
+
+}  // namespace disc_input::detail

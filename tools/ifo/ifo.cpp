@@ -1,0 +1,158 @@
+#include "ifo.h"
+
+#include <cstring>
+
+namespace ifo {
+namespace {
+
+constexpr std::size_t sector = 2048;
+
+unsigned be16(const std::uint8_t *p) { return static_cast<unsigned>(p[0]) << 8 | p[1]; }
+std::uint32_t be32(const std::uint8_t *p) { return static_cast<std::uint32_t>(be16(p)) << 16 | be16(p + 2); }
+
+bool bcd(unsigned byte, int &out) {
+    if ((byte >> 4) > 9 || (byte & 15) > 9) return false;
+    out = static_cast<int>((byte >> 4) * 10 + (byte & 15));
+    return true;
+}
+
+playback_time read_time(const std::uint8_t *p) {
+    playback_time t;
+    const unsigned rate = p[3] >> 6;
+    t.frame_rate = rate == 1 ? 25 : rate == 3 ? 30 : 0;
+    t.valid = bcd(p[0], t.hours) && bcd(p[1], t.minutes) && bcd(p[2], t.seconds) && bcd(p[3] & 0x3F, t.frames) &&
+              t.minutes < 60 && t.seconds < 60 && (t.frame_rate == 0 || t.frames < t.frame_rate);
+    return t;
+}
+
+// Bounds on every table, so that a damaged file ends the reading.
+class bytes {
+public:
+    bytes(const std::uint8_t *data, std::size_t size, std::string &error) : data_(data), size_(size), error_(error) {}
+    bool has(std::size_t at, std::size_t n, const char *what) {
+        if (at <= size_ && n <= size_ - at) return true;
+        error_ = std::string(what) + " runs past the end of the file (byte " + std::to_string(at) + ")";
+        return false;
+    }
+    const std::uint8_t *at(std::size_t offset) const { return data_ + offset; }
+    bool fail(const std::string &why) {
+        error_ = why;
+        return false;
+    }
+
+private:
+    const std::uint8_t *data_;
+    std::size_t size_;
+    std::string &error_;
+};
+
+bool read_chain(bytes &b, std::size_t at, program_chain &pgc) {
+    if (!b.has(at, 0xEC, "a program chain")) return false;
+    const std::uint8_t *p = b.at(at);
+    pgc.programs = p[2];
+    const std::size_t cells = p[3];
+    pgc.time = read_time(p + 4);
+    const std::size_t playback = be16(p + 0xE8), position = be16(p + 0xEA);
+    if (cells == 0) return true;
+    if (playback == 0 || position == 0) return b.fail("a program chain with cells but no cell tables");
+    if (!b.has(at + playback, cells * 24, "a cell playback table") ||
+        !b.has(at + position, cells * 4, "a cell position table"))
+        return false;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::uint8_t *c = b.at(at + playback + i * 24);
+        const std::uint8_t *q = b.at(at + position + i * 4);
+        cell x;
+        x.block_mode = c[0] >> 6;
+        x.block_type = (c[0] >> 4) & 3;
+        x.time = read_time(c + 4);
+        x.first_sector = be32(c + 8);
+        x.last_sector = be32(c + 20);
+        x.vob_id = static_cast<int>(be16(q));
+        x.cell_id = q[3];
+        if (x.last_sector < x.first_sector) return b.fail("a cell that ends before it starts");
+        pgc.cells.push_back(x);
+    }
+    return true;
+}
+
+}  // namespace
+
+double playback_time::total_seconds() const {
+    const double whole = hours * 3600.0 + minutes * 60.0 + seconds;
+    return frame_rate == 25 ? whole + frames / 25.0 : frame_rate == 30 ? whole + frames * 1001.0 / 30000.0 : whole;
+}
+
+bool read_manager(const std::uint8_t *data, std::size_t size, manager &out, std::string &error) {
+    bytes b(data, size, error);
+    out = manager{};
+    if (size < 0x100 || std::memcmp(data, "DVDVIDEO-VMG", 12) != 0)
+        return b.fail("not a video manager's information file (no DVDVIDEO-VMG)");
+    out.title_sets = static_cast<int>(be16(data + 0x3E));
+    out.menu_vobs = be32(data + 0xC0);
+    const std::size_t table = static_cast<std::size_t>(be32(data + 0xC4)) * sector;
+    if (table == 0) return b.fail("no title search pointer table");
+    if (!b.has(table, 8, "the title search pointer table")) return false;
+    const std::size_t count = be16(data + table);
+    if (!b.has(table + 8, count * 12, "the title search pointer table")) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t *t = data + table + 8 + i * 12;
+        title x;
+        x.angles = t[1];
+        x.chapters = static_cast<int>(be16(t + 2));
+        x.title_set = t[6];
+        x.set_title = t[7];
+        if (x.title_set < 1 || x.title_set > out.title_sets)
+            return b.fail("title " + std::to_string(i + 1) + " names title set " + std::to_string(x.title_set) +
+                          " of " + std::to_string(out.title_sets));
+        out.titles.push_back(x);
+    }
+    return true;
+}
+
+bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, std::string &error) {
+    bytes b(data, size, error);
+    out = title_set{};
+    if (size < 0x100 || std::memcmp(data, "DVDVIDEO-VTS", 12) != 0)
+        return b.fail("not a title set's information file (no DVDVIDEO-VTS)");
+    out.menu_vobs = be32(data + 0xC0);
+    out.title_vobs = be32(data + 0xC4);
+
+    // Titles: each one's first part names its program chain.
+    const std::size_t ptt = static_cast<std::size_t>(be32(data + 0xC8)) * sector;
+    if (ptt == 0) return b.fail("no part-of-title table");
+    if (!b.has(ptt, 8, "the part-of-title table")) return false;
+    const std::size_t titles = be16(data + ptt);
+    if (!b.has(ptt + 8, titles * 4, "the part-of-title table")) return false;
+    for (std::size_t i = 0; i < titles; ++i) {
+        const std::size_t first = be32(data + ptt + 8 + i * 4);
+        if (!b.has(ptt + first, 4, "a title's part list")) return false;
+        out.title_chains.push_back(static_cast<int>(be16(data + ptt + first)));
+    }
+
+    const std::size_t pgcit = static_cast<std::size_t>(be32(data + 0xCC)) * sector;
+    if (pgcit == 0) return b.fail("no program chain table");
+    if (!b.has(pgcit, 8, "the program chain table")) return false;
+    const std::size_t chains = be16(data + pgcit);
+    if (!b.has(pgcit + 8, chains * 8, "the program chain table")) return false;
+    for (std::size_t i = 0; i < chains; ++i) {
+        program_chain pgc;
+        if (!read_chain(b, pgcit + be32(data + pgcit + 8 + i * 8 + 4), pgc)) return false;
+        out.chains.push_back(std::move(pgc));
+    }
+    for (std::size_t t = 0; t < out.title_chains.size(); ++t)
+        if (out.title_chains[t] < 1 || static_cast<std::size_t>(out.title_chains[t]) > out.chains.size())
+            return b.fail("title " + std::to_string(t + 1) + " of the set names program chain " +
+                          std::to_string(out.title_chains[t]) + " of " + std::to_string(out.chains.size()));
+
+    const std::size_t adt = static_cast<std::size_t>(be32(data + 0xE0)) * sector;
+    if (adt != 0) {
+        if (!b.has(adt, 8, "the cell address table")) return false;
+        const std::size_t end = be32(data + adt + 4);  // its last byte
+        if (!b.has(adt, end + 1, "the cell address table")) return false;
+        for (std::size_t at = adt + 8; at + 12 <= adt + end + 1 && out.addresses.size() < 65536; at += 12)
+            out.addresses.push_back({static_cast<int>(be16(data + at)), data[at + 2], be32(data + at + 4), be32(data + at + 8)});
+    }
+    return true;
+}
+
+}  // namespace ifo

@@ -1,0 +1,71 @@
+// DVD-Video information files, read-only: the video manager (VIDEO_TS.IFO:
+// its title sets and titles) and a title set (VTS_nn_0.IFO: the titles'
+// program chains with their playback times, their cells and sector
+// ranges, and the cell address table). Sectors count 2048 bytes from the
+// start of the title set's title VOBs.
+#ifndef VETRO_IFO_H
+#define VETRO_IFO_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ifo {
+
+// A playback time as the files store it: BCD hours, minutes, seconds and
+// frames, with the frame rate in the frames byte.
+struct playback_time {
+    int hours = 0, minutes = 0, seconds = 0, frames = 0;
+    int frame_rate = 0;  // 25 or 30 (29.97); 0 when the rate code is not one of them
+    bool valid = false;  // BCD digits all below 10 and in range
+    double total_seconds() const;
+};
+
+struct title {
+    int title_set = 0;   // 1..99
+    int set_title = 0;   // its number within the title set (VTS_TTN)
+    int chapters = 0;
+    int angles = 0;
+};
+
+struct manager {
+    int title_sets = 0;
+    std::uint32_t menu_vobs = 0;  // sector of VIDEO_TS.VOB in the manager's set; 0 for none
+    std::vector<title> titles;
+};
+
+struct cell {
+    playback_time time;
+    std::uint32_t first_sector = 0, last_sector = 0;  // of its first and last VOBU
+    int block_mode = 0;   // 0: in no block; 1 its first cell, 2 one inside, 3 its last
+    int block_type = 0;   // 1: an angle block, a cell for each angle
+    int vob_id = 0, cell_id = 0;
+};
+
+struct program_chain {
+    playback_time time;
+    int programs = 0;
+    std::vector<cell> cells;
+};
+
+struct cell_address {
+    int vob_id = 0, cell_id = 0;
+    std::uint32_t first_sector = 0, last_sector = 0;
+};
+
+struct title_set {
+    std::uint32_t menu_vobs = 0, title_vobs = 0;  // sectors from the IFO's start; 0 for none
+    std::vector<int> title_chains;                 // per VTS_TTN (from 1), its first program chain (from 1)
+    std::vector<program_chain> chains;
+    std::vector<cell_address> addresses;
+};
+
+// False, with `error` naming the table and the reason, when the bytes are
+// no such file or a table runs past them.
+bool read_manager(const std::uint8_t *data, std::size_t size, manager &out, std::string &error);
+bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, std::string &error);
+
+}  // namespace ifo
+
+#endif
