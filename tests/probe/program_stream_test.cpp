@@ -422,23 +422,13 @@ TEST_F(media_test, TheCappedPaceDeliversNoByteBeforeItsScr) {
 
 // ffmpeg stamps a remux of mpeg2enc's 3:2 pulldown by its own reading of
 // the pictures: the decoding-time rule agrees with its stamps.
-struct picture_recorder final : walk_listener {
-    std::vector<picture_info> pictures;
-    void pack(long long, long long, long long, long long) override {}
-    void data(std::size_t, long long, long long, long long, long long) override {}
-    void unit(std::size_t, long long, long long) override {}
-    void picture(std::size_t, const picture_info &p) override { pictures.push_back(p); }
-    void end() override {}
-};
-
 TEST(reader_media, TheDecodingRuleAgreesWithAnotherMultiplexersStamps) {
     const bytes remux = media("ffmpeg_pulldown.mpg");
     ASSERT_FALSE(remux.empty());
-    picture_recorder seen;
-    const reading r = read(remux, &seen);
+    const reading r = read(remux);
     ASSERT_TRUE(r.ok) << r.error.message;
     long long compared = 0, agree = 0, repeated = 0;
-    for (const picture_info &p : seen.pictures) {
+    for (const picture_info &p : r.walk.pictures) {
         repeated += p.repeat_first_field ? 1 : 0;
         if (!p.stamped || !p.ruled) continue;
         ++compared;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "program_stream.h"
+#include "walk_recorder.h"
 
 namespace {
 
@@ -77,19 +78,6 @@ void picture(bytes &es, const coded_picture &p, int temporal_reference) {
     return ::testing::AssertionFailure() << error.message;
 }
 
-struct recorder final : walk_listener {
-    struct unit_seen {
-        long long position, decode;
-    };
-    std::vector<unit_seen> units;
-    std::vector<picture_info> pictures;
-    void pack(long long, long long, long long, long long) override {}
-    void data(std::size_t, long long, long long, long long, long long) override {}
-    void unit(std::size_t, long long position, long long decode) override { units.push_back({position, decode}); }
-    void picture(std::size_t, const picture_info &p) override { pictures.push_back(p); }
-    void end() override {}
-};
-
 struct decoding_case {
     const char *name;
     bool progressive, low_delay;
@@ -118,13 +106,13 @@ TEST_P(decoding_rule, StepsUntimedPicturesByTheAnchorsDisplayTimes) {
         packet(stream, 0xE0, after, dts);
     ASSERT_EQ(stamped_at % 300, 0) << "the stamp must be a whole 90 kHz tick";
 
-    recorder seen;
+    walk_recorder seen;
     probe_result result;
     ASSERT_TRUE(walk(stream, result, &seen));
     ASSERT_EQ(seen.units.size(), c.pictures.size());
     ASSERT_EQ(seen.pictures.size(), c.pictures.size());
     for (std::size_t i = 0; i < c.pictures.size(); ++i) {
-        EXPECT_EQ(seen.units[i].decode, second + c.quarters[i] * frame / 4) << "picture " << i;
+        EXPECT_EQ(seen.units[i].decode_time, second + c.quarters[i] * frame / 4) << "picture " << i;
         if (i > 0) {
             EXPECT_GT(seen.units[i].position, seen.units[i - 1].position) << "units in stream order";
         }
@@ -132,7 +120,7 @@ TEST_P(decoding_rule, StepsUntimedPicturesByTheAnchorsDisplayTimes) {
         EXPECT_EQ(seen.pictures[i].structure, c.pictures[i].structure);
         EXPECT_EQ(seen.pictures[i].repeat_first_field, c.pictures[i].repeat);
         EXPECT_EQ(seen.pictures[i].temporal_reference, static_cast<int>(i));
-        EXPECT_EQ(seen.pictures[i].decode_time, seen.units[i].decode);
+        EXPECT_EQ(seen.pictures[i].decode_time, seen.units[i].decode_time);
         EXPECT_TRUE(seen.pictures[i].timed);
         EXPECT_EQ(seen.pictures[i].stamped, i == c.stamped);
     }
@@ -169,7 +157,7 @@ TEST(reader, PicturesOfAStreamWithoutStampsAreToldUntimed) {
     sequence(es, false, false);
     for (int i = 0; i < 20; ++i) picture(es, i % 3 == 0 ? I : B, i);
     packet(stream, 0xE0, es);
-    recorder seen;
+    walk_recorder seen;
     probe_result result;
     ASSERT_TRUE(walk(stream, result, &seen));
     EXPECT_TRUE(seen.units.empty());
@@ -191,12 +179,12 @@ TEST(reader, TimesBelowZeroAreTimes) {
     picture(second, B, 2);
     packet(stream, 0xE0, first, (1LL << 33) - 100);
     packet(stream, 0xE0, second);
-    recorder seen;
+    walk_recorder seen;
     probe_result result;
     ASSERT_TRUE(walk(stream, result, &seen));
     ASSERT_EQ(seen.units.size(), 3u);
-    EXPECT_EQ(seen.units[0].decode, -100 * 300);
-    EXPECT_EQ(seen.units[1].decode, -100 * 300 + frame);
+    EXPECT_EQ(seen.units[0].decode_time, -100 * 300);
+    EXPECT_EQ(seen.units[1].decode_time, -100 * 300 + frame);
     EXPECT_LT(seen.units[0].position, seen.units[1].position);
     EXPECT_LT(seen.units[1].position, seen.units[2].position);
 }
@@ -269,7 +257,7 @@ TEST_P(lpcm_pointer, TimesTheUnitItNamesWhereOnTheGrid) {
     bytes stream;
     packet(stream, 0xBD, lpcm(4, 1000), first_pts, -1, first_pts - 900);
     packet(stream, 0xBD, lpcm(GetParam().pointer, 1000), 180000, -1, 180000);
-    recorder seen;
+    walk_recorder seen;
     delivery_replay replay;
     walk_fanout both({&seen, &replay});
     probe_result result;
@@ -284,7 +272,7 @@ TEST_P(lpcm_pointer, TimesTheUnitItNamesWhereOnTheGrid) {
     for (const auto &u : seen.units)
         if (u.position == 1280) {
             found = true;
-            EXPECT_EQ(u.decode, 180000LL * 300 + GetParam().decode_of_1280);
+            EXPECT_EQ(u.decode_time, 180000LL * 300 + GetParam().decode_of_1280);
         }
     EXPECT_TRUE(found);
 }
