@@ -321,6 +321,7 @@ TEST_F(media_test, JoinedFilesAreReadAsParts) {
     ASSERT_EQ(result.parts.size(), 2u);
     EXPECT_EQ(result.parts[1].offset, static_cast<long long>(vcd.size()));
     EXPECT_EQ(result.parts[1].why, part::scr_back);
+    EXPECT_EQ(r.walk.part_starts, std::vector<long long>{static_cast<long long>(vcd.size())}) << "told before the pack";
     EXPECT_DOUBLE_EQ(result.duration_seconds(), 2 * one.result.duration_seconds());
     EXPECT_NEAR(result.measured_mux_rate_bit_s(), one.result.measured_mux_rate_bit_s(), 1e-6 * one.result.measured_mux_rate_bit_s());
     for (std::size_t i = 0; i < result.streams.size(); ++i) {
