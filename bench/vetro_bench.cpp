@@ -3,6 +3,8 @@
 // it), against the floor of the same work:
 //   passing vetroAllCrossCheck, each job and the mixed stream
 //                                     <= 1.0x the frozen rules inline
+//                                     <= 1.15x the current rules inline with
+//                                        the state an export reads and stores
 //   failing vetroAllCrossCheck        <= 0.25x a bare snprintf of its message
 //   a four-failure First/Next walk    <= 5.5x its first call, a host printer that formats nothing
 //   vetroCrossCheck                   <= 1.5x a passing vetroAllCrossCheck
@@ -10,7 +12,8 @@
 //   a refusal with a 1023-character text <= 1.3x the module calls, memchr
 //                                        and the C library's memcpy
 // Times are the minimum of the repetitions (ten unless the command line
-// sets --benchmark_repetitions), less the loop's own. Every case checks its
+// sets --benchmark_repetitions), less the loop's own; the repetitions of
+// all cases run interleaved in a shuffled order. Every case checks its
 // results and is skipped with an error when they are not the expected ones.
 // --vetro-enforce exits 1 when a ratio is missed; --vetro-iterations=N runs
 // every case exactly N times (for counting instructions, see
@@ -31,6 +34,7 @@
 
 #include "bench_jobs.h"
 #include "fixture_module/fixture_api.h"
+#include "frozen_pass.h"
 #include "frozen_rules.h"
 #include "support/test_directories.h"
 #include "vetro.h"
@@ -113,6 +117,22 @@ void Reference(benchmark::State &state, std::size_t job) {
         benchmark::DoNotOptimize(r);
         if (frozen::failing_rules(frozen::view(r)) != 0) return state.SkipWithError("the job fails a rule");
     }
+}
+
+// The same current rules inline, with the state writes the export makes.
+void Inline(benchmark::State &state, std::size_t job) {
+    const mpeg_all_settings *r = &job_records[job];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(r);
+        if (frozen_pass::all_cross_check(frozen::view(r)) != 0) return state.SkipWithError("the job fails a rule");
+    }
+}
+
+void InlineMixed(benchmark::State &state) {
+    std::size_t i = 0;
+    for (auto _ : state)
+        if (frozen_pass::all_cross_check(frozen::view(mixed[i++ % bench::stream_length])) != 0)
+            return state.SkipWithError("a job fails a rule");
 }
 
 void PassingMixed(benchmark::State &state) {
@@ -253,10 +273,12 @@ std::vector<registered> cases() {
     for (std::size_t j = 0; j < bench::job_count; ++j) {
         all.push_back({std::string("Passing") + bench::jobs[j].name, [j](benchmark::State &s) { Passing(s, j); }});
         all.push_back({std::string("Reference") + bench::jobs[j].name, [j](benchmark::State &s) { Reference(s, j); }});
+        all.push_back({std::string("Inline") + bench::jobs[j].name, [j](benchmark::State &s) { Inline(s, j); }});
     }
     const registered fixed[] = {
         {"PassingMixed", PassingMixed},
         {"ReferenceMixed", ReferenceMixed},
+        {"InlineMixed", InlineMixed},
         {"MixedLoop", MixedLoop},
         {"AllCrossCheckFailing", AllCrossCheckFailing},
         {"SnprintfC001", SnprintfC001},
@@ -284,6 +306,10 @@ std::vector<target> targets() {
         all.push_back({std::string("passing ") + j.name + " / frozen rules inline", std::string("Passing") + j.name,
                        std::string("Reference") + j.name, "EmptyLoop", 1.0});
     all.push_back({"passing mixed stream / frozen rules inline", "PassingMixed", "ReferenceMixed", "MixedLoop", 1.0});
+    for (const bench::job &j : bench::jobs)
+        all.push_back({std::string("passing ") + j.name + " / current rules inline", std::string("Passing") + j.name,
+                       std::string("Inline") + j.name, "EmptyLoop", 1.15});
+    all.push_back({"passing mixed stream / current rules inline", "PassingMixed", "InlineMixed", "MixedLoop", 1.15});
     all.push_back({"failing vetroAllCrossCheck / snprintf", "AllCrossCheckFailing", "SnprintfC001", "EmptyLoop", 0.25});
     all.push_back({"four-failure walk / its first call", "FirstNextWalkFourFailures", "FirstOfWalk", "EmptyLoop", 5.5});
     all.push_back({"vetroCrossCheck / passing vetroAllCrossCheck", "CrossCheckParts", "PassingDVD", "EmptyLoop", 1.5});
@@ -339,6 +365,7 @@ int main(int argc, char **argv) {
     // The reporter is ours, so the library's own --benchmark_color handling
     // never reaches it: honour the flag here ("auto" means a terminal).
     bool color = isatty(fileno(stdout)) != 0;
+    bool interleave = true;
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--vetro-enforce") == 0) {
@@ -352,6 +379,7 @@ int main(int argc, char **argv) {
         if (std::strcmp(argv[i], "--benchmark_format=json") == 0) json = true;
         if (std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0) repetitions = true;
         if (std::strncmp(argv[i], "--benchmark_min_warmup_time", 27) == 0) warmup = true;
+        if (std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0) interleave = false;
         if (std::strncmp(argv[i], "--benchmark_color=", 18) == 0) {
             const std::string value = argv[i] + 18;
             if (value == "false" || value == "no" || value == "0") color = false;
@@ -364,6 +392,10 @@ int main(int argc, char **argv) {
         args.push_back(ten);
         args.push_back(aggregates);
     }
+    // The repetitions of every case run in a shuffled order, so that the
+    // two sides of each ratio meet the machine's slow and fast spells alike.
+    static char shuffled[] = "--benchmark_enable_random_interleaving=true";
+    if (interleave && iterations == 0) args.push_back(shuffled);
     // A core that has been idle runs slowly for a while: each case first
     // runs untimed.
     static char warm[] = "--benchmark_min_warmup_time=0.02";

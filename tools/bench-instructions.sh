@@ -43,6 +43,7 @@ for j in "${jobs[@]}"; do
     [ "$j" = Mixed ] && loop=MixedLoop
     measure "Passing$j" "$loop"
     measure "Reference$j" "$loop"
+    measure "Inline$j" "$loop"
 done
 for c in "${cases[@]}"; do measure "$c" EmptyLoop; done
 
@@ -61,6 +62,7 @@ printf '%-52s %8s %7s\n' "" figure limit
 for j in "${jobs[@]}"; do
     verdict "passing $j, instructions per call" "${ir[Passing$j]}" 78
     ratio "passing $j / frozen rules inline" "Passing$j" "Reference$j" 1.0
+    ratio "passing $j / current rules inline" "Passing$j" "Inline$j" 1.2
 done
 ratio "failing vetroAllCrossCheck / snprintf" AllCrossCheckFailing SnprintfC001 0.25
 ratio "four-failure walk / its first call" FirstNextWalkFourFailures FirstOfWalk 5.5

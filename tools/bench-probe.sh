@@ -1,43 +1,117 @@
 #!/usr/bin/env bash
-# The speed of vetro-check --probe, outside CI: a DVD stream from ffmpeg's
-# test sources, its packs repeated with advancing time stamps into files of
-# 100 MB and 1 GB (made once, kept in build/bench/probe), read from the page
-# cache. Prints the figures and exits 1 when one misses its target:
-#   at least 1 GB/s, at least 20 times ffprobe -show_packets on the same
-#   file, and a peak memory for 1 GB within 10 % of that for 100 MB.
-# Times are the best of three runs.
+# The speed of vetro-check --probe, outside CI, on a DVD stream of realistic
+# content: ten seconds of noisy picture at about 6.5 Mbit/s from ffmpeg, its
+# first 1 MB, and its packs repeated with advancing time stamps into files
+# of 100 MB and 1 GB (made once, kept in build/bench/probe). Every figure is the minimum
+# of runs interleaved with those of what it is compared with
+# (bench/interleave.cpp), pinned to cores; exits 1 when one misses its
+# target:
+#   1 GB from the page cache, one core      --probe FILE     <= 1.8x cat FILE >/dev/null
+#   1 GB from the page cache, two cores     --probe FILE     <= 1.4x cat
+#   1 GB, one core                          ffprobe -show_packets >= 10x --probe
+#   1 MB                                    --probe FILE and --probe - <= 1.5x vetro-check --preset dvd
+#   every size, named and standard input    peak memory <= 2 MiB above --preset dvd's
+#   1 GB evicted from the cache before each run (posix_fadvise), two cores
+#                                           --probe FILE     <= 1.1x cat
+#   1 GB under Wine, server kept running    vetro-check.exe --probe <= 1.2x native (when the Windows build is there)
+# Environment: VETRO_BENCH_CORES (two cores, default the last two),
+# VETRO_BENCH_ROUNDS (default 9), VETRO_BENCH_COLD_ROUNDS (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
-cmake --build --preset bench --target vetro-check vetro_long_stream vetro >/dev/null
+cmake --build --preset bench --target vetro-check vetro_long_stream vetro_interleave vetro >/dev/null
+bin=build/bench/bin
 work=build/bench/probe
 mkdir -p "$work"
-if [ ! -s "$work/base.vob" ]; then
-    ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 \
-        -t 10 -target pal-dvd -muxrate 10080000 "$work/base.vob"
+base="$work/noisy.vob"
+if [ ! -s "$base" ]; then
+    ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc=size=720x576:rate=25,noise=alls=30:allf=t+u" \
+        -f lavfi -i sine=sample_rate=48000 -t 10 -target pal-dvd -b:v 6500k -maxrate 9000k -bufsize 1835k \
+        -muxrate 10080000 "$base"
 fi
 for size in 100000000 1000000000; do
-    [ -s "$work/$size.vob" ] || build/bench/bin/vetro_long_stream "$work/base.vob" "$work/$size.vob" "$size"
+    [ -s "$work/noisy-$size.vob" ] || "$bin/vetro_long_stream" "$base" "$work/noisy-$size.vob" "$size"
 done
-big="$work/1000000000.vob"
-cat "$work"/*.vob >/dev/null    # into the page cache
+# The first 488 packs of 2048 bytes: a whole stream of about 1 MB.
+small="$work/noisy-1000000.vob"
+[ -s "$small" ] || head -c $(( 488 * 2048 )) "$base" >"$small"
+big="$work/noisy-1000000000.vob"
 
-source tools/bench-timing.sh
+last=$(( $(nproc) - 1 ))
+cores=${VETRO_BENCH_CORES:-$(( last - 1 )),$last}
+one=${cores%%,*}
+rounds=${VETRO_BENCH_ROUNDS:-9}
+cold_rounds=${VETRO_BENCH_COLD_ROUNDS:-5}
+probe=("$bin/vetro-check" --json --probe)
+preset=("$bin/vetro-check" --preset dvd)
 
-bytes=$(stat -c %s "$big")
-probe=$(seconds build/bench/bin/vetro-check --json --probe "$big")
-ffprobe_time=$(seconds ffprobe -v error -show_packets "$big")
-rate=$(echo "scale=2; $bytes / $probe / 1000000000" | bc)
-ratio=$(echo "scale=1; $ffprobe_time / $probe" | bc)
-small_peak=$(peak_kib build/bench/bin/vetro-check --json --probe "$work/100000000.vob")
-big_peak=$(peak_kib build/bench/bin/vetro-check --json --probe "$big")
-growth=$(echo "scale=2; ($big_peak - $small_peak) * 100 / $small_peak" | bc)
-echo "file: $big, $bytes bytes"
-echo "vetro-check --probe: $probe s, $rate GB/s"
-echo "ffprobe -show_packets: $ffprobe_time s, $ratio times the probe's time"
-echo "peak memory: $small_peak KiB for 100 MB, $big_peak KiB for 1 GB ($growth %)"
-ok=1
-[ "$(echo "$rate >= 1" | bc)" = 1 ] || { echo "missed: at least 1 GB/s"; ok=0; }
-[ "$(echo "$ratio >= 20" | bc)" = 1 ] || { echo "missed: at least 20 times ffprobe"; ok=0; }
-[ "$(echo "$growth <= 10 && $growth >= -10" | bc)" = 1 ] || { echo "missed: peak memory within 10 %"; ok=0; }
-[ "$ok" = 1 ]
+# interleave CORES ROUNDS [--evict FILE] -- COMMAND... [-- ...]: the table.
+interleave() {
+    local on=$1 n=$2
+    shift 2
+    taskset -c "$on" "$bin/vetro_interleave" "$n" "$@"
+}
+# Column 1 (minimum ms) or 5 (peak KiB) of row N (1 = the first command).
+field() { awk -v row=$(( $2 + 1 )) -v column="$3" 'NR == row { print $column }' <<<"$1"; }
+
+status=0
+verdict() {  # what figure comparison limit
+    local ok
+    ok=$(echo "$2 $3 $4" | bc)
+    [ "$ok" = 1 ] || status=1
+    printf '%-58s %8s  %s %-6s %s\n' "$1" "$2" "$3" "$4" "$([ "$ok" = 1 ] && echo met || echo MISSED)"
+}
+ratio() { echo "scale=3; $1 / $2" | bc; }
+
+cat "$work"/noisy-*.vob >/dev/null  # into the page cache
+echo "file: $big, $(stat -c %s "$big") bytes; cores $cores; minimum of $rounds interleaved runs"
+
+warm1=$(interleave "$one" "$rounds" -- cat "$big" -- "${probe[@]}" "$big" -- "<$big" "${probe[@]}" - \
+    -- ffprobe -v error -show_packets "$big")
+echo "== 1 GB, page cache, one core"
+echo "$warm1"
+warm2=$(interleave "$cores" "$rounds" -- cat "$big" -- "${probe[@]}" "$big" -- "<$big" "${probe[@]}" -)
+echo "== 1 GB, page cache, two cores"
+echo "$warm2"
+tiny=$(interleave "$one" $(( rounds * 3 )) -- "${preset[@]}" -- "${probe[@]}" "$small" -- "<$small" "${probe[@]}" - \
+    -- cat "$small")
+echo "== 1 MB, one core"
+echo "$tiny"
+mid=$(interleave "$one" 3 -- "${preset[@]}" -- "${probe[@]}" "$work/noisy-100000000.vob" -- "<$work/noisy-100000000.vob" "${probe[@]}" -)
+echo "== 100 MB, one core (peak memory)"
+echo "$mid"
+cold=$(interleave "$cores" "$cold_rounds" --evict "$big" -- cat "$big" -- "${probe[@]}" "$big")
+echo "== 1 GB, evicted before each run, two cores"
+echo "$cold"
+
+echo
+printf '%-58s %8s  %s\n' "" figure limit
+verdict "one core: --probe FILE / cat" "$(ratio "$(field "$warm1" 2 1)" "$(field "$warm1" 1 1)")" "<=" 1.8
+verdict "one core: --probe - / cat" "$(ratio "$(field "$warm1" 3 1)" "$(field "$warm1" 1 1)")" "<=" 1.8
+verdict "two cores: --probe FILE / cat" "$(ratio "$(field "$warm2" 2 1)" "$(field "$warm2" 1 1)")" "<=" 1.4
+verdict "two cores: --probe - / cat" "$(ratio "$(field "$warm2" 3 1)" "$(field "$warm2" 1 1)")" "<=" 1.4
+verdict "ffprobe -show_packets / --probe FILE" "$(ratio "$(field "$warm1" 4 1)" "$(field "$warm1" 2 1)")" ">=" 10
+verdict "1 MB: --probe FILE / --preset dvd" "$(ratio "$(field "$tiny" 2 1)" "$(field "$tiny" 1 1)")" "<=" 1.5
+verdict "1 MB: --probe - / --preset dvd" "$(ratio "$(field "$tiny" 3 1)" "$(field "$tiny" 1 1)")" "<=" 1.5
+floor_kib=$(field "$tiny" 1 5)
+for table in tiny mid warm1 warm2; do
+    for row in 2 3; do
+        label=$([ "$row" = 2 ] && echo FILE || echo -)
+        size=$(case $table in tiny) echo "1 MB" ;; mid) echo "100 MB" ;; warm1) echo "1 GB, one core" ;; *) echo "1 GB, two cores" ;; esac)
+        verdict "peak KiB above --preset dvd, $size, --probe $label" \
+            "$(( $(field "${!table}" "$row" 5) - floor_kib ))" "<=" 2048
+    done
+done
+verdict "cold, two cores: --probe FILE / cat" "$(ratio "$(field "$cold" 2 1)" "$(field "$cold" 1 1)")" "<=" 1.1
+
+exe=build/windows/bin/vetro-check.exe
+if [ -x "$exe" ] && command -v wine >/dev/null; then
+    export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wineserver -p 60 || true  # kept running between the runs (already running is fine)
+    wine "$exe" --preset dvd >/dev/null 2>&1 || true
+    windows=$(interleave "$one" "$rounds" -- "${probe[@]}" "$big" -- wine "$exe" --json --probe "Z:$PWD/$big")
+    echo "== 1 GB under Wine, one core"
+    echo "$windows"
+    verdict "Wine: vetro-check.exe --probe / native" "$(ratio "$(field "$windows" 2 1)" "$(field "$windows" 1 1)")" "<=" 1.2
+fi
+exit "$status"

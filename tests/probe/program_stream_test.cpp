@@ -164,9 +164,9 @@ TEST_F(media_test, CdxaChunksOfOddSizeArePadded) {
     EXPECT_EQ(cut.error.message, "the CDXA chunk at byte offset 12 runs past the end of the file");
 }
 
-// A named file is read in blocks of its own size, ahead of need where the
-// system reads asynchronously: a stream of several blocks, cut inside its
-// last pack, reads from the file as it does from memory.
+// A named file is read in blocks, the bytes left of one carried into the
+// next: a stream of many blocks, cut inside its last pack, reads from the
+// file as it does from memory.
 TEST_F(media_test, FileReadsAsMemoryAcrossItsBlocks) {
     bytes big;
     while (big.size() < (std::size_t{9} << 20)) big.insert(big.end(), svcd.begin(), svcd.end());

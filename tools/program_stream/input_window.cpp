@@ -19,8 +19,8 @@ std::uint32_t little32(const std::uint8_t *p) {
 input_window::input_window(byte_source &source)
     : source_(source),
       window_(source.block_size()),
-      buffer_(window_ + largest),
-      spare_(window_ + largest) {}
+      capacity_(window_ + largest),
+      buffer_(new std::uint8_t[capacity_]) {}
 
 input_window::~input_window() {
     if (ahead_) source_.end_read();  // the read must not outlive its buffer
@@ -31,7 +31,7 @@ void input_window::take_ahead() {
     ahead_ = false;
     const long long got = source_.end_read();
     const std::size_t left = end_ - begin_;
-    std::memcpy(spare_.data() + largest - left, buffer_.data() + begin_, left);
+    std::memcpy(spare_.get() + largest - left, buffer_.get() + begin_, left);
     std::swap(buffer_, spare_);
     begin_ = largest - left;
     end_ = largest;
@@ -102,9 +102,9 @@ bool input_window::start(read_error &error) {
 // replaced in place by its user data: 2324 bytes of a Mode 2 Form 2
 // sector, 2048 of a Form 1 sector. False at the end or on a fault.
 bool input_window::fill_sectors() {
-    const std::size_t count = (buffer_.size() - end_) / sector_size;
+    const std::size_t count = (capacity_ - end_) / sector_size;
     const long long start = file_offset_;
-    std::uint8_t *const base = buffer_.data() + end_;
+    std::uint8_t *const base = buffer_.get() + end_;
     const std::size_t got = fill_raw(base, count * sector_size);
     if (got == 0) return false;
     std::size_t put = 0;
@@ -131,7 +131,7 @@ bool input_window::fill_sectors() {
 std::size_t input_window::refill(std::size_t n) {
     if (ahead_) take_ahead();
     if (end_ - begin_ < n && begin_ > 0) {  // a read that came short, or none ahead yet
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
@@ -139,14 +139,15 @@ std::size_t input_window::refill(std::size_t n) {
         if (cdxa_) {
             if (!fill_sectors()) at_end_ = true;
         } else {
-            const std::size_t got = fill_raw(buffer_.data() + end_, buffer_.size() - end_);
+            const std::size_t got = fill_raw(buffer_.get() + end_, capacity_ - end_);
             end_ += got;
             if (got == 0 || !fault_.message.empty()) at_end_ = true;
         }
     }
     // The next window's bytes come while this one is read.
     if (!cdxa_ && !at_end_) {
-        source_.begin_read(spare_.data() + largest, window_);
+        if (spare_ == nullptr) spare_.reset(new std::uint8_t[capacity_]);
+        source_.begin_read(spare_.get() + largest, window_);
         ahead_ = true;
     }
     return end_ - begin_;

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "program_stream.h"
 
@@ -26,7 +26,7 @@ public:
     // At least `n` bytes from data() on, unless the input ends first: the
     // bytes there are. `n` must not exceed `largest`.
     std::size_t ensure(std::size_t n) { return end_ - begin_ >= n || at_end_ ? end_ - begin_ : refill(n); }
-    const std::uint8_t *data() const { return buffer_.data() + begin_; }
+    const std::uint8_t *data() const { return buffer_.get() + begin_; }
     void consume(std::size_t n) {
         begin_ += n;
         offset_ += static_cast<long long>(n);
@@ -46,8 +46,11 @@ private:
 
     byte_source &source_;
     std::size_t window_;               // bytes asked of the source at a time
-    std::vector<std::uint8_t> buffer_;
-    std::vector<std::uint8_t> spare_;  // read into ahead of need, after room for what is left
+    std::size_t capacity_;             // bytes in each buffer: window_ + largest
+    // Neither is zeroed, and the second is made at the first read ahead:
+    // only bytes read are ever looked at.
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::unique_ptr<std::uint8_t[]> spare_;  // read into ahead of need, after room for what is left
     bool ahead_ = false;               // a read into spare_ is in flight
     std::size_t begin_ = 0, end_ = 0;
     long long offset_ = 0;

@@ -41,29 +41,17 @@ private:
 };
 
 // A file opened for binary reading, or standard input for "-". `open`
-// leaves `error` naming the file and the reason when it fails.
-// A named regular file is read ahead where the system has POSIX
-// asynchronous I/O (not on Windows), 4 MiB at a time: the next block is
-// copied from the system's cache while the reader works on this one.
+// leaves `error` naming the file and the reason when it fails. Bytes are
+// read as the reader asks for them, a block at a time.
 class file_source final : public byte_source {
 public:
-    file_source();
     bool open(const std::string &path, std::string &error);
     long long read(std::uint8_t *buffer, std::size_t size) override;
-#ifndef _WIN32
-    void begin_read(std::uint8_t *buffer, std::size_t size) override;
-    long long end_read() override;
-    std::size_t block_size() const override;
-#endif
     ~file_source() override;
 
 private:
-    struct ahead;
     std::FILE *file_ = nullptr;
     bool owned_ = false;
-    long long position_ = 0;  // bytes taken from the file so far
-    long long file_at_ = 0;   // where the FILE stands
-    std::unique_ptr<ahead> ahead_;
 };
 
 // A block of memory, for tests and for the fuzz target.

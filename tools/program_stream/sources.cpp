@@ -3,15 +3,11 @@
 
 #include "program_stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
-#else
-#include <aio.h>
-// glibc's aiocb ends in an array of size 0 on 64-bit systems.
-#pragma GCC diagnostic ignored "-Wpedantic"
 #endif
 
 namespace program_stream {
@@ -26,17 +22,6 @@ long long byte_source::end_read() {
     ahead_buffer_ = nullptr;
     return buffer == nullptr ? 0 : read(buffer, ahead_size_);
 }
-
-// The read in flight, where there is one.
-struct file_source::ahead {
-#ifndef _WIN32
-    bool usable = false;  // a regular file opened here
-    bool in_flight = false;
-    aiocb request{};
-#endif
-};
-
-file_source::file_source() : ahead_(new ahead) {}
 
 bool file_source::open(const std::string &path, std::string &error) {
     if (path == "-") {
@@ -65,61 +50,22 @@ bool file_source::open(const std::string &path, std::string &error) {
     // The reader keeps its own window; no second copy in stdio.
     std::setvbuf(file_, nullptr, _IONBF, 0);
 #ifndef _WIN32
+    // Read from start to end: the system may read further ahead from a disk.
     struct stat st;
-    ahead_->usable = fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode);
+    if (fstat(fileno(file_), &st) == 0 && S_ISREG(st.st_mode))
+        posix_fadvise(fileno(file_), 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
     return true;
 }
 
 long long file_source::read(std::uint8_t *buffer, std::size_t size) {
     if (file_ == nullptr) return -1;
-#ifndef _WIN32
-    // Reads ahead leave the file's own position behind.
-    if (file_at_ != position_ && fseeko(file_, position_, SEEK_SET) != 0) return -1;
-#endif
     const std::size_t got = std::fread(buffer, 1, size, file_);
     if (got == 0 && std::ferror(file_)) return -1;
-    position_ += static_cast<long long>(got);
-    file_at_ = position_;
     return static_cast<long long>(got);
 }
-
-#ifndef _WIN32
-std::size_t file_source::block_size() const {
-    return ahead_->usable ? std::size_t{1} << 22 : byte_source::block_size();
-}
-
-void file_source::begin_read(std::uint8_t *buffer, std::size_t size) {
-    ahead &a = *ahead_;
-    if (a.usable) {
-        a.request = aiocb{};
-        a.request.aio_fildes = fileno(file_);
-        a.request.aio_buf = buffer;
-        a.request.aio_nbytes = size;
-        a.request.aio_offset = position_;
-        a.in_flight = aio_read(&a.request) == 0;
-        if (a.in_flight) return;
-        a.usable = false;  // no asynchronous reads here: from now on, as read() does
-    }
-    byte_source::begin_read(buffer, size);
-}
-
-long long file_source::end_read() {
-    ahead &a = *ahead_;
-    if (!a.in_flight) return byte_source::end_read();
-    a.in_flight = false;
-    const aiocb *const list[1] = {&a.request};
-    int status;
-    while ((status = aio_error(&a.request)) == EINPROGRESS) aio_suspend(list, 1, nullptr);
-    const ssize_t got = aio_return(&a.request);
-    if (status != 0 || got < 0) return -1;
-    position_ += static_cast<long long>(got);
-    return static_cast<long long>(got);
-}
-#endif
 
 file_source::~file_source() {
-    end_read();  // never close under a read in flight
     if (owned_) std::fclose(file_);
 }
 

@@ -1,5 +1,7 @@
 #include "start_code_scan.h"
 
+#include <cstring>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -44,7 +46,14 @@ std::size_t scan_sse2(const std::uint8_t *data, std::size_t i, std::size_t size)
 #ifdef VETRO_WIDE_SCAN
 // The wide scans test whole start codes, the id byte included, so that the
 // loop leaves only at one it wants: slices start every hundred bytes or so,
-// too often for a branch per pair of zeros.
+// too often for a branch per pair of zeros. Where there are no two zeros in
+// a row, as in most of a busy picture's bytes, one load of each byte says so
+// and the whole test is skipped.
+
+// What the last bytes of a payload are padded with for a wide test: no
+// zero, no one, and as an id a slice's, so that no code is found in them.
+constexpr std::uint8_t tail_padding = 0x02;
+constexpr std::size_t block = 64, reach = block + 3;  // the bytes one test reads
 
 // Bit k: a wanted start code begins at byte k of the 32 at `p`.
 __attribute__((target("avx2"))) std::uint64_t wanted32(const std::uint8_t *p) {
@@ -61,27 +70,62 @@ __attribute__((target("avx2"))) std::uint64_t wanted32(const std::uint8_t *p) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(prefix, wanted)));
 }
 
-__attribute__((target("avx2"))) std::size_t scan_avx2(const std::uint8_t *data, std::size_t i, std::size_t size) {
-    for (; i + 67 <= size; i += 64) {
-        const std::uint64_t codes = wanted32(data + i) | wanted32(data + i + 32) << 32;
+// Bit k: bytes k and k + 1 of the 64 at `p` are both 0 (byte 64 read too).
+__attribute__((target("avx2"))) std::uint64_t zero_pairs_avx2(const std::uint8_t *p) {
+    const __m256i zero = _mm256_setzero_si256();
+    const std::uint64_t low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), zero)));
+    const std::uint64_t high = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)), zero)));
+    const std::uint64_t zeros = low | high << 32;
+    return zeros & (zeros >> 1 | static_cast<std::uint64_t>(p[64] == 0) << 63);
+}
+
+__attribute__((target("avx2"))) std::uint64_t wanted64_avx2(const std::uint8_t *p) {
+    return wanted32(p) | wanted32(p + 32) << 32;
+}
+
+__attribute__((target("avx512bw"))) std::uint64_t wanted64_avx512bw(const std::uint8_t *p) {
+    const __m512i one = _mm512_set1_epi8(1), last_slice = _mm512_set1_epi8(static_cast<char>(0xAF));
+    const __m512i pair = _mm512_or_si512(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 1));
+    const __mmask64 zeros = _mm512_testn_epi8_mask(pair, pair);
+    const __mmask64 prefix = _mm512_mask_cmpeq_epi8_mask(zeros, _mm512_loadu_si512(p + 2), one);
+    const __m512i id = _mm512_sub_epi8(_mm512_loadu_si512(p + 3), one);  // as in wanted32
+    return _mm512_mask_cmpge_epu8_mask(prefix, id, last_slice);
+}
+
+__attribute__((target("avx512bw"))) std::uint64_t zero_pairs_avx512bw(const std::uint8_t *p) {
+    const __m512i v = _mm512_loadu_si512(p);
+    const std::uint64_t zeros = _mm512_testn_epi8_mask(v, v);
+    return zeros & (zeros >> 1 | static_cast<std::uint64_t>(p[64] == 0) << 63);
+}
+
+// The scan of one width: blocks of 64 bytes while a whole test fits, then
+// the last bytes copied, padded, and tested the same way.
+template <std::uint64_t (*ZeroPairs)(const std::uint8_t *), std::uint64_t (*Wanted)(const std::uint8_t *)>
+[[gnu::always_inline]] inline std::size_t scan_wide(const std::uint8_t *data, std::size_t i, std::size_t size) {
+    for (; i + reach <= size; i += block) {
+        if (ZeroPairs(data + i) == 0) [[likely]]
+            continue;
+        const std::uint64_t codes = Wanted(data + i);
         if (codes != 0) return i + static_cast<std::size_t>(__builtin_ctzll(codes));
     }
-    return scan_bytes(data, i, size);
+    if (i + 3 >= size) return size;
+    std::uint8_t tail[block + reach];
+    const std::size_t left = size - i;  // fewer than `reach`
+    std::memset(tail, tail_padding, sizeof tail);
+    std::memcpy(tail, data + i, left);
+    const std::uint64_t codes = Wanted(tail);
+    return codes != 0 ? i + static_cast<std::size_t>(__builtin_ctzll(codes)) : size;
+}
+
+__attribute__((target("avx2"))) std::size_t scan_avx2(const std::uint8_t *data, std::size_t i, std::size_t size) {
+    return scan_wide<zero_pairs_avx2, wanted64_avx2>(data, i, size);
 }
 
 __attribute__((target("avx512bw"))) std::size_t scan_avx512bw(const std::uint8_t *data, std::size_t i,
                                                                std::size_t size) {
-    const __m512i one = _mm512_set1_epi8(1), last_slice = _mm512_set1_epi8(static_cast<char>(0xAF));
-    for (; i + 67 <= size; i += 64) {
-        const std::uint8_t *p = data + i;
-        const __m512i pair = _mm512_or_si512(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 1));
-        const __mmask64 zeros = _mm512_testn_epi8_mask(pair, pair);
-        const __mmask64 prefix = _mm512_mask_cmpeq_epi8_mask(zeros, _mm512_loadu_si512(p + 2), one);
-        const __m512i id = _mm512_sub_epi8(_mm512_loadu_si512(p + 3), one);  // as in wanted32
-        const __mmask64 codes = _mm512_mask_cmpge_epu8_mask(prefix, id, last_slice);
-        if (codes != 0) return i + static_cast<std::size_t>(__builtin_ctzll(codes));
-    }
-    return scan_bytes(data, i, size);
+    return scan_wide<zero_pairs_avx512bw, wanted64_avx512bw>(data, i, size);
 }
 #endif
 
