@@ -44,6 +44,21 @@ inline constexpr format_limits svcd = {"SVCD", 2600000.0, 2324, 6972, false, 441
 inline constexpr format_limits dvd = {"DVD", 9800000.0, 2048, 25200, false, 48000, audio_rule::layer2_up_to_384,
                                       true, true, 448};
 
+// The streams each disc carries at most: audio streams of every kind, and
+// subpicture streams (an SVCD's subtitle streams). VCD: one audio stream,
+// no subtitles (the White Book); SVCD: two audio streams, four subtitle
+// streams (IEC 62107); DVD: eight audio and 32 subpicture streams (the DVD
+// Book).
+struct stream_counts {
+    long long audio, subpictures;
+};
+inline constexpr stream_counts vcd_streams = {1, 0};
+inline constexpr stream_counts svcd_streams = {2, 4};
+inline constexpr stream_counts dvd_streams = {8, 32};
+
+// DVD-Video's LPCM sample rates (the DVD Book): 48 and 96 kHz.
+inline bool dvd_pcm_rate(std::int32_t hz) { return hz == 48000 || hz == 96000; }
+
 // MPEG-1 and MPEG-2 without a disc format: ISO/IEC 11172 and 13818. Any
 // positive video rate, any sample rate of the audio type, any table rate,
 // any pack that carries a payload.

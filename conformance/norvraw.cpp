@@ -17,7 +17,7 @@ CONFORMANCE_EXPORT std::int32_t norvRawCheckSettings(const mpeg_a_settings *, st
     const conformance::format_limits &format = conformance::limits_of(video_type);
     if (!format.pcm_allowed)
         return last.refuse(pcm_not_allowed, "R001:PCM audio is not allowed for %s", format.name);
-    if (video_type == VETRO_VIDEO_DVD && sample_rate != 48000 && sample_rate != 96000)
+    if (video_type == VETRO_VIDEO_DVD && !conformance::dvd_pcm_rate(sample_rate))
         return last.refuse(wrong_sample_rate, "R002:Sample rate (%d Hz) must be 48000 or 96000 Hz for PCM in DVD",
                            static_cast<int>(sample_rate));
     if (sample_rate <= 0)

@@ -2,11 +2,13 @@
 // and what it reports must hold together. A walk listener checks that each
 // stream's bytes arrive in order without gaps and that its access units
 // start in order inside the bytes that arrived; the result must agree with
-// what the listener saw.
+// what the listener saw. The file judge listens too, as the disc the first
+// byte picks, and must hand back findings that hold together.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "file_judge.h"
 #include "program_stream.h"
 
 namespace {
@@ -48,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     probe_result result;
     read_error error;
     checking_listener listener;
-    const bool ok = read_program_stream(source, result, error, &listener);
+    constexpr file_judge::disc discs[] = {file_judge::disc::dvd, file_judge::disc::svcd, file_judge::disc::vcd};
+    file_judge::judge judge(discs[size > 0 ? data[0] % 3 : 0], result);
+    walk_fanout both({&listener, &judge});
+    const bool ok = read_program_stream(source, result, error, &both, &judge);
     if (!ok) {
         if (error.message.empty()) broken();
         return 0;
@@ -61,5 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     // Sector headers are never payload.
     if (payload > static_cast<long long>(size) || result.bytes > static_cast<long long>(size)) broken();
+    // A finding's place is in the input (an empty payload's at its end).
+    for (const file_judge::finding &f : judge.findings())
+        if (f.count < 1 || f.offset > static_cast<long long>(size) || f.text.rfind(f.tag + ":", 0) != 0) broken();
     return 0;
 }

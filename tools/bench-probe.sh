@@ -14,6 +14,9 @@
 #   1 GB evicted from the cache before each run (posix_fadvise), two cores
 #                                           --probe FILE     <= 1.1x cat
 #   1 GB under Wine, server kept running    vetro-check.exe --probe <= 1.2x native (when the Windows build is there)
+#   1 GB, one core                          --probe FILE --as dvd <= 1.1x --probe FILE, in
+#                                           instructions (callgrind) where valgrind is there,
+#                                           else in time; its peak memory as the probe's
 # Environment: VETRO_BENCH_CORES (two cores, default the last two),
 # VETRO_BENCH_ROUNDS (default 9), VETRO_BENCH_COLD_ROUNDS (default 5).
 set -euo pipefail
@@ -103,6 +106,26 @@ for table in tiny mid warm1 warm2; do
     done
 done
 verdict "cold, two cores: --probe FILE / cat" "$(ratio "$(field "$cold" 2 1)" "$(field "$cold" 1 1)")" "<=" 1.1
+
+# --as dvd against the plain probe. The file is refused as a DVD (ffmpeg
+# wrote its square pixels as aspect code 1), exit 1: both sides run through
+# the same shell, which takes that as a run.
+judged() { echo "$bin/vetro-check --json --probe $big $1 >/dev/null; [ \$? -le 1 ]"; }
+as=$(interleave "$one" "$rounds" -- sh -c "$(judged "")" -- sh -c "$(judged "--as dvd")")
+echo "== 1 GB, one core: --probe FILE, then with --as dvd"
+echo "$as"
+as_time=$(ratio "$(field "$as" 2 1)" "$(field "$as" 1 1)")
+verdict "peak KiB above --preset dvd, 1 GB, --as dvd" "$(( $(field "$as" 2 5) - floor_kib ))" "<=" 2048
+if command -v valgrind >/dev/null; then
+    count() { { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null || true; } |
+              sed -n 's/.*Collected : \([0-9]*\).*/\1/p'; }
+    plain_ir=$(count "${probe[@]}" "$big")
+    judged_ir=$(count "${probe[@]}" "$big" --as dvd)
+    echo "instructions: --probe FILE $plain_ir, --as dvd $judged_ir; time $as_time of the probe's (information)"
+    verdict "--as dvd / --probe FILE, instructions" "$(ratio "$judged_ir" "$plain_ir")" "<=" 1.1
+else
+    verdict "--as dvd / --probe FILE, time" "$as_time" "<=" 1.1
+fi
 
 exe=build/windows/bin/vetro-check.exe
 if [ -x "$exe" ] && command -v wine >/dev/null; then

@@ -50,3 +50,6 @@ check --preset dvd --full --sample-rate 44.1k
 # Three seconds of SVCD from ffmpeg's test sources, read from its own headers.
 bash tools/demo-media.sh build/demo
 check --probe build/demo/svcd.mpg --show
+# The same file judged as an SVCD: ffmpeg wrote the square pixels of its
+# source as aspect code 1, which SVCD does not have.
+check --probe build/demo/svcd.mpg --as svcd

@@ -52,7 +52,7 @@ TEST_P(probed_format, IsTheLayoutsFormat) {
     mpeg_all_settings record;
     vetro_check::probe_report report;
     std::string error;
-    const bool probed = vetro_check::probe_into(path, record, report, error);
+    const bool probed = vetro_check::probe_into(path, std::nullopt, record, report, error);
     std::remove(path.c_str());
     ASSERT_TRUE(probed) << error;
     ASSERT_EQ(report.stream.pack_size, static_cast<long long>(GetParam().pack_size));

@@ -164,3 +164,14 @@ set_property(TEST vetro_program_stream_tests APPEND PROPERTY FIXTURES_REQUIRED v
 # A reader that spins on some input fails here rather than hanging the run.
 set_tests_properties(vetro_program_stream_tests PROPERTIES TIMEOUT 120)
 set_property(TEST vetro_program_stream_tests APPEND PROPERTY ENVIRONMENT "VETRO_PROBE_MEDIA=${media_prefix}${probe_media}")
+
+# --as judges the file of the --probe before it as that disc, whose job it
+# then is; it needs one, and a format it knows.
+vetro_probe_test(as_dvd ffmpeg_vob.mpg 1 EXTRA --as DVD JOB video_type=4 mux_type=4
+  EXPECT "\"code\": null, \"message\": \"F004:No VOBU starts with a navigation pack")
+vetro_probe_tool_test(as_without_probe 2 ARGS --as dvd EXPECT "--as .dvd. judges the stream of a --probe or an input beside it")
+# Before an input given as an operand, as after it.
+vetro_probe_tool_test(as_before_input 1 ARGS --as dvd ${m}/ffmpeg_vob.mpg EXPECT "F004:No VOBU starts with a navigation pack")
+vetro_probe_tool_test(as_unknown 2 ARGS --probe ${m}/ffmpeg_dvd.vob --as dvdd EXPECT "--as: 'dvdd' is no disc format.*did you mean dvd\\?")
+vetro_probe_tool_test(as_replaced 0 ARGS --probe ${m}/ffmpeg_vob.mpg --as dvd --probe ${m}/ffmpeg_vob.mpg
+  EXPECT "F040:The file looks like DVD but is not one")

@@ -236,9 +236,11 @@ void picture_coding_extension(elementary_state &s, const std::uint8_t *e) {
     p.display_ticks = display_ticks(s, p);
 }
 
-void video_header_ready(elementary_state &s, int code, const std::uint8_t *h) {
+void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, long long position,
+                        elementary_events &events) {
     if (code == 0x00) {
         picture_header(s, h);
+        if (events.structure != nullptr) events.structure->picture(s.index, position, (h[1] >> 3) & 7);
     } else if (code == 0xB3) {
         sequence_header(s, h);
     } else if (code == 0xB8) {
@@ -248,6 +250,9 @@ void video_header_ready(elementary_state &s, int code, const std::uint8_t *h) {
         const int id = h[0] >> 4;
         if (id == 1) sequence_extension(s, h);
         if (id == 8) picture_coding_extension(s, h);
+        if (id == 8 && events.structure != nullptr)
+            events.structure->picture_coding(s.index, h[2] & 3, (h[3] & 0x80) != 0, (h[3] & 0x02) != 0,
+                                             (h[4] & 0x80) != 0);
     }
 }
 
@@ -267,6 +272,8 @@ void video_start_code(elementary_state &s, int code, long long position, const s
         s.sequence_before = true;
     }
     if (code == 0xB8) s.gop_before = true;
+    if ((code == 0xB3 || code == 0xB8) && events.structure != nullptr)
+        events.structure->video_header(s.index, position, code);
     if (code == 0x00) {
         s.unit_has_picture = true;
         picture_start(s, position, events);
@@ -274,10 +281,11 @@ void video_start_code(elementary_state &s, int code, long long position, const s
     const int need = header_bytes(code);
     if (need == 0) return;
     if (at + need <= size) {
-        video_header_ready(s, code, data + at);
+        video_header_ready(s, code, data + at, position, events);
         return;
     }
     s.pending_code = code;
+    s.pending_position = position;
     s.pending_need = need;
     s.pending_have = static_cast<int>(at < size ? size - at : 0);
     if (s.pending_have > 0) std::memcpy(s.pending, data + at, static_cast<std::size_t>(s.pending_have));
@@ -292,7 +300,7 @@ void feed_video(elementary_state &s, const std::uint8_t *data, std::size_t size,
         if (s.pending_have == s.pending_need) {
             const int code = s.pending_code;
             s.pending_code = -1;
-            video_header_ready(s, code, s.pending);
+            video_header_ready(s, code, s.pending, s.pending_position, events);
         }
     }
     // Start codes that began in the earlier payload.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "program_stream.h"
+#include "program_stream_structure.h"
 
 namespace program_stream::detail {
 
@@ -39,6 +40,7 @@ struct elementary_state {
     // Start codes that straddle payloads, and a header whose bytes do.
     std::uint8_t tail[3] = {0xFF, 0xFF, 0xFF};
     int pending_code = -1;
+    long long pending_position = 0;  // where its start code begins, for a structure listener
     int pending_have = 0, pending_need = 0;
     std::uint8_t pending[8] = {};
 
@@ -83,6 +85,7 @@ struct elementary_events {
     walk_listener *listener = nullptr;
     probe_result *result = nullptr;
     long long payload_start = 0;  // stream position of the current packet's first byte
+    structure_listener *structure = nullptr;
 };
 
 // Feeds one packet's payload of a stream; the stamp of the packet must be

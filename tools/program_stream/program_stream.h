@@ -250,7 +250,7 @@ public:
     virtual void picture(std::size_t /*stream*/, const picture_info & /*p*/) {}
     // The PES packet of `stream` at `offset` and its own time stamps, 90 kHz
     // and unwrapped, -1 where it has none: what a second reading of the
-    // file can be held against. Nothing else needs them.
+    // file can be held against, and what the file judge holds in order.
     virtual void stamps(std::size_t /*stream*/, long long /*offset*/, long long /*pts*/, long long /*dts*/) {}
 };
 

@@ -10,6 +10,7 @@
 #include "elementary.h"
 #include "input_window.h"
 #include "program_stream.h"
+#include "program_stream_structure.h"
 
 namespace program_stream {
 namespace {
@@ -75,8 +76,9 @@ struct tally {
 
 class reader {
 public:
-    reader(byte_source &source, probe_result &result, read_error &error, walk_listener *listener)
-        : in_(source), r_(result), error_(error), listener_(listener) {
+    reader(byte_source &source, probe_result &result, read_error &error, walk_listener *listener,
+           structure_listener *structure)
+        : in_(source), r_(result), error_(error), listener_(listener), structure_(structure) {
         index_of_id_.fill(-1);
         index_of_sub_.fill(-1);
     }
@@ -105,6 +107,7 @@ private:
     probe_result &r_;
     read_error &error_;
     walk_listener *listener_;
+    structure_listener *structure_;
     std::vector<elementary_state> states_ = std::vector<elementary_state>(max_streams);
     std::array<short, 256> index_of_id_{}, index_of_sub_{};
     std::array<long long, 256> bound_of_id_{};  // from the system header, bytes
@@ -292,7 +295,7 @@ void reader::begin_part(long long offset, long long scr, part::cause why) {
 // Each stream's latest picture is told, and its times start afresh.
 void reader::end_parts() {
     for (std::size_t i = 0; i < r_.streams.size(); ++i) {
-        detail::elementary_events events{listener_, &r_, states_[i].position};
+        detail::elementary_events events{listener_, &r_, states_[i].position, structure_};
         detail::end_part(states_[i], events);
     }
 }
@@ -307,6 +310,7 @@ void reader::close_part() {
 bool reader::system_header(const std::uint8_t *p, std::size_t length) {
     const long long offset = in_.offset();
     if (length < 12) return fail("a system header shorter than its fixed fields" + at(offset), offset);
+    if (structure_ != nullptr) structure_->system_header(offset);
     const bool first = !r_.system.seen;
     if (first) {
         r_.system.seen = true;
@@ -462,7 +466,7 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
                           stamped && dts >= 0 ? unwrap(dts, scr_base_) : -1);
         listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
     }
-    detail::elementary_events events{listener_, &r_, s->position};
+    detail::elementary_events events{listener_, &r_, s->position, structure_};
     detail::feed(*s, p + payload, static_cast<std::size_t>(bytes), events);
     return true;
 }
@@ -620,11 +624,16 @@ bool reader::run() {
 
 }  // namespace
 
-bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener) {
+bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener,
+                         structure_listener *structure) {
     result = probe_result{};
     error = read_error{};
-    reader r(source, result, error, listener);
+    reader r(source, result, error, listener, structure);
     return r.run();
+}
+
+bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener) {
+    return read_program_stream(source, result, error, listener, nullptr);
 }
 
 }  // namespace program_stream

@@ -1,5 +1,7 @@
 #include "extra_streams.h"
 
+#include "conformance/limits.h"
+
 #include "job_report.h"
 #include "lower_case.h"
 #include "quoted.h"
@@ -18,9 +20,15 @@ struct stream_limits {
 
 stream_limits limits_of(std::int32_t mux_type) {
     switch (mux_type) {
-        case VETRO_MUX_VCD: return {"A VCD", 1, 0, "subpicture or subtitle streams"};
-        case VETRO_MUX_SVCD: return {"An SVCD", 2, 4, "subtitle streams"};
-        case VETRO_MUX_DVD: return {"A DVD", 8, 32, "subpicture streams"};
+        case VETRO_MUX_VCD:
+            return {"A VCD", conformance::vcd_streams.audio, conformance::vcd_streams.subpictures,
+                    "subpicture or subtitle streams"};
+        case VETRO_MUX_SVCD:
+            return {"An SVCD", conformance::svcd_streams.audio, conformance::svcd_streams.subpictures,
+                    "subtitle streams"};
+        case VETRO_MUX_DVD:
+            return {"A DVD", conformance::dvd_streams.audio, conformance::dvd_streams.subpictures,
+                    "subpicture streams"};
         // A program stream's 32 MPEG audio stream numbers, and private
         // stream 1's 32 subpicture numbers.
         default: return {nullptr, 32, 32, "subpicture streams"};
@@ -114,6 +122,7 @@ bool settle_extra_streams(const mpeg_all_settings &job, extra_streams &streams, 
     const std::int64_t audio =
         static_cast<std::int64_t>(streams.audio.size()) + (own_audio != VETRO_AUDIO_NONE ? 1 : 0);
     const std::string format = limits.format != nullptr ? limits.format : "A program stream";
+    if (streams.read_from_file) return true;
     if (!streams.audio.empty() && audio > limits.audio) {
         error = "--extra-audio: " + format + " carries " + plural(limits.audio, "audio stream", "audio streams") +
                 " at most; this job has " + std::to_string(audio) + " (the job's own and " +
@@ -140,6 +149,7 @@ bool settle_extra_streams(const mpeg_all_settings &job, extra_streams &streams, 
 extra_streams extra_streams_of(const program_stream::probe_result &file) {
     using program_stream::codec;
     extra_streams streams;
+    streams.read_from_file = true;
     const program_stream::stream_info *first = file.first_audio();
     for (const program_stream::stream_info &s : file.streams) {
         if (s.kind == codec::subpicture) ++streams.subpictures;

@@ -33,6 +33,10 @@ struct extra_streams {
     std::vector<extra_audio> audio;
     std::int64_t subpictures = 0;
     std::int64_t subpicture_bit_s = default_subpicture_bit_s;  // each
+    // A probed file's streams that no option has added to: the file is what
+    // it is, so its counts are no usage error (--as judges them: F020, F023,
+    // F024).
+    bool read_from_file = false;
 };
 
 // The --extra-audio forms --audio does not have: lpcm:RATE:CHANNELS:BITS

@@ -68,7 +68,7 @@ constexpr option_spec options[] = {
     {"--show", takes::nothing},        {"--dump", takes::value},         {"--library", takes::value},
     {"--help", takes::nothing},        {"--version", takes::nothing},    {"--duration", takes::value},
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
-    {"--extra-audio", takes::value},   {"--subpictures", takes::value},
+    {"--extra-audio", takes::value},   {"--subpictures", takes::value},  {"--as", takes::value},
     {"--quiet", takes::nothing},
 };
 
@@ -267,9 +267,68 @@ const option_spec *find_option(const std::string &name) {
     return nullptr;
 }
 
-// Applies one option with its value (empty for a flag).
+// The format an --as names.
+std::optional<file_judge::disc> disc_named(const std::string &value, std::string &error) {
+    const std::string word = lower(value);
+    if (word == "dvd") return file_judge::disc::dvd;
+    if (word == "svcd") return file_judge::disc::svcd;
+    if (word == "vcd") return file_judge::disc::vcd;
+    error = "--as: " + quoted(value) + " is no disc format (dvd, svcd, vcd)" + did_you_mean(word, {"dvd", "svcd", "vcd"});
+    return std::nullopt;
+}
+
+using given_options = std::vector<std::pair<std::string, std::string>>;
+
+bool replaces_job(const std::string &option) {
+    return option == "--probe" || option == "--record" || option == "--preset";
+}
+
+// The options around `at` up to those that replace the job: [begin, end).
+std::pair<std::size_t, std::size_t> span_of(const given_options &given, std::size_t at) {
+    std::size_t begin = at, end = at + 1;
+    while (begin > 0 && !replaces_job(given[begin - 1].first)) --begin;
+    while (end < given.size() && !replaces_job(given[end].first)) ++end;
+    return {begin, end};
+}
+
+// The --probe an --as at `at` belongs to: the one just before its span,
+// else the one just after it (an input's, given first); none: given.size().
+std::size_t probe_of_as(const given_options &given, std::size_t at) {
+    const auto [begin, end] = span_of(given, at);
+    if (begin > 0 && given[begin - 1].first == "--probe") return begin - 1;
+    if (end < given.size() && given[end].first == "--probe") return end;
+    return given.size();
+}
+
+// The --as that judges the --probe at `at`. False, with `error`, for a
+// format it does not know.
+bool judged_as(const given_options &given, std::size_t at, std::optional<file_judge::disc> &as, std::string &error) {
+    as.reset();
+    const std::size_t before = at > 0 ? span_of(given, at - 1).first : 0;
+    const std::size_t after = at + 1 < given.size() ? span_of(given, at + 1).second : given.size();
+    for (std::size_t i = before; i < after; ++i)
+        if (given[i].first == "--as" && probe_of_as(given, i) == at) {
+            as = disc_named(given[i].second, error);
+            return as.has_value();
+        }
+    return true;
+}
+
+// Every --as beside a --probe. False, with `error`, for one without.
+bool each_as_has_probe(const given_options &given, std::string &error) {
+    for (std::size_t i = 0; i < given.size(); ++i)
+        if (given[i].first == "--as" && probe_of_as(given, i) == given.size()) {
+            error = "--as " + quoted(given[i].second) +
+                    " judges the stream of a --probe or an input beside it, and there is none";
+            return false;
+        }
+    return true;
+}
+
+// Applies one option with its value (empty for a flag); `as` is the
+// format a --probe's file is judged as.
 bool apply(const std::string &option, const std::string &value, request &req, const probe_pass &pass,
-           std::string &error) {
+           std::string &error, const std::optional<file_judge::disc> &as) {
     mpeg_all_settings &r = req.record;
     // Parsed into locals: the record's fields are packed, so no reference
     // may bind to them.
@@ -290,9 +349,13 @@ bool apply(const std::string &option, const std::string &value, request &req, co
         req.audio_unresolved.clear();
         req.streams = {};
         return read_record(value, r, error);
+    } else if (option == "--as") {
+        // Taken by its --probe: judged_as.
     } else if (option == "--probe") {
         probe_report report;
-        const bool read = probe_input(value, pass.unit, pass.setup, r, report, req.units, error);
+        probe_setup setup = pass.setup;
+        setup.as = as;
+        const bool read = probe_input(value, pass.unit, setup, r, report, req.units, error);
         if (pass.units != nullptr) *pass.units = req.units;
         if (!read) return false;
         req.audio_unresolved = report.audio_unresolved;
@@ -379,8 +442,10 @@ bool apply(const std::string &option, const std::string &value, request &req, co
         req.audio_unresolved.clear();
         return parse_audio(value, r.audio, error);
     } else if (option == "--extra-audio") {
+        req.streams.read_from_file = false;
         return parse_extra(value, req.streams, error);
     } else if (option == "--subpictures") {
+        req.streams.read_from_file = false;
         return parse_subpictures(value, req.streams, error);
     } else if (option == "--duration") {
         return (req.duration_us = parse_duration(value, error)).has_value();
@@ -416,6 +481,8 @@ const char *usage_text() {
            "                         VCD .dat; - for stdin), read from its headers;\n"
            "                         or a disc: a VIDEO_TS folder, a DVD .iso, a VCD\n"
            "                         or SVCD .cue or .bin, each title or track judged\n"
+           "  --as FORMAT            after --probe: judge the file as a dvd, svcd or\n"
+           "                         vcd disc (layout, video, audio, time stamps)\n"
            "  --video-type TYPE      mpeg1, vcd, mpeg2, svcd, dvd, or a code\n"
            "  --video-rate RATE      video bit rate, bit/s (9.8M, 2500k, 1150000)\n"
            "  --audio AUDIO          none, layer1:KBIT, layer2:KBIT, layer3:KBIT,\n"
@@ -467,6 +534,8 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
     request req;
     std::memset(&req.record, 0, sizeof req.record);
     bool options_ended = false;
+    // Read whole first: an --as after --probe says how to judge its file.
+    given_options given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option = args[i];
         if (options_ended) {
@@ -505,7 +574,13 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
             error = option + " takes no value";
             return std::nullopt;
         }
-        if (!apply(option, value, req, pass, error)) return std::nullopt;
+        given.emplace_back(option, value);
+    }
+    if (!each_as_has_probe(given, error)) return std::nullopt;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        std::optional<file_judge::disc> as;
+        if (given[i].first == "--probe" && !judged_as(given, i, as, error)) return std::nullopt;
+        if (!apply(given[i].first, given[i].second, req, pass, error, as)) return std::nullopt;
     }
     if (!req.audio_unresolved.empty()) {
         error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +

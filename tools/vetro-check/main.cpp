@@ -34,7 +34,7 @@ constexpr int exit_accepted = 0, exit_refused = 1, exit_error = 2;
 struct failure {
     std::int32_t code;
     std::string message;
-    bool delivery = false;  // the file's own delivery (D001), no library code
+    bool from_file = false;  // the file's own delivery (D001) or layout (F0xx), no library code
 };
 
 struct outcome {
@@ -180,7 +180,7 @@ std::string report_text(const vetro_check::request &req, const outcome &o, const
                ", \"result\": " + std::to_string(o.result) + ", \"failures\": [";
         for (std::size_t i = 0; i < o.failures.size(); ++i)
             text += std::string(i ? ", " : "") + "{\"code\": " +
-                    (o.failures[i].delivery ? std::string("null") : std::to_string(o.failures[i].code)) +
+                    (o.failures[i].from_file ? std::string("null") : std::to_string(o.failures[i].code)) +
                     ", \"message\": " + vetro_check::json_string(o.failures[i].message) + "}";
         text += "], \"job\": " + vetro_check::job_json(req.record) + ", \"warnings\": [";
         for (std::size_t i = 0; i < warnings.size(); ++i)
@@ -195,7 +195,7 @@ std::string report_text(const vetro_check::request &req, const outcome &o, const
     for (const failure &f : o.failures) {
         char code[16];
         std::snprintf(code, sizeof code, " [0x%X]\n", static_cast<unsigned>(f.code));
-        text += (f.message.empty() ? "(no message)" : f.message) + (f.delivery ? "\n" : code);
+        text += (f.message.empty() ? "(no message)" : f.message) + (f.from_file ? "\n" : code);
     }
     if (accepted(o))
         text += "accepted\n";
@@ -286,10 +286,13 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
     }
     outcome o = run(*req, lib);
     if (!o.error.empty()) return fail(o.error);
-    // A probed file's delivery is part of its verdict; so is what the disc
-    // does not allow in the files the stream comes from.
-    if (probe != nullptr)
+    // A probed file's delivery, and its judging as a disc, are part of its
+    // verdict; so is what the disc does not allow in the files the stream
+    // comes from.
+    if (probe != nullptr) {
         for (const std::string &message : probe->delivery_failures) o.failures.push_back({0, message, true});
+        for (const std::string &message : vetro_check::file_failures(*probe)) o.failures.push_back({0, message, true});
+    }
     if (disc != nullptr)
         for (const std::string &message : disc->units[probe->unit].failures) o.failures.push_back({0, message, true});
     // A module that is missing or broken empties the library's module

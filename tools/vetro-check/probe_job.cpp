@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "disc.h"
@@ -377,6 +378,44 @@ std::string delivery_json(const probe_result &r, const std::vector<stream_delive
     return j + "]";
 }
 
+
+std::int32_t format_code(file_judge::disc d) {
+    switch (d) {
+        case file_judge::disc::vcd: return VETRO_VIDEO_VCD;
+        case file_judge::disc::svcd: return VETRO_VIDEO_SVCD;
+        case file_judge::disc::dvd: return VETRO_VIDEO_DVD;
+    }
+    return VETRO_VIDEO_DVD;
+}
+
+std::string json_finding(const file_judge::finding &f) {
+    const auto number = [](long long v) { return v < 0 ? std::string("null") : std::to_string(v); };
+    return "{\"tag\": \"" + f.tag + "\", \"failure\": " + (f.failure ? "true" : "false") + ", \"message\": " +
+           json_string(f.text) + ", \"count\": " + std::to_string(f.count) + ", \"offset\": " + number(f.offset) +
+           ", \"time_s\": " + (f.time_s < 0 ? std::string("null") : fixed(f.time_s, 6)) + ", \"stream_id\": " +
+           number(f.stream_id) + ", \"substream\": " + number(f.substream) + ", \"found\": " + json_string(f.found) +
+           ", \"limit\": " + json_string(f.limit) + "}";
+}
+
+}  // namespace
+
+std::vector<std::string> file_failures(const probe_report &report) {
+    std::vector<std::string> out;
+    for (const file_judge::finding &f : report.findings)
+        if (f.failure) out.push_back(f.text);
+    return out;
+}
+
+namespace {
+
+// Without --as the file is judged as today; a file that looks like a
+// disc but is none is said.
+void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &report) {
+    report.findings = judge ? judge->findings() : file_judge::near_misses(report.stream);
+    for (const file_judge::finding &f : report.findings)
+        if (!f.failure) report.warnings.push_back(f.text);
+}
+
 // Where a disc's title starts its SCR again at a cell, as titles made of
 // several files do: no fault of the stream. The reader starts a new part
 // there, replayed afresh; this names the cells where it happens.
@@ -413,15 +452,29 @@ private:
 
 // Reads `source` and sets the job from what it holds; `cell_starts` are a
 // disc title's cell boundaries in its stream's bytes.
-bool probe_stream(program_stream::byte_source &source, mpeg_all_settings &record, probe_report &report,
-                  std::string &error, const std::vector<std::uint64_t> &cell_starts = {}) {
+bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as,
+                  mpeg_all_settings &record, probe_report &report, std::string &error,
+                  const std::vector<std::uint64_t> &cell_starts = {}) {
+    report.as = as;
     program_stream::read_error fault;
     using program_stream::delivery_replay;
     delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
     delivery_replay vcd_cap(75, 2324, delivery_replay::pacing::capped), svcd_cap(150, 2324, delivery_replay::pacing::capped);
-    program_stream::walk_fanout replays({&by_scr, &vcd_pace, &svcd_pace, &vcd_cap, &svcd_cap});
+    // The format is known after the walk, or before it with --as: then only
+    // its own pace is replayed, fixed and capped.
+    std::vector<program_stream::walk_listener *> replays_of{&by_scr};
+    if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
+    if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
+    program_stream::walk_fanout replays(std::move(replays_of));
     cell_restarts cells(replays, cell_starts);
-    if (!program_stream::read_program_stream(source, report.stream, fault, &cells)) {
+    std::vector<program_stream::walk_listener *> listeners{&cells};
+    std::unique_ptr<file_judge::judge> judge;
+    if (as) {
+        judge = std::make_unique<file_judge::judge>(*as, report.stream);
+        listeners.push_back(judge.get());
+    }
+    program_stream::walk_fanout walk(std::move(listeners));
+    if (!program_stream::read_program_stream(source, report.stream, fault, &walk, judge.get())) {
         error = fault.message;
         return false;
     }
@@ -435,7 +488,7 @@ bool probe_stream(program_stream::byte_source &source, mpeg_all_settings &record
                                   "), as it may between cells: each part is replayed afresh");
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
-    const std::int32_t format = format_of(r, video);
+    const std::int32_t format = as ? format_code(*as) : format_of(r, video);
     record.video.video_type = format;
     record.mux.mux_type = format;
     set_video(video, record, report);
@@ -461,6 +514,7 @@ bool probe_stream(program_stream::byte_source &source, mpeg_all_settings &record
         report.disc_drift_seconds = disc.drift_seconds();
     }
     judge_delivery(report);
+    judge_file(judge, report);
     return true;
 }
 
@@ -501,7 +555,7 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
     report.path = d->path + ": " + u.name;
     std::unique_ptr<program_stream::byte_source> source = disc_input::open_unit(*setup.files, *d, u, error, setup.progress);
     if (!source) return false;
-    if (!probe_stream(*source, record, report, error, u.cell_starts)) {
+    if (!probe_stream(*source, setup.as, record, report, error, u.cell_starts)) {
         if (error.find("is scrambled") != std::string::npos)
             error = "its packs are scrambled (" + error + ")";
         return false;
@@ -537,7 +591,7 @@ private:
     const progress_hook &hook_;
 };
 
-bool probe_file(const std::string &path, const progress_hook &progress, mpeg_all_settings &record,
+bool probe_file(const std::string &path, const probe_setup &setup, mpeg_all_settings &record,
                 probe_report &report, std::string &error) {
     report = probe_report{};
     report.path = path;
@@ -548,8 +602,8 @@ bool probe_file(const std::string &path, const progress_hook &progress, mpeg_all
     }
     std::error_code ec;
     const std::uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, ec);
-    counted_source source(file, ec ? 0 : static_cast<std::uint64_t>(size), progress);
-    if (!probe_stream(source, record, report, error)) {
+    counted_source source(file, ec ? 0 : static_cast<std::uint64_t>(size), setup.progress);
+    if (!probe_stream(source, setup.as, record, report, error)) {
         error = "--probe '" + path + "': " + error;
         return false;
     }
@@ -558,8 +612,11 @@ bool probe_file(const std::string &path, const progress_hook &progress, mpeg_all
 
 }  // namespace
 
-bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error) {
-    return probe_file(path, {}, record, report, error);
+bool probe_into(const std::string &path, const std::optional<file_judge::disc> &as, mpeg_all_settings &record,
+                probe_report &report, std::string &error) {
+    probe_setup setup;
+    setup.as = as;
+    return probe_file(path, setup, record, report, error);
 }
 
 bool probe_input(const std::string &path, std::size_t unit, const probe_setup &given, mpeg_all_settings &record,
@@ -571,7 +628,7 @@ bool probe_input(const std::string &path, std::size_t unit, const probe_setup &g
     switch (disc_input::open_disc(*setup.files, path, *d, error)) {
         case disc_input::opened::not_a_disc:
             error.clear();
-            return probe_file(path, setup.progress, record, report, error);
+            return probe_file(path, setup, record, report, error);
         case disc_input::opened::broken:
             error = "--probe '" + path + "': " + error;
             return false;
@@ -704,6 +761,10 @@ std::string probe_json(const probe_report &report) {
              fixed(r.parts[i].seconds(), 6) + ", \"packs\": " + std::to_string(r.parts[i].packs) + "}";
     j += std::string("], \"cut\": ") + (r.cut ? "true" : "false") + ", \"oddities\": [";
     for (std::size_t i = 0; i < report.warnings.size(); ++i) j += (i ? ", " : "") + json_string(report.warnings[i]);
+    j += "], \"as\": ";
+    j += report.as ? "\"" + std::string(file_judge::disc_name(*report.as)) + "\"" : std::string("null");
+    j += ", \"findings\": [";
+    for (std::size_t i = 0; i < report.findings.size(); ++i) j += (i ? ", " : "") + json_finding(report.findings[i]);
     j += "], \"delivery\": " + delivery_json(r, report.delivery) + ", \"disc_delivery\": ";
     if (report.disc_pace == 0) return j + "null}";
     return j + "{\"sectors_per_second\": " + std::to_string(report.disc_pace) +

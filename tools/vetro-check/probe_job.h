@@ -4,10 +4,12 @@
 #define VETRO_CHECK_PROBE_JOB_H
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "disc_input.h"
+#include "file_judge.h"
 #include "program_stream.h"
 #include "vetro.h"
 
@@ -28,6 +30,10 @@ struct probe_report {
     int disc_pace = 0;
     double disc_drift_seconds = 0;
     std::vector<std::string> delivery_failures;  // D001, one per stream with late units after start-up
+    // With --as, the format the file is judged as, and what the judge
+    // found (warnings are in `warnings` too); without, F040 and F041.
+    std::optional<file_judge::disc> as;
+    std::vector<file_judge::finding> findings;
     // For a disc: the disc, and which of its streams this is.
     std::shared_ptr<const disc_input::disc> disc;
     std::size_t unit = 0;
@@ -41,12 +47,18 @@ using progress_hook = disc_input::progress_hook;
 struct probe_setup {
     const disc_io::file_ops *files = nullptr;
     progress_hook progress;
+    std::optional<file_judge::disc> as;  // --as: the disc format the stream is judged as
 };
 
 // Reads `path` ("-" for standard input) and replaces `record` with the job
-// it holds. False, with `error` naming the file, the reason and the byte
+// it holds; with `as`, judges the file as that disc format, whose job it
+// then is. False, with `error` naming the file, the reason and the byte
 // offset, when it is no readable program stream.
-bool probe_into(const std::string &path, mpeg_all_settings &record, probe_report &report, std::string &error);
+bool probe_into(const std::string &path, const std::optional<file_judge::disc> &as, mpeg_all_settings &record,
+                probe_report &report, std::string &error);
+
+// The failures among the findings, as the verdict lists them.
+std::vector<std::string> file_failures(const probe_report &report);
 
 // The same for any path --probe takes: a program-stream file, or a disc
 // (a VIDEO_TS folder, a DVD or Video CD image, a cue sheet), of which

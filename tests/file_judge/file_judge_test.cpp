@@ -1,0 +1,194 @@
+// The file judge on small streams built here, where one property is set
+// exactly, and the reader's structure events on a real DVD stream.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "file_judge.h"
+
+namespace {
+
+using namespace program_stream;
+using bytes = std::vector<std::uint8_t>;
+
+// An MPEG-2 pack of `size` bytes at SCR `seconds`, with a system header
+// when asked, filled with padding.
+void add_pack(bytes &out, double seconds, std::size_t size, bool system = false) {
+    const long long base = static_cast<long long>(seconds * 90000);
+    const long long mux = 25200;
+    const std::size_t start = out.size();
+    out.insert(out.end(), {0, 0, 1, 0xBA,
+                           static_cast<std::uint8_t>(0x44 | ((base >> 27) & 0x38) | ((base >> 28) & 3)),
+                           static_cast<std::uint8_t>(base >> 20),
+                           static_cast<std::uint8_t>(((base >> 12) & 0xF8) | 4 | ((base >> 13) & 3)),
+                           static_cast<std::uint8_t>(base >> 5), static_cast<std::uint8_t>(((base << 3) & 0xF8) | 4),
+                           1, static_cast<std::uint8_t>(mux >> 14), static_cast<std::uint8_t>(mux >> 6),
+                           static_cast<std::uint8_t>(((mux << 2) & 0xFC) | 3), 0xF8});
+    if (system) out.insert(out.end(), {0, 0, 1, 0xBB, 0, 6, 0x80, 0x01, 0x01, 0x04, 0xE1, 0xFF});
+    const std::size_t left = size - (out.size() - start) - 6;
+    out.insert(out.end(), {0, 0, 1, 0xBE, static_cast<std::uint8_t>(left >> 8), static_cast<std::uint8_t>(left)});
+    out.insert(out.end(), left, 0xFF);
+}
+
+// A pack with one MPEG-2 PES packet of stream `id` (video by default):
+// `payload`, with a PTS (90 kHz) unless it is negative.
+void add_video_pack(bytes &out, double seconds, const bytes &payload, long long pts, std::uint8_t id = 0xE0) {
+    bytes pack;
+    add_pack(pack, seconds, 24);  // the header, and a padding packet of 4 bytes
+    out.insert(out.end(), pack.begin(), pack.begin() + 14);
+    const std::size_t length = 3 + (pts >= 0 ? 5 : 0) + payload.size();
+    out.insert(out.end(), {0, 0, 1, id, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0x80,
+                           static_cast<std::uint8_t>(pts >= 0 ? 0x80 : 0), static_cast<std::uint8_t>(pts >= 0 ? 5 : 0)});
+    if (pts >= 0)
+        out.insert(out.end(), {static_cast<std::uint8_t>(0x21 | ((pts >> 29) & 0x0E)), static_cast<std::uint8_t>(pts >> 22),
+                               static_cast<std::uint8_t>(((pts >> 14) & 0xFE) | 1), static_cast<std::uint8_t>(pts >> 7),
+                               static_cast<std::uint8_t>(((pts << 1) & 0xFE) | 1)});
+    out.insert(out.end(), payload.begin(), payload.end());
+}
+
+// MPEG-1 video at 352x240, 29.97 Hz, declaring 1,150,000 bit/s and a
+// 40 KiB buffer, of I-pictures of `picture_bytes` each, 2000 bytes a packet.
+bytes vcd_video(std::size_t picture_bytes, int pictures) {
+    bytes es = {0, 0, 1, 0xB3, 0x16, 0x00, 0xF0, 0x14, 0x02, 0xCE, 0xE0, 0xA0, 0, 0, 1, 0xB8, 0, 0, 0, 0};
+    std::vector<std::size_t> starts;
+    for (int i = 0; i < pictures; ++i) {
+        starts.push_back(es.size());
+        es.insert(es.end(), {0, 0, 1, 0x00, 0x00, 0x08, 0xFF, 0xF8});  // an I-picture
+        es.insert(es.end(), picture_bytes - 8, 0x55);
+    }
+    bytes out;
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < es.size(); at += 2000) {
+        const std::size_t end = std::min(es.size(), at + 2000);
+        long long pts = -1;
+        while (next < starts.size() && starts[next] < end) {
+            if (pts < 0 && starts[next] >= at) pts = 45000 + static_cast<long long>(next) * 3003;
+            ++next;
+        }
+        add_video_pack(out, static_cast<double>(at) / 150000.0, bytes(es.begin() + at, es.begin() + end), pts);
+    }
+    return out;
+}
+
+std::vector<file_judge::finding> judged(const bytes &data, file_judge::disc as) {
+    memory_source source(data.data(), data.size());
+    probe_result result;
+    read_error error;
+    file_judge::judge judge(as, result);
+    EXPECT_TRUE(read_program_stream(source, result, error, &judge, &judge)) << error.message;
+    return judge.findings();
+}
+
+const file_judge::finding *tagged(const std::vector<file_judge::finding> &found, const std::string &tag) {
+    for (const auto &f : found)
+        if (f.tag == tag) return &f;
+    return nullptr;
+}
+
+TEST(FileJudge, ClockThatStartsAgainInAPackWithASystemHeaderIsAReset) {
+    bytes data;
+    add_pack(data, 0, 2048, true);
+    add_pack(data, 1, 2048);
+    add_pack(data, 2, 2048);
+    add_pack(data, 0, 2048, true);  // a joined file: a warning
+    add_pack(data, 1, 2048);
+    add_pack(data, 0.5, 2048);      // back, in a pack that starts nothing
+    const auto found = judged(data, file_judge::disc::dvd);
+    const auto *reset = tagged(found, "F031"), *back = tagged(found, "F030");
+    ASSERT_NE(reset, nullptr);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(reset->failure);
+    EXPECT_EQ(reset->offset, 3 * 2048);
+    EXPECT_TRUE(back->failure);
+    EXPECT_EQ(back->offset, 5 * 2048);
+    EXPECT_EQ(back->found, "from 1.000 s to 0.500 s");
+    // Stream time runs on across both: 2 s, then 1 s more, then 0.5 s back.
+    EXPECT_DOUBLE_EQ(reset->time_s, 2.0);
+    EXPECT_DOUBLE_EQ(back->time_s, 3.0);
+}
+
+TEST(FileJudge, PackSizeIsTheFormats) {
+    bytes data;
+    add_pack(data, 0, 2048, true);
+    add_pack(data, 0.01, 2000);
+    add_pack(data, 0.02, 2048);
+    add_pack(data, 0.03, 2000);
+    const auto dvd = judged(data, file_judge::disc::dvd);
+    const auto *size = tagged(dvd, "F001");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->count, 2);
+    EXPECT_EQ(size->offset, 2048);
+    EXPECT_EQ(size->found, "2000 bytes");
+    // Every pack is wrong for a VCD, and its mux rate too (a warning).
+    const auto vcd = judged(data, file_judge::disc::vcd);
+    ASSERT_NE(tagged(vcd, "F001"), nullptr);
+    EXPECT_EQ(tagged(vcd, "F001")->count, 4);
+    ASSERT_NE(tagged(vcd, "F003"), nullptr);
+    EXPECT_FALSE(tagged(vcd, "F003")->failure);
+    EXPECT_EQ(tagged(vcd, "F003")->found, "25200 units");
+}
+
+TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
+    // 38,372 bits arrive per picture; pictures of 1,000 bytes stay, of
+    // 10,000 bytes (80,000 bits) drain the full 327,680-bit buffer by
+    // 41,628 bits each: the seventh finds 77,750 bits, and every one after
+    // it less.
+    const auto lean = judged(vcd_video(1000, 30), file_judge::disc::vcd);
+    EXPECT_EQ(tagged(lean, "F018"), nullptr);
+    const auto heavy = judged(vcd_video(10000, 30), file_judge::disc::vcd);
+    const auto *under = tagged(heavy, "F018");
+    ASSERT_NE(under, nullptr);
+    EXPECT_TRUE(under->failure);
+    EXPECT_EQ(under->stream_id, 0xE0);
+    EXPECT_EQ(under->count, 30 - 6);
+    EXPECT_EQ(under->found.rfind("a picture of 80000 bits with ", 0), 0u) << under->found;
+}
+
+TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
+    bytes data;
+    add_pack(data, 0, 2048, true);
+    add_video_pack(data, 0.01, bytes(980, 0), -1, 0xBF);  // a PCI alone
+    add_pack(data, 0.02, 2048);
+    const auto found = judged(data, file_judge::disc::dvd);
+    const auto *half = tagged(found, "F006");
+    ASSERT_NE(half, nullptr);
+    EXPECT_TRUE(half->failure);
+    EXPECT_EQ(half->offset, 2048);
+    EXPECT_EQ(half->count, 1);
+}
+
+// Counts the structure events of a walk.
+struct counter final : structure_listener {
+    long long systems = 0, sequences = 0, gops = 0, pictures = 0, codings = 0, intra = 0;
+    void system_header(long long) override { ++systems; }
+    void video_header(std::size_t, long long, int code) override { ++(code == 0xB3 ? sequences : gops); }
+    void picture(std::size_t, long long, int type) override { ++pictures, intra += type == 1; }
+    void picture_coding(std::size_t, int structure, bool, bool, bool) override { codings += structure == 3; }
+};
+
+TEST(StructureEvents, DvdTargetHasAPictureCodingExtensionPerPicture) {
+    const char *dir = std::getenv("VETRO_PROBE_MEDIA");
+    ASSERT_NE(dir, nullptr);
+    std::ifstream in(std::string(dir) + "/ffmpeg_dvd.vob", std::ios::binary);
+    const bytes data((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(data.empty());
+    memory_source source(data.data(), data.size());
+    probe_result result;
+    read_error error;
+    counter events;
+    ASSERT_TRUE(read_program_stream(source, result, error, nullptr, &events)) << error.message;
+    const stream_info *video = result.first_video();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(events.pictures, video->units);
+    EXPECT_EQ(events.codings, events.pictures);  // frame pictures, each with its extension
+    EXPECT_EQ(events.sequences, result.sequence_headers);
+    EXPECT_EQ(events.gops, events.intra);        // ffmpeg: a GOP per I-picture
+    EXPECT_GE(events.systems, 1);
+}
+
+}  // namespace

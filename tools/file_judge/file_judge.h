@@ -1,0 +1,70 @@
+// A program stream judged as the disc it is for (DVD-Video, SVCD, VCD):
+// its layout, video, audio and time stamps against the format's published
+// limits, during the probe's one pass. Each finding has a stable tag
+// (F001 to F041), a column (failure or warning), where it was first found
+// and the facts a remedy needs.
+#ifndef VETRO_FILE_JUDGE_H
+#define VETRO_FILE_JUDGE_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "program_stream.h"
+#include "program_stream_structure.h"
+
+namespace file_judge {
+
+enum class disc { dvd, svcd, vcd };
+
+const char *disc_name(disc d);  // "DVD", "SVCD", "VCD"
+
+struct finding {
+    std::string tag;          // "F001"
+    bool failure = true;      // else a warning
+    std::string text;         // "F001:..." a sentence: what, where, the limit
+    long long count = 1;      // occurrences; the text and the place are the first's
+    long long offset = -1;    // byte offset of the first, -1 for the file as a whole
+    double time_s = -1;       // its stream time, from the first SCR; -1 for none
+    int stream_id = -1;       // the PES stream, -1 for none
+    int substream = -1;       // private stream 1's substream, -1 for none
+    std::string found;        // the value found
+    std::string limit;        // the format's limit
+};
+
+// Listens to one walk and judges it as `format`. `result` is the record the
+// reader fills during that walk: the judge reads the stream headers from it
+// as they arrive.
+class judge final : public program_stream::walk_listener, public program_stream::structure_listener {
+public:
+    judge(disc format, const program_stream::probe_result &result);
+    ~judge() override;
+    void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
+    void data(std::size_t stream, long long offset, long long position, long long length,
+              long long buffer_bound) override;
+    void unit(std::size_t stream, long long position, long long decode_time) override;
+    void end() override;
+    void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
+    void system_header(long long offset) override;
+    void video_header(std::size_t stream, long long position, int code) override;
+    void picture(std::size_t stream, long long position, int coding_type) override;
+    void picture_coding(std::size_t stream, int structure, bool top_field_first, bool repeat_first_field,
+                        bool progressive_frame) override;
+
+    // After the walk: the findings, failures first, each tag once per
+    // stream.
+    std::vector<finding> findings() const;
+
+private:
+    struct state;
+    std::unique_ptr<state> state_;
+};
+
+// Without a format asked for: a warning (F040, F041) when the file looks
+// like a disc format, by its picture size and video standard, but misses
+// one of that format's defining features. Empty otherwise.
+std::vector<finding> near_misses(const program_stream::probe_result &result);
+
+}  // namespace file_judge
+
+#endif
