@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the program-stream reader's seed corpus: small streams built byte
 by byte in each layout the reader knows (MPEG-1 and MPEG-2 packs, video,
-MPEG audio, AC-3 and LPCM in private stream 1, navigation packets, zero
-sectors, CDXA sectors) and a cut one."""
+MPEG audio, AC-3, DTS and LPCM in private stream 1, navigation packets,
+zero sectors, CDXA sectors, joined parts after a lost start) and a cut one."""
 import os
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus_program_stream")
@@ -69,6 +69,25 @@ def mpeg2_private():
     return s + b"\x00\x00\x01\xb9"
 
 
+def dts_frame():
+    # FTYPE, SHORT, CPF, NBLKS 15, FSIZE 2012, AMODE 2, SFREQ 13 (48 kHz), RATE 24 (1536 kbit/s), the rest 0.
+    bits = "1" + "11111" + "0" + format(15, "07b") + format(2012, "014b") + format(2, "06b") + format(13, "04b") + \
+        format(24, "05b")
+    bits += "0" * (-len(bits) % 8)
+    return b"\x7f\xfe\x80\x01" + int(bits, 2).to_bytes(len(bits) // 8, "big") + b"\x00" * (2013 - 4 - len(bits) // 8)
+
+
+def dts_joined_lost_start():
+    """DTS beside video with pictures before their stamp, two parts joined,
+    after bytes that are no pack."""
+    dts = dts_frame()
+    part = pack2(0, 25200) + system_header([(0xE0, 1, 232), (0xBD, 1, 58)])
+    part += pes2(0xE0, SEQ2 + GOP + PIC + PIC_EXT) + pes2(0xE0, PIC + PIC_EXT, 7200)
+    part += pes2(0xBD, b"\x88\x01\x00\x01" + dts[:1000], 3600)
+    part += pack2(2000, 25200) + pes2(0xBD, b"\x88\x01\x00\x01" + dts[1000:] + dts[:40])
+    return b"\x47\x12" * 50 + part + b"\x00\x00\x01\xb9" + part
+
+
 def zero_sectors():
     one = pack1(0, 3528) + pes1(0xC0, MP2[:300], 3600)
     one += bytes(2324 - len(one))
@@ -91,6 +110,7 @@ SEEDS = {
     "zero_sectors": zero_sectors(),
     "cdxa_sectors": cdxa(zero_sectors()),
     "cut_in_packet": mpeg1()[:150],
+    "dts_joined_lost_start": dts_joined_lost_start(),
 }
 
 if __name__ == "__main__":

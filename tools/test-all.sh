@@ -23,7 +23,7 @@ export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDE
 
 passed=0
 for preset in ${VETRO_PRESETS:-native sanitize windows}; do
-    echo "== $preset"
+    echo "== $preset (at ${SECONDS} s)"
     cmake --preset "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset" | tee "build/$preset/ctest.log"
@@ -31,7 +31,7 @@ for preset in ${VETRO_PRESETS:-native sanitize windows}; do
 done
 
 if [ "${VETRO_DEB:-1}" != 0 ]; then
-    echo "== Debian packages"
+    echo "== Debian packages (at ${SECONDS} s)"
     rm -f build/deb/*.deb    # none of an earlier version
     cmake --workflow --preset deb
     bash tests/packages/check_debian_packages.sh build/deb
@@ -39,7 +39,7 @@ fi
 
 fuzz_seconds=${VETRO_FUZZ_SECONDS:-60}
 if [ "$fuzz_seconds" -gt 0 ]; then
-    echo "== fuzz (${fuzz_seconds}s over the eight targets)"
+    echo "== fuzz (${fuzz_seconds}s over the eight targets) (at ${SECONDS} s)"
     cmake --preset fuzz
     cmake --build --preset fuzz
     # An eighth of the time each. New inputs go to the build tree, and so
@@ -67,20 +67,21 @@ if [ "$fuzz_seconds" -gt 0 ]; then
 fi
 
 if [ "${VETRO_BENCH:-1}" != 0 ]; then
-    echo "== bench (a short run, pinned to one core; timings on a shared machine are indicative)"
+    echo "== bench (a short run, pinned to one core; timings on a shared machine are indicative) (at ${SECONDS} s)"
     cmake --preset bench
     cmake --build --preset bench
     taskset -c "$(( $(nproc) - 1 ))" build/bench/bin/vetro_bench --benchmark_min_time=0.02 --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=true --benchmark_color=false
     # Times on a shared machine vary; instruction counts do not, so they are
     # the gate.
-    echo "== instructions per call (callgrind)"
+    echo "== instructions per call (callgrind) (at ${SECONDS} s)"
     VETRO_SKIP_PACKAGES=1 bash tools/bench-instructions.sh
     # The DLL under Wine, timed: shown, not a gate, for the same reason.
     if [ -x build/windows/bin/vetro_wine_harness.exe ]; then
-        echo "== vetro.dll under Wine (minimum of 15)"
+        echo "== vetro.dll under Wine (minimum of 15) (at ${SECONDS} s)"
         wine build/windows/bin/vetro_wine_harness.exe
     fi
 fi
 
+echo "== done (at ${SECONDS} s)"
 echo "all builds: $passed passed, 0 failed"

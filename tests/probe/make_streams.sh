@@ -72,7 +72,37 @@ ff $(clock 720x576 48000) -target pal-dvd -muxrate 10080000 -output_ts_offset 50
 ff $(clock 352x288 44100) -c:v mpeg1video -b:v 1M -c:a mp2 -b:a 128k -f mpeg -muxrate 2000000 \
    -output_ts_offset 50000 clock_mpeg.mpg
 
-for f in ffmpeg_*.mpg ffmpeg_*.vob mplex_*.mpg; do
+
+# Files as people have them. Joined files: two of each kind, each part
+# clean on its own.
+cat ffmpeg_vcd.mpg ffmpeg_vcd.mpg > joined_vcd.mpg
+cat mplex_4.mpg mplex_4.mpg > joined_svcd.mpg
+cat ffmpeg_dvd.vob ffmpeg_dvd.vob > joined_dvd.vob
+cat mplex_8.mpg mplex_8.mpg > joined_mplex.mpg
+# 3:2 pulldown: 23.976 frames a second shown at 29.97 by repeat_first_field,
+# as mpeg2enc makes it, muxed by mplex at DVD's rate and at one that starves
+# it (mplex says so, and fails). Noise keeps the encoder near its rate.
+ff -f lavfi -i "testsrc=size=720x480:rate=24000/1001,noise=alls=30:allf=t" -t $seconds -pix_fmt yuv420p \
+   -f yuv4mpegpipe - | mpeg2enc -v 0 -f 8 -p -a 2 -b 8000 -n n -o pulldown.m2v
+mplex -v 0 -f 8 -o mplex_pulldown.mpg pulldown.m2v audio.ac3
+mplex -v 0 -f 8 -r 5000 -o mplex_pulldown_starved.mpg pulldown.m2v audio.ac3 2>/dev/null || test -s mplex_pulldown_starved.mpg
+# The same pulldown remuxed by ffmpeg, which stamps it by its own reading.
+remux pulldown.m2v audio.ac3 -f vob -packetsize 2048 -muxrate 10080000 ffmpeg_pulldown.mpg
+# Remuxed without generated stamps: ffmpeg then writes none for the video.
+ff -i pulldown.m2v -i audio.ac3 -c copy -f vob -packetsize 2048 -muxrate 10080000 unstamped_video.vob
+# DTS on DVD: 9 Mbit/s of video and 1536 kbit/s of DTS.
+ff $(pal 720x576 48000) -target pal-dvd -muxrate 10080000 -c:a dca -strict -2 -b:a 1536k -ac 2 ffmpeg_dvd_dts.vob
+# The second VOB of a split title, made by hand: it starts three packs
+# after a navigation pack, so its first system header comes later.
+tail -c +$((2048 * 3 + 1)) ffmpeg_dvd.vob > second_vob.vob
+# LPCM muxed by mplex, whose first-unit pointers are right.
+ff -f lavfi -i sine=frequency=440:sample_rate=48000 -t $seconds -ac 2 -f s16be audio.lpcm
+mplex -v 0 -f 8 -L 48000:2:16 -o mplex_lpcm.mpg dvd.m2v audio.lpcm
+# A lost start, and a transport stream of 192-byte packets.
+tail -c +1001 ffmpeg_dvd.vob > cut_start.vob
+ff -i ffmpeg_dvd.vob -t 1 -c copy -f mpegts -mpegts_m2ts_mode 1 transport.m2ts
+
+for f in ffmpeg_*.mpg ffmpeg_*.vob mplex_*.mpg joined_*.mpg joined_*.vob second_vob.vob; do
     ffprobe -v error -show_entries stream=codec_type,codec_name,sample_rate,channels -of json "$f" > "$f.ffprobe"
 done
 # Each PES packet's own stamps and where it starts, as ffprobe reads them

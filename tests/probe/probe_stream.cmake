@@ -8,7 +8,7 @@
 #   RC               the exit status expected
 #   JOB              key=value pairs the "job" object must hold, separated by |
 #   EXTRA            further arguments after --probe FILE, separated by |
-#   EXPECT           a regular expression the output must match
+#   EXPECT           regular expressions the output must match, separated by @@
 #   REJECT           a regular expression the output must not match
 cmake_minimum_required(VERSION 3.25)
 
@@ -19,9 +19,22 @@ message(STATUS "exit ${rc}\n${out}${err}")
 if(NOT rc STREQUAL RC)
   message(FATAL_ERROR "exit status ${rc}, expected ${RC}")
 endif()
-if(EXPECT AND NOT "${out}${err}" MATCHES "${EXPECT}")
-  message(FATAL_ERROR "output does not match '${EXPECT}'")
-endif()
+# Split by hand: a list would not split where a pattern holds a bracket.
+set(rest "${EXPECT}")
+while(NOT rest STREQUAL "")
+  string(FIND "${rest}" "@@" at)
+  if(at LESS 0)
+    set(expect "${rest}")
+    set(rest "")
+  else()
+    string(SUBSTRING "${rest}" 0 ${at} expect)
+    math(EXPR at "${at} + 2")
+    string(SUBSTRING "${rest}" ${at} -1 rest)
+  endif()
+  if(NOT "${out}${err}" MATCHES "${expect}")
+    message(FATAL_ERROR "output does not match '${expect}'")
+  endif()
+endwhile()
 if(REJECT AND "${out}${err}" MATCHES "${REJECT}")
   message(FATAL_ERROR "output matches '${REJECT}'")
 endif()
@@ -43,7 +56,7 @@ foreach(i RANGE ${last})
   string(JSON codec GET "${out}" probe streams ${i} codec)
   if(codec MATCHES "video$")
     list(APPEND ours "${codec}")
-  elseif(codec MATCHES "^(mp1|mp2|mp3|ac3|lpcm)$")
+  elseif(codec MATCHES "^(mp1|mp2|mp3|ac3|lpcm|dts)$")
     string(JSON rate GET "${out}" probe streams ${i} sample_rate)
     string(JSON channels GET "${out}" probe streams ${i} channels)
     string(REPLACE "lpcm" "pcm_dvd" codec "${codec}")

@@ -14,13 +14,14 @@ endif()
 
 # NAME FILE RC JOB...: the job's fields as key=value.
 function(vetro_probe_test name file rc)
-  cmake_parse_arguments(PARSE_ARGV 3 P "" "REJECT;EXPECT" "JOB;EXTRA")
+  cmake_parse_arguments(PARSE_ARGV 3 P "" "REJECT" "JOB;EXTRA;EXPECT")
   string(REPLACE ";" "|" job "${P_JOB}")
+  string(REPLACE ";" "@@" expect "${P_EXPECT}")
   string(REPLACE ";" "|" extra "${P_EXTRA}")
   add_test(NAME vetro_probe_${name}
     COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DFILE=${probe_media}/${file}
             -DPREFIX=${media_prefix} -DRC=${rc} -DJOB=${job} -DEXTRA=${extra} -DREJECT=${P_REJECT}
-            -DEXPECT=${P_EXPECT}
+            -DEXPECT=${expect}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/probe/probe_stream.cmake)
   set_property(TEST vetro_probe_${name} APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
   vetro_test_environment(vetro_probe_${name})
@@ -61,6 +62,41 @@ vetro_probe_test(dvd_ample ffmpeg_dvd_ample.mpg 1 JOB video_type=2 audio_type=5 
 vetro_probe_test(vcd_third ffmpeg_vcd_third.mpg 1 JOB video_type=0 audio_type=2 EXPECT "${d001}C0 \\(mp2\\) has [0-9]+ access units")
 vetro_probe_test(vcd_ample ffmpeg_vcd_ample.mpg 0 JOB video_type=1 audio_type=2 REJECT "${no_late}")
 
+# Files as people have them. Joined files: each part is replayed afresh,
+# and the whole is as clean as its parts, which are named.
+set(clean "${no_late}|overflows while")
+foreach(joined joined_vcd.mpg joined_svcd.mpg joined_dvd.vob joined_mplex.mpg)
+  vetro_probe_test(${joined} ${joined} 0 REJECT "${clean}" EXPECT "\"part_count\": 2"
+    "the file joins 2 parts on clocks of their own, each replayed afresh: at byte offset 0, 0.000 to [0-9.]+ s. at byte offset [1-9][0-9]* \\((the SCR goes back|after a program end code)\\), [0-9.]+ to [0-9.]+ s")
+endforeach()
+# mplex stamps one picture a GOP: the others are timed by the decoding-time
+# rule, repeat_first_field counted, without false overflows; starved, the
+# same pictures are late.
+vetro_probe_test(pulldown mplex_pulldown.mpg 0 JOB video_type=4 REJECT "${clean}")
+vetro_probe_test(pulldown_starved mplex_pulldown_starved.mpg 1 EXPECT "${d001}E0 \\(mpeg2video\\) has [0-9]+ access units")
+# DTS is read and replayed, and named as what the record cannot carry.
+vetro_probe_test(dvd_dts ffmpeg_dvd_dts.vob 0 JOB audio_type=0 video_type=4
+  EXPECT "audio stream 0xBD/0x88 is DTS \\(1536 kbit/s, 48000 Hz, 2 channels\\), which the record cannot carry: the job has no audio"
+         "\"delivery\": \\[[^]]*\"substream\": 136, \"units\": 28[0-9]"
+         "with the audio the record does not carry \\(1536000 bit/s\\), the declared rates \\(10536000 bit/s\\) exceed the mux rate \\(10080000 bit/s\\)")
+# A VOB that starts before its system header: the header's bounds hold from
+# the start; a stream it does not bound takes DVD's own, with a warning.
+vetro_probe_test(second_vob second_vob.vob 0 JOB video_type=4
+  EXPECT "\"delivery\": \\[{\"id\": 224, [^}]*\"buffer_bound\": 235520}"
+         "stream 0xBD/0x80 \\(ac3\\) declares no buffer bound \\(no system header or P-STD field names one\\): judged against the DVD's own, 59392 bytes"
+  REJECT "0xE0 \\(mpeg2video\\) declares no buffer bound|${no_late}")
+# LPCM: mplex's first-unit pointers are used; ffmpeg's constant is named.
+vetro_probe_test(mplex_lpcm mplex_lpcm.mpg 0 JOB audio_type=4 REJECT "point to no unit|${no_late}"
+  EXPECT "\"pointers_on_grid\": [1-9][0-9]*, \"pointers_off_grid\": 0")
+vetro_probe_test(ffmpeg_lpcm_pointers ffmpeg_dvd_lpcm.vob 1 JOB audio_type=4
+  EXPECT "stream 0xBD/0xA0: [0-9]+ of [0-9]+ LPCM packets with a PTS point to no unit of 1/600 s")
+# The disc's pace as a cap: ffmpeg's VCD and SVCD deliver in time, with no
+# overflow, at a pace no faster than the disc's; the drift is reported.
+foreach(disc vcd svcd)
+  vetro_probe_test(${disc}_capped ffmpeg_${disc}.mpg 0 REJECT "\"capped\": \\[[^]]*\"(overflows|late_units)\": [1-9]"
+    EXPECT "\"capped\": \\[{\"id\": 224" "\"drift_s\": -?[0-9]")
+endforeach()
+
 # Options after --probe change the probed job, as after --preset.
 vetro_probe_test(then_options ffmpeg_vcd.mpg 1 EXTRA --mux-units 3000 JOB video_type=1 mux_rate_units=3000)
 
@@ -93,6 +129,15 @@ vetro_probe_tool_test(probe_stdin 0 ARGS --probe - --show INPUT ${probe_media}/f
          "probe: stream 0xBD/0x80: ac3, 448 kbit/s \\(frmsizecod 30\\), 48000 Hz, 1 channel"
          "probe: system header: rate bound 25200 units, 1 audio and 1 video streams at most"
          "video: dvd \\(4\\), 9000000 bit/s")
+vetro_probe_tool_test(probe_unstamped_video 0 ARGS --probe ${m}/unstamped_video.vob
+  EXPECT "warning: stream 0xE0 \\(mpeg2video\\) has no time stamp to time its units by: its delivery is not judged")
+vetro_probe_tool_test(probe_cut_start 0 ARGS --probe ${m}/cut_start.vob
+  EXPECT "warning: the input does not start with a pack header: 1048 bytes skipped, the first is at byte offset 1048")
+# A folder that is no disc is named as a folder, in both builds.
+vetro_probe_tool_test(probe_directory 2 ARGS --probe ${m}
+  EXPECT "--probe '[^']*probe-media': a folder without VIDEO_TS.IFO")
+vetro_probe_tool_test(probe_m2ts 2 ARGS --probe ${m}/transport.m2ts
+  EXPECT "a transport stream of 192-byte packets .*no pack header at byte offset 0")
 vetro_probe_tool_test(probe_second_audio_warns 0 ARGS --probe ${m}/two_audio.mpg
   EXPECT "warning: a second audio stream, 0xC1, which the cross-check cannot count: it judges the first, 0xC0, alone; --fit and the disc answers count 0xC1 too")
 # A probed file's further streams are the job's: a DVD's second AC-3 track
@@ -113,7 +158,7 @@ vetro_probe_tool_test(probe_two_layer2_fitted 0 ARGS --probe ${m}/two_audio.mpg 
 # the same streams.
 vetro_add_gtest(vetro_program_stream_tests probe/program_stream_test.cpp probe/start_code_scan_test.cpp
   probe/header_fields_test.cpp probe/clock_test.cpp probe/input_layer_test.cpp
-  probe/replay_startup_test.cpp)
+  probe/replay_startup_test.cpp probe/timing_test.cpp)
 target_link_libraries(vetro_program_stream_tests PRIVATE vetro_program_stream)
 set_property(TEST vetro_program_stream_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
 # A reader that spins on some input fails here rather than hanging the run.

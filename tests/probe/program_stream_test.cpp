@@ -292,12 +292,11 @@ TEST(replay, OverflowsAndLateUnitsPastTheFirstSecondAreCounted) {
 }
 
 TEST_F(media_test, ReplayOfTheTargetsDefaultsHasNoLateUnits) {
-    memory_source source(vcd.data(), vcd.size());
-    probe_result result;
-    read_error error;
     delivery_replay by_scr, by_disc(75);
     walk_fanout both({&by_scr, &by_disc});
-    ASSERT_TRUE(read_program_stream(source, result, error, &both)) << error.message;
+    const reading r = read(vcd, &both);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    const probe_result &result = r.result;
     ASSERT_EQ(by_scr.streams().size(), result.streams.size());
     for (std::size_t i = 0; i < result.streams.size(); ++i) {
         EXPECT_EQ(by_scr.streams()[i].units, result.streams[i].units);
@@ -308,14 +307,172 @@ TEST_F(media_test, ReplayOfTheTargetsDefaultsHasNoLateUnits) {
     }
 }
 
+// Joined files: each part on its own clock, replayed afresh, as clean as
+// the parts are alone.
+TEST_F(media_test, JoinedFilesAreReadAsParts) {
+    const reading one = read(vcd);
+    bytes joined = vcd;
+    joined.insert(joined.end(), vcd.begin(), vcd.end());
+    delivery_replay replay;
+    const reading r = read(joined, &replay);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    const probe_result &result = r.result;
+    ASSERT_EQ(result.part_count, 2);
+    ASSERT_EQ(result.parts.size(), 2u);
+    EXPECT_EQ(result.parts[1].offset, static_cast<long long>(vcd.size()));
+    EXPECT_EQ(result.parts[1].why, part::scr_back);
+    EXPECT_EQ(r.walk.part_starts, std::vector<long long>{static_cast<long long>(vcd.size())}) << "told before the pack";
+    EXPECT_DOUBLE_EQ(result.duration_seconds(), 2 * one.result.duration_seconds());
+    EXPECT_NEAR(result.measured_mux_rate_bit_s(), one.result.measured_mux_rate_bit_s(), 1e-6 * one.result.measured_mux_rate_bit_s());
+    for (std::size_t i = 0; i < result.streams.size(); ++i) {
+        EXPECT_EQ(result.streams[i].units, 2 * one.result.streams[i].units);
+        EXPECT_EQ(replay.streams()[i].units, result.streams[i].units);
+        EXPECT_EQ(replay.streams()[i].late_units, 0);
+        EXPECT_EQ(replay.streams()[i].overflows, 0);
+    }
+}
+
+// A lost start is read from the first pack header, and the bytes skipped
+// are named; so is each piece of a file split in pieces, whose audio has not
+// lost a sync it never had.
+TEST_F(media_test, PiecesAreReadFromTheirFirstPackHeader) {
+    const bytes dvd = media("ffmpeg_dvd.vob");
+    ASSERT_GT(dvd.size(), 300000u);
+    for (const bytes *file : {static_cast<const bytes *>(&vcd), &dvd}) {
+        for (std::size_t at = 0; at < file->size(); at += 100000) {
+            const std::size_t end = std::min(file->size(), at + 100000);
+            const reading r = read(bytes(file->begin() + static_cast<std::ptrdiff_t>(at),
+                                         file->begin() + static_cast<std::ptrdiff_t>(end)));
+            ASSERT_TRUE(r.ok) << "the piece at " << at << ": " << r.error.message;
+            EXPECT_LT(r.result.skipped_start, 2324);
+            EXPECT_EQ(r.result.skipped_start > 0, !r.result.oddities.empty() &&
+                                                      contains(r.result.oddities.front(), " skipped, the first is at byte offset " +
+                                                                                              std::to_string(r.result.skipped_start)));
+            for (const std::string &o : r.result.oddities) EXPECT_FALSE(contains(o, "lost its frame sync")) << o;
+        }
+    }
+    // Inside the zeros a VCD multiplexer writes after an audio packet.
+    std::size_t zeros = 0;
+    for (std::size_t i = 0; i + 6 < vcd.size() && zeros == 0; ++i)
+        if (vcd[i] == 0 && vcd[i + 1] == 0 && vcd[i + 2] == 1 && vcd[i + 3] == 0xC0) {
+            const std::size_t end = i + 6 + ((static_cast<std::size_t>(vcd[i + 4]) << 8) | vcd[i + 5]);
+            if (end + 20 < vcd.size() && std::all_of(vcd.begin() + static_cast<std::ptrdiff_t>(end),
+                                                     vcd.begin() + static_cast<std::ptrdiff_t>(end + 20),
+                                                     [](std::uint8_t b) { return b == 0; }))
+                zeros = end + 5;
+        }
+    ASSERT_GT(zeros, 0u);
+    const reading r = read(bytes(vcd.begin() + static_cast<std::ptrdiff_t>(zeros), vcd.end()));
+    ASSERT_TRUE(r.ok) << r.error.message;
+    EXPECT_TRUE(contains(r.result.oddities.front(), "15 zero bytes skipped")) << r.result.oddities.front();
+    // Bytes before the first pack that are no program stream: the offset is where they are.
+    bytes cut(dvd.begin() + 1000, dvd.end());
+    cut.erase(cut.begin() + 48, cut.end());
+    const reading short_piece = read(cut);
+    EXPECT_FALSE(short_piece.ok);
+}
+
+// Capped by the disc's pace, no byte arrives before its SCR brings it, nor
+// faster than the disc reads, zero sectors taking their time; at the fixed
+// pace some sector does arrive before its SCR.
+struct arrivals final : arrival_listener {
+    std::vector<pack_arrival> seen;
+    void arrived(const pack_arrival &a) override { seen.push_back(a); }
+};
+
+TEST_F(media_test, TheCappedPaceDeliversNoByteBeforeItsScr) {
+    for (const auto &[file, pace] : {std::pair{&vcd, 75}, std::pair{&svcd, 150}}) {
+        bytes padded = *file;
+        padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(pack_at(40)), 50 * 2324, 0);
+        for (const bytes *input : {static_cast<const bytes *>(file), static_cast<const bytes *>(&padded)}) {
+            delivery_replay fixed(pace), capped(pace, 2324, delivery_replay::pacing::capped);
+            arrivals at_fixed, at_capped;
+            fixed.observe(&at_fixed);
+            capped.observe(&at_capped);
+            walk_fanout both({&fixed, &capped});
+            const reading r = read(*input, &both);
+            ASSERT_TRUE(r.ok) << r.error.message;
+            const probe_result &result = r.result;
+            ASSERT_EQ(at_capped.seen.size(), static_cast<std::size_t>(result.packs));
+            const double sector = 27000000.0 / pace;
+            bool early = false;
+            for (std::size_t i = 0; i < at_capped.seen.size(); ++i) {
+                const pack_arrival &a = at_capped.seen[i];
+                EXPECT_GE(a.start, a.scr_start - 1e-6) << "pack " << i;
+                EXPECT_GE(a.per_byte, a.scr_per_byte);
+                EXPECT_GE(a.per_byte, sector / 2324 - 1e-9);
+                if (i > 0) {
+                    const pack_arrival &b = at_capped.seen[i - 1];
+                    const double gap = static_cast<double>(a.offset - b.offset) / 2324 - 1;  // zero sectors between
+                    EXPECT_GE(a.start, b.start + 2323 * b.per_byte + gap * sector) << "pack " << i;
+                }
+                early = early || at_fixed.seen[i].start < at_fixed.seen[i].scr_start - 1;
+            }
+            EXPECT_NE(fixed.drift_seconds(), 0.0);
+            EXPECT_DOUBLE_EQ(fixed.drift_seconds(), capped.drift_seconds());
+            if (input != file) continue;
+            // The file as the multiplexer made it plays from the disc.
+            EXPECT_TRUE(early) << "the fixed pace keeps to every SCR here: the cap shows nothing";
+            for (const stream_delivery &d : capped.streams()) {
+                EXPECT_EQ(d.late_units, 0);
+                EXPECT_EQ(d.overflows, 0);
+            }
+        }
+    }
+}
+
+// ffmpeg stamps a remux of mpeg2enc's 3:2 pulldown by its own reading of
+// the pictures: the decoding-time rule agrees with its stamps.
+TEST(reader_media, TheDecodingRuleAgreesWithAnotherMultiplexersStamps) {
+    const bytes remux = media("ffmpeg_pulldown.mpg");
+    ASSERT_FALSE(remux.empty());
+    const reading r = read(remux);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    long long compared = 0, agree = 0, repeated = 0;
+    for (const picture_info &p : r.walk.pictures) {
+        repeated += p.repeat_first_field ? 1 : 0;
+        if (!p.stamped || !p.ruled) continue;
+        ++compared;
+        agree += std::llabs(p.rule_time - p.decode_time) <= 300 ? 1 : 0;
+    }
+    EXPECT_GT(repeated, 20) << "not the pulldown it was made to be";
+    EXPECT_GT(compared, 50);
+    EXPECT_GE(agree, compared - 1) << agree << " of " << compared;
+}
+
+// A directory is named as one, whatever the system makes of opening it.
+TEST(file_source, RefusesADirectory) {
+    file_source source;
+    std::string error;
+    EXPECT_FALSE(source.open(testing::TempDir(), error));
+    EXPECT_TRUE(contains(error, "it is a directory, not a file")) << error;
+}
+
+TEST(reader_media, DtsIsReadAndReplayed) {
+    const bytes dts = media("ffmpeg_dvd_dts.vob");
+    ASSERT_FALSE(dts.empty());
+    const reading r = read(dts);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    const stream_info *found = nullptr;
+    for (const stream_info &s : r.result.streams)
+        if (s.kind == codec::dts) found = &s;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->substream, 0x88);
+    EXPECT_EQ(found->audio.sample_rate, 48000);
+    EXPECT_EQ(found->audio.channels, 2);
+    EXPECT_EQ(found->audio.bit_rate, 1536000);
+    // 512 samples a frame at 48 kHz, three seconds.
+    EXPECT_NEAR(static_cast<double>(found->units), 3 * 48000 / 512.0, 3);
+    EXPECT_EQ(r.result.first_audio(), nullptr) << "DTS is no audio the record can carry";
+}
+
 TEST(replay_media, AThirdOfTheNeedIsLate) {
     const bytes third = media("ffmpeg_dvd_third.mpg");
     ASSERT_FALSE(third.empty());
-    memory_source source(third.data(), third.size());
-    probe_result result;
-    read_error error;
     delivery_replay replay;
-    ASSERT_TRUE(read_program_stream(source, result, error, &replay)) << error.message;
+    const reading r = read(third, &replay);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    const probe_result &result = r.result;
     for (std::size_t i = 0; i < result.streams.size(); ++i) {
         const stream_delivery &d = replay.streams()[i];
         if (!d.judged) continue;

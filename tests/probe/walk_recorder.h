@@ -33,6 +33,8 @@ struct walk_recorder final : program_stream::walk_listener {
     std::vector<data_event> data_events;
     std::vector<unit_event> units;
     std::vector<stamp_event> stamp_events;
+    std::vector<program_stream::picture_info> pictures;
+    std::vector<long long> part_starts;
     int ends = 0;
 
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override {
@@ -48,6 +50,8 @@ struct walk_recorder final : program_stream::walk_listener {
     void stamps(std::size_t stream, long long offset, long long pts, long long dts) override {
         stamp_events.push_back({stream, offset, pts, dts});
     }
+    void picture(std::size_t, const program_stream::picture_info &p) override { pictures.push_back(p); }
+    void part_start(long long offset) override { part_starts.push_back(offset); }
     void end() override { ++ends; }
 };
 
@@ -68,6 +72,15 @@ inline reading read_from(program_stream::byte_source &source) {
 inline reading read(const std::vector<std::uint8_t> &data) {
     program_stream::memory_source source(data.data(), data.size());
     return read_from(source);
+}
+
+// The same, telling `also` of every event too.
+inline reading read(const std::vector<std::uint8_t> &data, program_stream::walk_listener *also) {
+    program_stream::memory_source source(data.data(), data.size());
+    reading r;
+    program_stream::walk_fanout both({&r.walk, also});
+    r.ok = program_stream::read_program_stream(source, r.result, r.error, &both);
+    return r;
 }
 
 #endif

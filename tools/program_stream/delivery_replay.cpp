@@ -4,6 +4,7 @@
 #include <array>
 #include <deque>
 #include <utility>
+#include <vector>
 
 #include "program_stream.h"
 
@@ -26,15 +27,23 @@ struct waiting_unit {
     long long start, decode;
 };
 
+// A packet judged before any bound was known: its peak and when.
+struct unbounded_packet {
+    long long peak;
+    double seconds;
+};
+
 struct stream_replay {
-    static constexpr std::size_t kept = 8;  // a power of two
+    static constexpr std::size_t kept = 256;  // a power of two: the pictures held before a first stamp reach back
     std::array<chunk, kept> recent{};  // the latest payloads, newest at `newest`
     std::size_t used = 0, newest = 0;
     bool has_open = false;
     long long open_start = 0, open_decode = 0;
+    long long part_position = -1;      // the stream's first byte in this part, -1 before it
     std::deque<waiting_unit> waiting;  // units not yet decoded, in decode order
     bool has_pending = false;          // the newest payload's buffer check waits for its units
     long long bound = 0;
+    std::vector<unbounded_packet> unbounded;  // while `bound` is 0
     stream_delivery out;
 };
 
@@ -42,13 +51,23 @@ struct stream_replay {
 
 struct delivery_replay::state {
     int pace = 0;
+    bool capped = false;
     bool off_sectors = false;  // at the disc's pace: a pack that is not in a sector of its own
     long long packs = 0, last_pack_offset = 0;
     long long sector_bytes = 2324;
-    long long first_scr = -1;
+    // The part being replayed: its first SCR and sector, and the file's
+    // time at its start (the parts before, summed).
+    long long first_scr = -1, first_sector = 0;
+    double part_base_seconds = 0;
+    long long last_scr = 0;
+    double last_fixed = 0;     // at the disc's pace: when the fixed pace reads the latest pack
+    double previous_end = -1;  // capped: when the latest pack's sector has been read
+    long long previous_sector = 0;
+    double drift = 0;          // seconds, the parts before
     chunk pack;  // the current pack's fields
     std::vector<stream_replay> streams;
     std::vector<stream_delivery> results;
+    arrival_listener *observer = nullptr;
 
     stream_replay &stream(std::size_t index) {
         if (index >= streams.size()) streams.resize(index + 1);
@@ -62,16 +81,32 @@ struct delivery_replay::state {
 
     // The pack's timing: from its SCR at the mux rate (50 bytes a second a
     // unit), counted from the byte that ends the SCR field; or the disc's
-    // sectors one after another from the first SCR.
-    void time_pack(long long scr, long long mux_rate, long long sector) {
+    // sectors one after another from the part's first SCR; or, capped, the
+    // later of the two.
+    void time_pack(long long offset, long long scr, long long mux_rate, long long sector) {
+        const double mux_per_byte = mux_rate > 0 ? ticks_per_second / (50.0 * static_cast<double>(mux_rate)) : 0;
+        const double scr_start = static_cast<double>(scr) - static_cast<double>(scr_field_end) * mux_per_byte;
+        pack.per_byte = mux_per_byte;
+        pack.start = scr_start;
         if (pace > 0) {
             const double sector_time = ticks_per_second / pace;
-            pack.per_byte = sector_time / static_cast<double>(sector_bytes);
-            pack.start = static_cast<double>(first_scr) + static_cast<double>(sector) * sector_time + pack.per_byte;
-            return;
+            const double disc_per_byte = sector_time / static_cast<double>(sector_bytes);
+            last_fixed = static_cast<double>(first_scr) + static_cast<double>(sector - first_sector) * sector_time;
+            if (!capped) {
+                pack.per_byte = disc_per_byte;
+                pack.start = last_fixed + disc_per_byte;
+            } else {
+                pack.per_byte = std::max(disc_per_byte, mux_per_byte);
+                // Zero sectors between take their time too.
+                if (previous_end >= 0)
+                    pack.start = std::max(scr_start, previous_end + pack.per_byte +
+                                                         static_cast<double>(sector - previous_sector - 1) * sector_time);
+                previous_end = pack.start + static_cast<double>(sector_bytes - 1) * pack.per_byte;
+                previous_sector = sector;
+            }
         }
-        pack.per_byte = mux_rate > 0 ? ticks_per_second / (50.0 * static_cast<double>(mux_rate)) : 0;
-        pack.start = static_cast<double>(scr) - static_cast<double>(scr_field_end) * pack.per_byte;
+        last_scr = scr;
+        if (observer != nullptr) observer->arrived({offset, pack.start, pack.per_byte, scr_start, mux_per_byte});
     }
 
     // The arrival of a stream's byte at `position`, from the payloads kept.
@@ -86,7 +121,10 @@ struct delivery_replay::state {
         return oldest ? arrival(*oldest, oldest->offset) : static_cast<double>(first_scr);
     }
 
-    double seconds(double ticks) const { return (ticks - static_cast<double>(first_scr)) / ticks_per_second; }
+    // The file's time: the parts before, and this part's from its first SCR.
+    double seconds(double ticks) const {
+        return part_base_seconds + (ticks - static_cast<double>(first_scr)) / ticks_per_second;
+    }
 
     void judge(stream_replay &s, long long last_position) {
         if (last_position < s.open_start) return;  // an empty unit
@@ -100,19 +138,21 @@ struct delivery_replay::state {
             o.first_late_after_startup_seconds = seconds(decode);
     }
 
+    static void overflow(stream_delivery &o, double at) {
+        if (o.overflows++ == 0 || at < o.first_overflow_seconds) o.first_overflow_seconds = at;
+    }
+
     // The buffer while `c` arrives: each unit leaves at its decode time
     // with every byte before the next waiting unit's start.
     void check_buffer(stream_replay &s, const chunk &c) {
         if (c.length <= 0) return;
         const double begin = arrival(c, c.offset), end = arrival(c, c.offset + c.length - 1);
-        bool overflowed = false;
+        long long peak = 0;
+        double peak_at = end, over_at = -1;
         const auto fullness = [&](long long arrived, double at) {
             const long long held = s.waiting.empty() ? 0 : std::max(0LL, arrived - s.waiting.front().start);
-            s.out.max_fullness = std::max(s.out.max_fullness, held);
-            if (s.bound > 0 && held > s.bound && !overflowed) {
-                overflowed = true;
-                if (s.out.overflows++ == 0) s.out.first_overflow_seconds = seconds(at);
-            }
+            if (held > peak) peak = held, peak_at = at;
+            if (s.bound > 0 && held > s.bound && over_at < 0) over_at = at;
         };
         while (!s.waiting.empty() && static_cast<double>(s.waiting.front().decode) <= end) {
             const double decode = static_cast<double>(s.waiting.front().decode);
@@ -123,11 +163,51 @@ struct delivery_replay::state {
             s.waiting.pop_front();
         }
         fullness(c.position + c.length, end);
+        s.out.max_fullness = std::max(s.out.max_fullness, peak);
+        if (over_at >= 0) overflow(s.out, seconds(over_at));
+        if (s.bound > 0) return;
+        ++s.out.unbounded_packets;
+        if (s.unbounded.size() < max_unbounded_packets)
+            s.unbounded.push_back({peak, seconds(peak_at)});
+        else
+            s.out.unbounded_judged = false;
+    }
+
+    // The packets that came before a bound was known, against `bound`.
+    static void judge_unbounded(stream_replay &s, long long bound) {
+        for (const unbounded_packet &p : s.unbounded)
+            if (p.peak > bound) overflow(s.out, p.seconds);
+        s.unbounded.clear();
+        s.unbounded.shrink_to_fit();
+    }
+
+    // The stream's last unit in this part ends at its last byte so far.
+    void close(stream_replay &s) {
+        if (s.has_pending) check_buffer(s, s.recent[s.newest]);
+        s.has_pending = false;
+        if (s.has_open && s.used > 0) {
+            const chunk &last = s.recent[s.newest];
+            judge(s, last.position + last.length - 1);
+        }
+        s.has_open = false;
+        s.waiting.clear();
+        s.part_position = -1;
+    }
+
+    void end_part() {
+        if (first_scr >= 0) {
+            part_base_seconds += static_cast<double>(last_scr - first_scr) / ticks_per_second;
+            if (pace > 0) drift += (static_cast<double>(last_scr) - last_fixed) / ticks_per_second;
+        }
+        first_scr = -1;
+        previous_end = -1;
     }
 };
 
-delivery_replay::delivery_replay(int disc_sectors_per_second, long long sector_bytes) : state_(new state) {
+delivery_replay::delivery_replay(int disc_sectors_per_second, long long sector_bytes, pacing how)
+    : state_(new state) {
     state_->pace = disc_sectors_per_second;
+    state_->capped = how == pacing::capped;
     state_->sector_bytes = sector_bytes > 0 ? sector_bytes : 2324;
 }
 
@@ -139,9 +219,18 @@ void delivery_replay::pack(long long offset, long long scr, long long mux_rate, 
         state_->off_sectors = true;
     state_->last_pack_offset = offset;
     if (state_->off_sectors) return;
-    if (state_->first_scr < 0) state_->first_scr = scr;
+    if (state_->first_scr < 0) {
+        state_->first_scr = scr;
+        state_->first_sector = sector;
+    }
     state_->pack.pack_offset = offset;
-    state_->time_pack(scr, mux_rate, sector);
+    state_->time_pack(offset, scr, mux_rate, sector);
+}
+
+void delivery_replay::part_start(long long /*offset*/) {
+    if (state_->off_sectors) return;
+    for (stream_replay &s : state_->streams) state_->close(s);
+    state_->end_part();
 }
 
 void delivery_replay::data(std::size_t stream, long long offset, long long position, long long length,
@@ -157,6 +246,9 @@ void delivery_replay::data(std::size_t stream, long long offset, long long posit
     s.recent[s.newest] = c;
     s.used = std::min(s.used + 1, s.recent.size());
     s.has_pending = true;
+    if (s.part_position < 0) s.part_position = position;
+    // The first bound known judges the packets before it too.
+    if (s.bound == 0 && buffer_bound > 0) state::judge_unbounded(s, buffer_bound);
     s.bound = buffer_bound;
     s.out.buffer_bound = buffer_bound;
 }
@@ -165,8 +257,8 @@ void delivery_replay::unit(std::size_t stream, long long position, long long dec
     if (state_->off_sectors) return;
     stream_replay &s = state_->stream(stream);
     if (s.has_open) state_->judge(s, position - 1);
-    // The first unit holds whatever of its stream came before it.
-    const long long start = s.has_open ? position : 0;
+    // The part's first unit holds whatever of its stream came before it.
+    const long long start = s.has_open ? position : std::max(0LL, std::min(position, s.part_position));
     if (s.waiting.size() >= max_waiting_units) s.waiting.pop_front();
     s.waiting.push_back({start, decode_time});
     s.has_open = true;
@@ -182,21 +274,31 @@ void delivery_replay::end() {
         return;
     }
     for (stream_replay &s : state_->streams) {
-        if (s.has_pending) state_->check_buffer(s, s.recent[s.newest]);
-        s.has_pending = false;
-        if (s.has_open && s.used > 0) {
-            const chunk &last = s.recent[s.newest];
-            state_->judge(s, last.position + last.length - 1);
-        }
-        s.has_open = false;
+        state_->close(s);
         s.out.judged = s.out.units > 0;
         state_->results.push_back(s.out);
     }
+    state_->end_part();
 }
+
+void delivery_replay::judge_unbounded(std::size_t stream, long long bound) {
+    if (stream >= state_->results.size() || stream >= state_->streams.size() || bound <= 0) return;
+    stream_replay &s = state_->streams[stream];
+    if (s.bound > 0) return;
+    s.out = state_->results[stream];
+    state::judge_unbounded(s, bound);
+    s.out.buffer_bound = bound;
+    s.bound = bound;
+    state_->results[stream] = s.out;
+}
+
+void delivery_replay::observe(arrival_listener *listener) { state_->observer = listener; }
 
 const std::vector<stream_delivery> &delivery_replay::streams() const { return state_->results; }
 
 bool delivery_replay::in_sectors() const { return !state_->off_sectors; }
+
+double delivery_replay::drift_seconds() const { return state_->drift; }
 
 void walk_fanout::pack(long long offset, long long scr, long long mux_rate, long long sector) {
     for (walk_listener *l : listeners_) l->pack(offset, scr, mux_rate, sector);
@@ -213,6 +315,14 @@ void walk_fanout::unit(std::size_t stream, long long position, long long decode_
 
 void walk_fanout::end() {
     for (walk_listener *l : listeners_) l->end();
+}
+
+void walk_fanout::part_start(long long offset) {
+    for (walk_listener *l : listeners_) l->part_start(offset);
+}
+
+void walk_fanout::picture(std::size_t stream, const picture_info &p) {
+    for (walk_listener *l : listeners_) l->picture(stream, p);
 }
 
 void walk_fanout::stamps(std::size_t stream, long long offset, long long pts, long long dts) {

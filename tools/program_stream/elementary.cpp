@@ -35,14 +35,19 @@ long long after_anchor(const elementary_state &s, long long units) {
 
 // The stamp of the packet in which a unit starting at `position` begins,
 // used at most once.
-bool take_stamp(elementary_state &s, long long position, long long &decode) {
+const packet_stamp *take_stamp(elementary_state &s, long long position) {
     for (packet_stamp *p : {&s.stamp, &s.previous_stamp})
         if (p->valid && position >= p->begin && position < p->end) {
-            decode = p->decode;
             p->valid = false;
-            return true;
+            return p;
         }
-    return false;
+    return nullptr;
+}
+
+bool take_stamp(elementary_state &s, long long position, long long &decode) {
+    const packet_stamp *p = take_stamp(s, position);
+    if (p != nullptr) decode = p->decode;
+    return p != nullptr;
 }
 
 void emit_unit(elementary_state &s, long long position, long long decode, elementary_events &events) {
@@ -55,9 +60,10 @@ void audio_unit(elementary_state &s, long long position, elementary_events &even
     long long stamped;
     if (take_stamp(s, position, stamped)) {
         s.anchor = stamped;
+        s.anchored = true;
         s.units_since_anchor = 0;
     }
-    if (s.anchor < 0) {  // no time yet: a unit to count, not to judge
+    if (!s.anchored) {  // no time yet: a unit to count, not to judge
         ++s.info->units;
         return;
     }
@@ -67,16 +73,15 @@ void audio_unit(elementary_state &s, long long position, elementary_events &even
 
 // ---- video ----
 
-long long picture_duration(const elementary_state &s, const std::uint8_t *ext) {
-    // Picture coding extension: picture_structure, top_field_first,
-    // repeat_first_field, progressive_frame.
-    const int structure = ext[2] & 3;
-    const bool top_first = (ext[3] & 0x80) != 0, repeat = (ext[3] & 0x02) != 0;
+// A picture's display time by the fields it shows: T for a frame, T/2 for
+// a field picture; with repeat_first_field 1.5T, or in a progressive
+// sequence 2T (3T when the top field comes first too).
+long long display_ticks(const elementary_state &s, const picture_info &p) {
     const long long frame = s.frame_period;
-    if (structure != 3) return frame / 2;
-    if (!repeat) return frame;
-    if (s.info->video.progressive_sequence) return top_first ? 3 * frame : 2 * frame;
-    return frame + frame / 2;
+    if (p.structure != 3) return frame / 2;
+    if (!p.repeat_first_field) return frame;
+    if (s.info->video.progressive_sequence) return p.top_field_first ? 3 * frame : 2 * frame;
+    return frame * 3 / 2;
 }
 
 void sequence_header(elementary_state &s, const std::uint8_t *h) {
@@ -101,6 +106,7 @@ void sequence_extension(elementary_state &s, const std::uint8_t *e) {
     v.mpeg2 = true;
     s.info->kind = codec::mpeg2_video;
     v.progressive_sequence = (e[1] & 0x08) != 0;
+    v.low_delay = (e[5] & 0x80) != 0;
     v.width |= (((e[1] & 1) << 1) | (e[2] >> 7)) << 12;
     v.height |= ((e[2] >> 5) & 3) << 12;
     // The marker of a variable rate stays the 18 low bits all ones.
@@ -112,43 +118,138 @@ void sequence_extension(elementary_state &s, const std::uint8_t *e) {
     s.frame_period = v.frame_rate_num > 0 ? ticks_per_second * v.frame_rate_den / v.frame_rate_num : 0;
 }
 
+void tell_picture(elementary_state &s, const picture_info &p, elementary_events &events) {
+    if (events.listener != nullptr) events.listener->picture(s.index, p);
+}
+
+// From the latest picture to the next in decoding time: a B picture (or
+// any, when low_delay is set) by its own display time; an I or P picture by
+// the display time of the I or P picture before it in coded order, which
+// is shown while it is decoded; the first one by its own PTS - DTS where it
+// has both, else a frame. The two fields of a pair share their step.
+long long close_picture(elementary_state &s, elementary_events &events) {
+    s.has_picture = false;
+    picture_info &p = s.picture;
+    const bool field = p.structure != 3;
+    const bool second = field && s.field_open;
+    s.field_open = field && !second;
+    long long step;
+    if (p.coding_type == picture_info::bidirectional || s.info->video.low_delay) {
+        step = p.display_ticks;
+    } else {
+        long long before = second ? s.pair_anchor_ticks : s.anchor_ticks;
+        if (before < 0) before = s.shown_after > 0 ? s.shown_after : s.frame_period;
+        if (!second) s.pair_anchor_ticks = before;
+        step = field ? before / 2 : before;
+        s.anchor_ticks = field ? s.frame_period : p.display_ticks;
+    }
+    if (p.timed) {
+        tell_picture(s, p, events);
+    } else if (s.held_count > 0) {
+        s.held[s.held_count - 1].picture = p;
+        s.held[s.held_count - 1].step = step;
+    }
+    return step;
+}
+
+// The pictures held for want of a time, timed backwards from the first
+// stamped one's `decode`, told in order before it.
+void release_held(elementary_state &s, long long decode, elementary_events &events) {
+    long long t = decode;
+    for (int i = s.held_count - 1; i >= 0; --i) {
+        t -= s.held[i].step;
+        s.held[i].picture.decode_time = t;
+        s.held[i].picture.timed = true;
+    }
+    for (int i = 0; i < s.held_count; ++i) {
+        if (events.listener != nullptr) events.listener->unit(s.index, s.held[i].unit_start, s.held[i].picture.decode_time);
+        tell_picture(s, s.held[i].picture, events);
+    }
+    s.held_count = 0;
+}
+
 void picture_start(elementary_state &s, long long position, elementary_events &events) {
-    long long decode;
-    if (!take_stamp(s, position, decode))
-        decode = s.last_decode < 0 ? -1 : s.last_decode + s.last_duration;
-    s.picture_duration = s.frame_period;
-    s.last_duration = s.frame_period;
-    if (decode < 0) {
+    const long long step = s.has_picture ? close_picture(s, events) : -1;
+    const packet_stamp *stamp = take_stamp(s, position);
+    const bool ruled = s.timed && step >= 0;
+    const long long rule = ruled ? s.last_decode + step : -1;
+    const long long decode = stamp != nullptr ? stamp->decode : rule;
+    if (stamp != nullptr && s.held_count > 0) release_held(s, decode, events);
+    s.shown_after = stamp != nullptr ? stamp->shown_after : 0;
+    picture_info &p = s.picture;
+    p = picture_info{};
+    p.position = position;
+    p.after_sequence_header = s.sequence_before;
+    p.after_gop = s.gop_before;
+    p.closed_gop = s.gop_before && s.closed_gop;
+    p.broken_link = s.gop_before && s.broken_link;
+    s.sequence_before = s.gop_before = false;
+    p.display_ticks = s.frame_period;
+    p.decode_time = decode;
+    p.stamped = stamp != nullptr;
+    p.rule_time = rule;
+    p.ruled = ruled;
+    p.timed = stamp != nullptr || ruled;
+    s.has_picture = true;
+    if (!p.timed) {  // no time yet in this part: held until one comes
         ++s.info->units;
+        if (s.held_count == elementary_state::max_held) {  // the oldest keeps no time; its bytes go to the next
+            tell_picture(s, s.held[0].picture, events);
+            std::copy(s.held + 1, s.held + s.held_count, s.held);
+            --s.held_count;
+        }
+        s.held[s.held_count++] = {s.unit_start, 0, p};
         return;
     }
     s.last_decode = decode;
+    s.timed = true;
     emit_unit(s, s.unit_start, decode, events);
 }
 
 // Bytes a header needs after its start code, 0 for codes read no further.
 int header_bytes(int code) {
     switch (code) {
+        case 0x00: return 2;
         case 0xB3: return 8;
         case 0xB5: return 6;
-        case 0x00: return 2;  // temporal_reference and picture_coding_type
+        case 0xB8: return 4;
         default: return 0;
     }
 }
 
+// Fields of the picture the latest start code belongs to; a header seen
+// while there is none (a stream cut inside one) is left alone.
+void picture_header(elementary_state &s, const std::uint8_t *h) {
+    if (!s.has_picture) return;
+    s.picture.temporal_reference = (h[0] << 2) | (h[1] >> 6);
+    s.picture.coding_type = (h[1] >> 3) & 7;
+}
+
+void picture_coding_extension(elementary_state &s, const std::uint8_t *e) {
+    if (!s.has_picture || s.frame_period <= 0) return;
+    picture_info &p = s.picture;
+    p.extension = true;
+    p.structure = e[2] & 3;
+    p.top_field_first = (e[3] & 0x80) != 0;
+    p.repeat_first_field = (e[3] & 0x02) != 0;
+    p.progressive_frame = (e[4] & 0x80) != 0;
+    p.display_ticks = display_ticks(s, p);
+}
+
 void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, long long position,
                         elementary_events &events) {
-    if (code == 0xB3) {
-        sequence_header(s, h);
-    } else if (code == 0x00) {
+    if (code == 0x00) {
+        picture_header(s, h);
         if (events.structure != nullptr) events.structure->picture(s.index, position, (h[1] >> 3) & 7);
+    } else if (code == 0xB3) {
+        sequence_header(s, h);
+    } else if (code == 0xB8) {
+        s.closed_gop = (h[3] & 0x40) != 0;
+        s.broken_link = (h[3] & 0x20) != 0;
     } else if (code == 0xB5) {
         const int id = h[0] >> 4;
         if (id == 1) sequence_extension(s, h);
-        if (id == 8 && s.frame_period > 0) {
-            s.picture_duration = picture_duration(s, h);
-            s.last_duration = s.picture_duration;
-        }
+        if (id == 8) picture_coding_extension(s, h);
         if (id == 8 && events.structure != nullptr)
             events.structure->picture_coding(s.index, h[2] & 3, (h[3] & 0x80) != 0, (h[3] & 0x02) != 0,
                                              (h[4] & 0x80) != 0);
@@ -168,14 +269,14 @@ void video_start_code(elementary_state &s, int code, long long position, const s
     if (code == 0xB3) {
         ++events.result->sequence_headers;
         if (position == events.payload_start) ++events.result->sequence_headers_aligned;
+        s.sequence_before = true;
     }
+    if (code == 0xB8) s.gop_before = true;
     if ((code == 0xB3 || code == 0xB8) && events.structure != nullptr)
         events.structure->video_header(s.index, position, code);
     if (code == 0x00) {
         s.unit_has_picture = true;
         picture_start(s, position, events);
-        // The picture's coding type matters to a structure listener alone.
-        if (events.structure == nullptr) return;
     }
     const int need = header_bytes(code);
     if (need == 0) return;
@@ -279,11 +380,45 @@ long long ac3_frame(elementary_state &s, const std::uint8_t *h, bool first) {
     return 2 * words;
 }
 
-constexpr int frame_header_bytes = 8;  // AC-3 needs 8 for lfeon; MPEG audio 4
+// The core header of a DTS frame (16-bit words, big-endian sync).
+constexpr int dts_rates[16] = {0, 8000, 16000, 32000, 0, 0, 11025, 22050, 44100, 0, 0, 12000, 24000, 48000, 0, 0};
+constexpr int dts_kbit_tenths[29] = {320,   560,   640,   960,   1120,  1280,  1920,  2240,  2560,  3200,
+                                     3840,  4480,  5120,  5760,  6400,  7680,  9600,  10240, 11520, 12800,
+                                     13440, 14080, 14112, 14720, 15360, 19200, 20480, 30720, 38400};
+constexpr int dts_channels[16] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5, 6, 6, 6, 7, 8, 8};
+
+long long dts_frame(elementary_state &s, const std::uint8_t *h, bool first) {
+    if (h[0] != 0x7F || h[1] != 0xFE || h[2] != 0x80 || h[3] != 0x01) return 0;
+    // FTYPE, SHORT, CPF, NBLKS, FSIZE, AMODE, SFREQ, RATE, five flags,
+    // EXT_AUDIO_ID, EXT_AUDIO, ASPF, LFF.
+    const int blocks = (((h[4] & 1) << 6) | (h[5] >> 2)) + 1;
+    const long long size = (((h[5] & 3) << 12) | (h[6] << 4) | (h[7] >> 4)) + 1;
+    const int amode = ((h[7] & 0x0F) << 2) | (h[8] >> 6);
+    const int rate = dts_rates[(h[8] >> 2) & 0x0F];
+    const int rate_code = ((h[8] & 3) << 3) | (h[9] >> 5);
+    const bool lfe = ((h[10] >> 1) & 3) != 0;
+    if (size < 96 || rate == 0 || blocks < 6) return 0;
+    if (first) {
+        audio_header &a = s.info->audio;
+        a.dts_frame_bytes = static_cast<int>(size);
+        a.dts_rate_code = rate_code;
+        a.sample_rate = rate;
+        a.bit_rate = rate_code < 29 ? dts_kbit_tenths[rate_code] * 100LL : 0;
+        a.channels = (amode < 16 ? dts_channels[amode] : 0) + (lfe ? 1 : 0);
+        s.samples_per_unit = blocks * 32;
+        s.info->header_seen = true;
+    }
+    return size;
+}
+
+// Header bytes read before a frame's length is known: AC-3 needs 8 for
+// lfeon, DTS 11 for LFF; MPEG audio 4, read as 8 (no frame is shorter).
+int frame_header_bytes(codec kind) { return kind == codec::dts ? 11 : 8; }
 
 void feed_frames(elementary_state &s, const std::uint8_t *data, std::size_t size, elementary_events &events) {
     std::size_t i = 0;
-    const bool ac3 = s.info->kind == codec::ac3;
+    const codec kind = s.info->kind;
+    const int header_bytes = frame_header_bytes(kind);
     while (i < size) {
         if (s.frame_left > 0) {
             const std::size_t k = static_cast<std::size_t>(std::min<long long>(s.frame_left, static_cast<long long>(size - i)));
@@ -292,23 +427,26 @@ void feed_frames(elementary_state &s, const std::uint8_t *data, std::size_t size
             continue;
         }
         if (s.header_have == 0) s.header_position = s.position + static_cast<long long>(i);
-        const std::size_t k = std::min<std::size_t>(size - i, static_cast<std::size_t>(frame_header_bytes - s.header_have));
+        const std::size_t k = std::min<std::size_t>(size - i, static_cast<std::size_t>(header_bytes - s.header_have));
         std::memcpy(s.header + s.header_have, data + i, k);
         s.header_have += static_cast<int>(k);
         i += k;
-        if (s.header_have < frame_header_bytes) return;
+        if (s.header_have < header_bytes) return;
         const bool first = !s.info->header_seen;
-        const long long length = ac3 ? ac3_frame(s, s.header, first) : mpeg_audio_frame(s, s.header, first);
+        const long long length = kind == codec::ac3   ? ac3_frame(s, s.header, first)
+                                 : kind == codec::dts ? dts_frame(s, s.header, first)
+                                                      : mpeg_audio_frame(s, s.header, first);
         if (length < 0) {  // free format: frames cannot be told apart
             s.framing_stopped = true;
             return;
         }
-        if (length < frame_header_bytes) {
-            // Out of step: search on from the next byte.
+        if (length < header_bytes) {
+            // Out of step: search on from the next byte. A stream that
+            // starts inside a frame (a cut file) has not lost its sync yet.
             if (s.in_sync) ++s.sync_losses;
             s.in_sync = false;
-            std::memmove(s.header, s.header + 1, frame_header_bytes - 1);
-            s.header_have = frame_header_bytes - 1;
+            std::memmove(s.header, s.header + 1, static_cast<std::size_t>(header_bytes - 1));
+            s.header_have = header_bytes - 1;
             ++s.header_position;
             continue;
         }
@@ -317,24 +455,33 @@ void feed_frames(elementary_state &s, const std::uint8_t *data, std::size_t size
         audio_unit(s, s.header_position, events);
         // The header bytes already taken belong to this frame; some may lie
         // in this payload and some in the earlier one.
-        s.frame_left = length - frame_header_bytes;
+        s.frame_left = length - header_bytes;
     }
 }
 
-// LPCM samples run at a fixed byte rate, and its packets' first-unit
-// pointers are not to be trusted (ffmpeg writes 4 in every one): a PTS
-// times the packet's first byte, and each 1/600 s unit is timed from the
-// latest such byte by its distance.
+// LPCM samples run at a fixed byte rate in units of 1/600 s. A packet's
+// PTS times the unit its first_access_unit_pointer names where that lies on
+// the grid of units from the stream's first byte; a pointer off the grid
+// cannot be right (ffmpeg writes 4 in every packet), and the PTS then times
+// the packet's first byte. Each unit is timed from the latest such byte by
+// its distance.
 void feed_lpcm(elementary_state &s, std::size_t size, elementary_events &events) {
     if (s.unit_bytes <= 0) return;
+    const long long end = s.position + static_cast<long long>(size);
     if (s.stamp.valid) {
         s.anchor = s.stamp.decode;
+        s.anchored = true;
         s.anchor_position = s.position;
         s.stamp.valid = false;
+        if (s.unit_pointer > 0) {
+            const long long named = s.position + s.unit_pointer - 4;
+            const bool on_grid = s.unit_pointer >= 4 && named < end && named % s.unit_bytes == 0;
+            if (on_grid) s.anchor_position = named;
+            ++(on_grid ? s.info->pointers_on_grid : s.info->pointers_off_grid);
+        }
     }
-    const long long end = s.position + static_cast<long long>(size);
     for (long long at = (s.position + s.unit_bytes - 1) / s.unit_bytes * s.unit_bytes; at < end; at += s.unit_bytes) {
-        if (s.anchor < 0) {
+        if (!s.anchored) {
             ++s.info->units;
             continue;
         }
@@ -358,12 +505,26 @@ bool read_lpcm_header(const std::uint8_t *h, audio_header &audio) {
     return true;
 }
 
+void end_part(elementary_state &s, elementary_events &events) {
+    if (s.has_picture) close_picture(s, events);
+    // Pictures never timed: told, counted, not judged.
+    for (int i = 0; i < s.held_count; ++i) tell_picture(s, s.held[i].picture, events);
+    s.held_count = 0;
+    s.timed = false;
+    s.anchor_ticks = s.pair_anchor_ticks = -1;
+    s.field_open = false;
+    s.anchored = false;
+    s.units_since_anchor = 0;
+    s.stamp = s.previous_stamp = packet_stamp{};
+}
+
 void feed(elementary_state &s, const std::uint8_t *data, std::size_t size, elementary_events &events) {
     switch (s.info->kind) {
         case codec::mpeg1_video:
         case codec::mpeg2_video: feed_video(s, data, size, events); break;
         case codec::mpeg_audio:
         case codec::ac3:
+        case codec::dts:
             if (!s.framing_stopped) feed_frames(s, data, size, events);
             break;
         case codec::lpcm: feed_lpcm(s, size, events); break;

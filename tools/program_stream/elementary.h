@@ -18,7 +18,16 @@ constexpr long long ticks_per_pts = 300;          // 27 MHz over 90 kHz
 struct packet_stamp {
     bool valid = false;
     long long decode = 0;        // 27 MHz: DTS, or PTS when there is no DTS
+    long long shown_after = 0;   // 27 MHz: PTS - DTS when the packet has both, else 0
     long long begin = 0, end = 0;  // the stream positions the packet's payload covers
+};
+
+// A picture before its part's first time stamp, timed backwards from it
+// once that comes.
+struct held_picture {
+    long long unit_start = 0;
+    long long step = 0;          // 27 MHz to the next picture's decode time
+    picture_info picture;
 };
 
 // Per-stream reading state. Plain data, no allocation.
@@ -38,22 +47,36 @@ struct elementary_state {
     // Video units.
     bool unit_has_picture = false;
     long long unit_start = 0;
-    long long last_decode = -1;  // 27 MHz, -1 before the first time is known
-    long long last_duration = 0, picture_duration = 0;
+    long long last_decode = 0;   // 27 MHz, once `timed`
+    bool timed = false;          // a picture of this part has a time (times may be below 0)
     long long frame_period = 0;  // 27 MHz, from the sequence header
+    picture_info picture;        // the latest picture, while `has_picture`
+    bool has_picture = false;
+    long long shown_after = 0;   // the latest picture's PTS - DTS, 0 unless it had both
+    bool sequence_before = false, gop_before = false, closed_gop = false, broken_link = false;
+    // The decoding-time rule's memory: the display time of the latest I or
+    // P picture in coded order (-1 before the first), and for the second
+    // field of a pair the one its first field stepped by.
+    long long anchor_ticks = -1, pair_anchor_ticks = -1;
+    bool field_open = false;     // the latest picture is a pair's first field
+    static constexpr int max_held = 16;
+    held_picture held[max_held];
+    int held_count = 0;
 
     // Audio frames.
     long long frame_left = 0;    // bytes of the current frame still to come
     int header_have = 0;
-    std::uint8_t header[8] = {};
+    std::uint8_t header[12] = {};
     long long header_position = 0;
-    bool in_sync = true;
+    bool in_sync = false;        // a frame was found where the last one ended
     bool framing_stopped = false;  // free format, or a layout without units
-    long long anchor = -1;       // 27 MHz time of the latest stamped unit (LPCM: byte)
+    long long anchor = 0;        // 27 MHz time of the latest stamped unit (LPCM: byte), once `anchored`
+    bool anchored = false;
     long long units_since_anchor = 0;
     long long anchor_position = 0;  // LPCM: the stream byte `anchor` times
     long long samples_per_unit = 0;  // per frame; LPCM: per 1/600 s period
     long long unit_bytes = 0;    // LPCM
+    long long unit_pointer = -1; // LPCM: the packet's first_access_unit_pointer when it has a PTS
     long long sync_losses = 0;
 };
 
@@ -68,6 +91,10 @@ struct elementary_events {
 // Feeds one packet's payload of a stream; the stamp of the packet must be
 // set in `s.stamp` first, and `s.position` is advanced here.
 void feed(elementary_state &s, const std::uint8_t *data, std::size_t size, elementary_events &events);
+
+// A part ends (a new one starts, or the input ends): the latest picture is
+// told, and times start afresh.
+void end_part(elementary_state &s, elementary_events &events);
 
 // Reads the LPCM header of a DVD substream (the 3 bytes after the frame
 // count and pointer) into `audio`; false for a layout it does not know.

@@ -9,6 +9,7 @@ const char *codec_name(codec c, int layer) {
         case codec::mpeg_audio: return layer == 1 ? "mp1" : layer == 3 ? "mp3" : "mp2";
         case codec::ac3: return "ac3";
         case codec::lpcm: return "lpcm";
+        case codec::dts: return "dts";
         case codec::subpicture: return "subpicture";
         case codec::navigation: return "nav";
         default: return "other";
@@ -28,12 +29,12 @@ const stream_info *probe_result::first_audio() const {
 }
 
 double probe_result::duration_seconds() const {
-    return last_scr > first_scr ? static_cast<double>(last_scr - first_scr) / 27000000.0 : 0;
+    return scr_span > 0 ? static_cast<double>(scr_span) / 27000000.0 : 0;
 }
 
 double probe_result::measured_mux_rate_bit_s() const {
     const double span = duration_seconds();
-    return span > 0 ? static_cast<double>(last_pack_offset) * 8 / span : 0;
+    return span > 0 ? static_cast<double>(span_bytes) * 8 / span : 0;
 }
 
 }  // namespace program_stream

@@ -72,13 +72,14 @@ enum class codec {
     mpeg_audio,
     ac3,
     lpcm,
+    dts,          // DVD substreams 0x88 to 0x8F
     subpicture,
     navigation,   // private stream 2: DVD navigation packets
     other,        // a stream id or substream this reader does not decode
 };
 
 // The name the reports use: "mpeg1video", "mpeg2video", "mp1", "mp2",
-// "mp3" (MPEG audio by its layer), "ac3", "lpcm", "subpicture", "nav",
+// "mp3" (MPEG audio by its layer), "ac3", "lpcm", "dts", "subpicture", "nav",
 // "other".
 const char *codec_name(codec c, int layer);
 
@@ -94,6 +95,29 @@ struct video_header {
     long long vbv_size_units = 0;   // 16384 bits, with the extension's upper bits
     bool mpeg2 = false;             // a sequence extension follows the header
     bool progressive_sequence = false;
+    bool low_delay = false;         // no B pictures: each picture steps by its own display time
+};
+
+// One coded picture as its headers describe it, in coded order: the
+// picture header, the picture coding extension (MPEG-2) and the GOP header
+// before it, if any.
+struct picture_info {
+    enum coding { intra = 1, predicted = 2, bidirectional = 3, dc_intra = 4 };
+    long long position = 0;         // stream position of the picture start code
+    int temporal_reference = 0;
+    int coding_type = 0;            // picture_coding_type, one of `coding`
+    bool extension = false;         // a picture coding extension was read
+    int structure = 3;              // 1 top field, 2 bottom field, 3 frame
+    bool top_field_first = false, repeat_first_field = false, progressive_frame = true;
+    bool after_gop = false;         // a GOP header comes between the previous picture and this one
+    bool closed_gop = false, broken_link = false;  // that GOP header's flags
+    bool after_sequence_header = false;
+    long long display_ticks = 0;    // 27 MHz: its display time by the fields it shows
+    bool timed = false;             // the part has a time for it: `decode_time` holds
+    long long decode_time = -1;     // 27 MHz (unwrapped: may be below 0)
+    bool stamped = false;           // the decode time is the packet's own DTS or PTS
+    bool ruled = false;             // a picture before it in the part had a time: `rule_time` holds
+    long long rule_time = -1;       // the decoding-time rule's, from the picture before
 };
 
 // The first audio frame header of a stream.
@@ -104,6 +128,8 @@ struct audio_header {
     int mode = 0;                   // 0 stereo, 1 joint, 2 dual, 3 mono
     int ac3_frame_size_code = 0;    // frmsizecod
     int ac3_sample_rate_code = 0;   // fscod
+    int dts_frame_bytes = 0;        // FSIZE + 1
+    int dts_rate_code = 0;          // RATE: the index of the declared bit rate (0 to 31)
     int sample_rate = 0;            // Hz
     int channels = 0;
     int bits_per_sample = 0;        // LPCM: 16, 20 or 24
@@ -125,7 +151,26 @@ struct stream_info {
     long long buffer_bound = 0;     // bytes: the P-STD bound in force (0: none declared)
     long long first_pts = -1, last_pts = -1;  // 90 kHz, unwrapped; -1 when none
     double rate_bit_s = 0;          // payload over the SCR span
+    // LPCM: packets with a PTS whose first_access_unit_pointer names a
+    // unit on the 1/600 s grid, and those whose pointer names none.
+    long long pointers_on_grid = 0, pointers_off_grid = 0;
 };
+
+// A run of packs on one clock. A file starts a new part where the SCR goes
+// back, where it jumps forward by more than `scr_jump_seconds` past what
+// the bytes take at the mux rate, or where a pack follows a program end
+// code: joined files.
+struct part {
+    enum cause { start, scr_back, scr_jump, after_end_code };
+    cause why = start;
+    long long offset = 0;           // the part's first pack
+    long long first_scr = 0, last_scr = 0;  // 27 MHz, on the part's own clock
+    long long last_pack_offset = 0;
+    long long packs = 0;
+    double seconds() const { return static_cast<double>(last_scr - first_scr) / 27000000.0; }
+};
+constexpr double scr_jump_seconds = 1.0;
+constexpr std::size_t max_parts_listed = 64;
 
 struct system_header {
     bool seen = false;
@@ -149,9 +194,14 @@ struct probe_result {
     long long sequence_headers = 0;
     long long sequence_headers_aligned = 0;  // those that start a packet's payload
     long long scr_backwards = 0;    // packs whose SCR is below the previous one
-    long long first_scr = -1, last_scr = -1; // 27 MHz, unwrapped
+    long long first_scr = -1, last_scr = -1; // 27 MHz, unwrapped, of the first part and of the last
+    std::vector<part> parts;        // the first `max_parts_listed`
+    long long part_count = 0;       // all of them
+    long long scr_span = 0;         // 27 MHz: the parts' SCR spans summed
+    long long span_bytes = 0;       // the bytes those spans deliver: each part's first pack to its last
+    long long skipped_start = 0;    // bytes before the first pack header (a lost start)
     long long bytes = 0;            // program-stream bytes read (sector headers excluded)
-    long long last_pack_offset = 0; // where the last pack starts: the bytes the SCR span delivers
+    long long last_pack_offset = 0; // where the last pack starts
     bool cdxa = false;              // read through RIFF/CDXA sectors
     bool cut = false;               // the input ends inside a pack
     long long cut_offset = 0;
@@ -159,8 +209,8 @@ struct probe_result {
 
     const stream_info *first_video() const;
     const stream_info *first_audio() const;  // MPEG audio, AC-3 or LPCM
-    double duration_seconds() const;         // SCR span
-    double measured_mux_rate_bit_s() const;  // bytes up to the last pack over the SCR span
+    double duration_seconds() const;         // the parts' SCR spans summed
+    double measured_mux_rate_bit_s() const;  // the bytes of those spans over them
 };
 
 // A fault that ends the reading: what, and where.
@@ -189,6 +239,15 @@ public:
     virtual void unit(std::size_t stream, long long position, long long decode_time) = 0;
     // The end of the input: every stream's last unit ends at its last byte.
     virtual void end() = 0;
+    // A new part (see `part`) begins with the pack at `offset`, told before
+    // that pack: each stream's last unit ends at its last byte so far, and
+    // times start afresh. The first part is not announced.
+    virtual void part_start(long long /*offset*/) {}
+    // A video picture's headers, once read, every picture in coded order:
+    // at the next picture of its stream or the end of its part; one before
+    // its part's first stamp once that comes (its `unit` then first), or
+    // untimed when none comes.
+    virtual void picture(std::size_t /*stream*/, const picture_info & /*p*/) {}
     // The PES packet of `stream` at `offset` and its own time stamps, 90 kHz
     // and unwrapped, -1 where it has none: what a second reading of the
     // file can be held against, and what the file judge holds in order.
@@ -208,34 +267,59 @@ bool read_program_stream(byte_source &source, probe_result &result, read_error &
                          walk_listener *listener = nullptr);
 
 // The delivery replay: each pack's bytes arrive from its SCR at the
-// declared mux rate (or, with `disc_sectors_per_second`, one sector after
-// another at that pace from the first SCR) into their stream's buffer; each
-// access unit leaves at its decode time.
+// declared mux rate into their stream's buffer, each access unit leaves at
+// its decode time. At the disc's pace (`disc_sectors_per_second`), either
+// one sector after another at that pace from the part's first SCR (fixed),
+// or each pack at the later of its SCR and the end of the sector before
+// (capped: a player that reads at that pace and delivers no byte before its
+// time).
 struct stream_delivery {
     long long units = 0;
     long long late_units = 0;             // last byte after the decode time
-    long long late_after_startup = 0;     // of those, decoded more than a second after the first SCR
-    double first_late_seconds = -1;       // decode time of the first late unit, from the first SCR
+    long long late_after_startup = 0;     // of those, decoded more than a second after their part's first SCR
+    double first_late_seconds = -1;       // decode time of the first late unit, in the file's time
     double first_late_after_startup_seconds = -1;
     double worst_late_ms = 0;             // the largest lateness
     long long overflows = 0;              // packets during whose arrival the buffer holds more than its bound
     double first_overflow_seconds = -1;
     long long max_fullness = 0;           // bytes
     long long buffer_bound = 0;           // bytes; 0: no bound known, no overflow judged
+    // Packets that came before any bound was known and were judged against
+    // the first one known (a late system header) or a format's own (see
+    // `delivery_replay::judge_unbounded`); those past `max_unbounded_packets`
+    // are not judged.
+    long long unbounded_packets = 0;
+    bool unbounded_judged = true;
     bool judged = true;                   // false for streams without access units of their own
+};
+
+// When a pack's bytes arrive in a replay: byte i of the pack at `offset`
+// at start + (i - offset) * per_byte (27 MHz ticks), where the SCR alone
+// would bring it at scr_start + (i - offset) * scr_per_byte.
+struct pack_arrival {
+    long long offset = 0;
+    double start = 0, per_byte = 0;
+    double scr_start = 0, scr_per_byte = 0;
+};
+
+class arrival_listener {
+public:
+    virtual ~arrival_listener() = default;
+    virtual void arrived(const pack_arrival &a) = 0;
 };
 
 // The replay's choices where files leave them open:
 // - A byte has arrived when its last bit has: byte i of a pack at
 //   SCR + (i - i0) / mux rate, i0 the byte that ends the SCR field; at the
-//   disc's pace, sector n (packs and zero sectors counted) is read from
-//   first SCR + n / pace, its bytes evenly.
+//   fixed disc pace, sector n of a part (packs and zero sectors counted) is
+//   read from the part's first SCR + n / pace, its bytes evenly; capped,
+//   a pack starts at the later of that SCR time and the end of the sector
+//   before (zero sectors take their time), its bytes at the slower of the
+//   disc's pace and the mux rate.
 // - A unit is late when its last byte arrives after its decode time (DTS,
-//   else PTS, else the previous unit's plus its duration). Bytes before a
-//   stream's first timed unit belong to that unit.
-// - LPCM has no frames: its units are the 1/600 s periods of DVD LPCM,
-//   timed by their distance in bytes from the first byte of the latest
-//   packet with a PTS (muxers' first-unit pointers are not to be trusted).
+//   else PTS, else the rule of the elementary stream). Bytes before a part's
+//   first timed unit of a stream belong to that unit.
+// - Each part is replayed afresh: its first second is its start-up.
 // - Private stream 1's buffer bound from the system header applies to each
 //   substream. Units a stream decodes without ever leaving are not kept
 //   past `max_waiting_units`: the oldest then counts as decoded.
@@ -243,22 +327,34 @@ struct stream_delivery {
 //   are not judged.
 class delivery_replay final : public walk_listener {
 public:
+    enum class pacing { fixed, capped };
     // 0 for the SCR replay; 75 (VCD) or 150 (SVCD) for the disc's pace,
     // sectors of `sector_bytes`.
-    explicit delivery_replay(int disc_sectors_per_second = 0, long long sector_bytes = 2324);
+    explicit delivery_replay(int disc_sectors_per_second = 0, long long sector_bytes = 2324,
+                             pacing how = pacing::fixed);
     ~delivery_replay() override;
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
     void data(std::size_t stream, long long offset, long long position, long long length,
               long long buffer_bound) override;
     void unit(std::size_t stream, long long position, long long decode_time) override;
     void end() override;
+    void part_start(long long offset) override;
     // One entry per stream of the probe_result, by the same index; none at
     // the disc's pace when the packs do not each fill whole sectors (that
     // replay then stops at the first such pack, as a disc has no pace for it).
     const std::vector<stream_delivery> &streams() const;
     bool in_sectors() const;
+    // At the disc's pace: how far the disc's fixed pace runs ahead of the
+    // file's SCRs at the end of the parts, summed (seconds; negative: behind).
+    double drift_seconds() const;
+    // After the end: judges a stream that never had a bound against
+    // `bound` (a format's own), from the packets kept for it.
+    void judge_unbounded(std::size_t stream, long long bound);
+    // Told of every pack's timing, for tests.
+    void observe(arrival_listener *listener);
 
     static constexpr std::size_t max_waiting_units = 1 << 14;
+    static constexpr std::size_t max_unbounded_packets = 1 << 15;
 
 private:
     struct state;
@@ -274,6 +370,8 @@ public:
               long long buffer_bound) override;
     void unit(std::size_t stream, long long position, long long decode_time) override;
     void end() override;
+    void part_start(long long offset) override;
+    void picture(std::size_t stream, const picture_info &p) override;
     void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
 
 private:

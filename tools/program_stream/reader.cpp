@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "elementary.h"
 #include "input_window.h"
@@ -27,6 +28,16 @@ std::string hex(unsigned value) {
 }
 
 std::string at(long long offset) { return " at byte offset " + std::to_string(offset); }
+
+std::string name_of(std::uint8_t id, std::uint8_t sub) { return id == 0xBD ? hex(id) + "/" + hex(sub) : hex(id); }
+
+bool is_pack_header(const std::uint8_t *p) {
+    return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA && ((p[4] & 0xC0) == 0x40 || (p[4] & 0xF0) == 0x20);
+}
+
+// How far a lost start is searched for the first pack header: a DVD pack
+// and more than a VCD sector.
+constexpr std::size_t start_search = 65536;
 
 long long read33(const std::uint8_t *p) {
     return (static_cast<long long>((p[0] >> 1) & 7) << 30) | (static_cast<long long>(p[1]) << 22) |
@@ -78,7 +89,11 @@ private:
         error_ = {message, offset};
         return false;
     }
-    bool not_a_program_stream(const std::uint8_t *p, std::size_t n);
+    bool not_a_program_stream(const std::uint8_t *p, std::size_t n, long long offset);
+    bool find_first_pack();
+    void begin_part(long long offset, long long scr, part::cause why);
+    void close_part();
+    void end_parts();
     bool pack_header(const std::uint8_t *p, std::size_t n);
     bool system_header(const std::uint8_t *p, std::size_t length);
     bool pes_packet(const std::uint8_t *p, std::size_t length);
@@ -93,7 +108,7 @@ private:
     read_error &error_;
     walk_listener *listener_;
     structure_listener *structure_;
-    std::array<elementary_state, max_streams> states_{};
+    std::vector<elementary_state> states_ = std::vector<elementary_state>(max_streams);
     std::array<short, 256> index_of_id_{}, index_of_sub_{};
     std::array<long long, 256> bound_of_id_{};  // from the system header, bytes
     bool in_pack_ = false;
@@ -103,24 +118,56 @@ private:
     long long scr_base_ = 0;  // 90 kHz, unwrapped, of the latest pack
     bool streams_full_ = false;
     bool pack_mpeg2_ = false;
+    bool after_end_code_ = false;
+    long long last_mux_ = 0;
+    part part_;  // the part being read
     tally<64> pack_sizes_;
     tally<16> packets_;
 };
 
-bool reader::not_a_program_stream(const std::uint8_t *p, std::size_t n) {
+bool reader::not_a_program_stream(const std::uint8_t *p, std::size_t n, long long offset) {
     // Bytes cut short by a read error say nothing of the stream.
     if (!in_.fault().message.empty()) return fail(in_.fault().message, in_.fault().offset);
     if (n >= 189 && p[0] == 0x47 && p[188] == 0x47)
-        return fail("a transport stream (sync bytes 0x47 every 188 bytes), not a program stream: no pack header" + at(0), 0);
+        return fail("a transport stream (sync bytes 0x47 every 188 bytes), not a program stream: no pack header" +
+                        at(offset), offset);
+    if (n >= 197 && p[4] == 0x47 && p[196] == 0x47)
+        return fail("a transport stream of 192-byte packets (a time code before each sync byte 0x47, as in .m2ts), "
+                    "not a program stream: no pack header" + at(offset), offset);
     if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3)
-        return fail("an MPEG video elementary stream (a sequence header" + at(0) +
-                        "), not a program stream: mux it first", 0);
+        return fail("an MPEG video elementary stream (a sequence header" + at(offset) +
+                        "), not a program stream: mux it first", offset);
     if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] >= 0xBC)
-        return fail("a PES packet (stream " + hex(p[3]) + ")" + at(0) +
-                        " without a pack header: not a program stream", 0);
+        return fail("a PES packet (stream " + hex(p[3]) + ")" + at(offset) +
+                        " without a pack header: not a program stream", offset);
     if (n >= 2 && ((p[0] == 0xFF && (p[1] & 0xE0) == 0xE0) || (p[0] == 0x0B && p[1] == 0x77)))
-        return fail("an audio elementary stream (a frame sync" + at(0) + "), not a program stream: mux it first", 0);
-    return fail("no pack header" + at(in_.offset()) + ": not an MPEG program stream", in_.offset());
+        return fail("an audio elementary stream (a frame sync" + at(offset) + "), not a program stream: mux it first",
+                    offset);
+    return fail("no pack header" + at(offset) + ": not an MPEG program stream", offset);
+}
+
+// A stream is read from its first pack header. One that does not start
+// with it (a piece cut out of a file, zero padding before it) is read from
+// the first found within `start_search` bytes, unless it is plainly
+// another kind of stream.
+bool reader::find_first_pack() {
+    const std::size_t n = in_.ensure(start_search);
+    const std::uint8_t *p = in_.data();
+    // A pack start code first is the stream's start, whatever its form.
+    if (n == 0 || (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA)) return true;
+    const long long offset = in_.offset();
+    const bool transport = (n >= 189 && p[0] == 0x47 && p[188] == 0x47) || (n >= 197 && p[4] == 0x47 && p[196] == 0x47);
+    const bool elementary = n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3;
+    std::size_t j = 0;
+    while (!transport && !elementary && j + 5 <= n && !is_pack_header(p + j)) ++j;
+    if (transport || elementary || j + 5 > n) return not_a_program_stream(p, n, offset);
+    const bool zeros = std::all_of(p, p + j, [](std::uint8_t b) { return b == 0; });
+    r_.skipped_start = static_cast<long long>(j);
+    r_.oddities.push_back("the input does not start with a pack header: " + std::to_string(j) +
+                          (zeros ? " zero bytes" : " bytes") + " skipped, the first is" +
+                          at(offset + static_cast<long long>(j)));
+    in_.consume(j);
+    return true;
 }
 
 elementary_state *reader::stream_for(std::uint8_t id, std::uint8_t sub, long long offset) {
@@ -141,6 +188,7 @@ elementary_state *reader::stream_for(std::uint8_t id, std::uint8_t sub, long lon
     else if (id >= 0xC0 && id <= 0xDF) info.kind = codec::mpeg_audio;
     else if (id == 0xBF) info.kind = codec::navigation;
     else if (private1 && sub >= 0x80 && sub <= 0x87) info.kind = codec::ac3;
+    else if (private1 && sub >= 0x88 && sub <= 0x8F) info.kind = codec::dts;
     else if (private1 && sub >= 0xA0 && sub <= 0xA7) info.kind = codec::lpcm;
     else if (private1 && sub >= 0x20 && sub <= 0x3F) info.kind = codec::subpicture;
     info.buffer_bound = bound_of_id_[id];
@@ -185,22 +233,45 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
         mux = (static_cast<long long>(p[9] & 0x7F) << 15) | (p[10] << 7) | (p[11] >> 1);
     }
     end_pack();
-    if (r_.packs == 0) {
-        r_.mpeg2_packs = mpeg2;
-        pack_mpeg2_ = mpeg2;
-        r_.first_mux_rate = mux;
-        scr_base_ = base;
-    } else {
+    part::cause why = r_.packs == 0 ? part::start : after_end_code_ ? part::after_end_code : part::start;
+    if (r_.packs > 0) {
         if (mpeg2 != pack_mpeg2_ && r_.oddities.size() < 64)
             r_.oddities.push_back("MPEG-1 and MPEG-2 pack headers mixed, first" + at(offset));
-        pack_mpeg2_ = mpeg2;
-        base = unwrap(base, scr_base_);
+        const long long near = unwrap(base, scr_base_);
+        const long long step = near * detail::ticks_per_pts + ext - r_.last_scr;
+        // What the bytes since the last pack take at its mux rate.
+        const double takes = last_mux_ > 0 ? static_cast<double>(offset - part_.last_pack_offset) *
+                                                 detail::ticks_per_second / (50.0 * static_cast<double>(last_mux_))
+                                           : 0;
+        if (step < 0) {
+            ++r_.scr_backwards;
+            if (why == part::start) why = part::scr_back;
+        } else if (static_cast<double>(step) > takes + scr_jump_seconds * detail::ticks_per_second &&
+                   why == part::start) {
+            why = part::scr_jump;
+        }
+        if (why == part::start) base = near;
     }
+    pack_mpeg2_ = mpeg2;
+    after_end_code_ = false;
     const long long scr = base * detail::ticks_per_pts + ext;
-    if (r_.packs > 0 && scr < r_.last_scr) ++r_.scr_backwards;
-    if (r_.first_scr < 0) r_.first_scr = scr;
+    if (r_.packs == 0) {
+        r_.mpeg2_packs = mpeg2;
+        r_.first_mux_rate = mux;
+        r_.first_scr = scr;
+        begin_part(offset, scr, part::start);
+    } else if (why != part::start) {
+        close_part();
+        if (listener_ != nullptr) listener_->part_start(offset);
+        end_parts();
+        begin_part(offset, scr, why);
+    }
     r_.last_scr = scr;
+    part_.last_scr = scr;
+    part_.last_pack_offset = offset;
+    ++part_.packs;
     scr_base_ = base;
+    last_mux_ = mux;
     ++r_.packs;
     in_pack_ = true;
     pack_start_ = offset;
@@ -213,11 +284,35 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
     return true;
 }
 
+void reader::begin_part(long long offset, long long scr, part::cause why) {
+    part_ = part{};
+    part_.why = why;
+    part_.offset = offset;
+    part_.first_scr = part_.last_scr = scr;
+    part_.last_pack_offset = offset;
+}
+
+// Each stream's latest picture is told, and its times start afresh.
+void reader::end_parts() {
+    for (std::size_t i = 0; i < r_.streams.size(); ++i) {
+        detail::elementary_events events{listener_, &r_, states_[i].position, structure_};
+        detail::end_part(states_[i], events);
+    }
+}
+
+void reader::close_part() {
+    r_.scr_span += part_.last_scr - part_.first_scr;
+    r_.span_bytes += part_.last_pack_offset - part_.offset;
+    if (r_.parts.size() < max_parts_listed) r_.parts.push_back(part_);
+    ++r_.part_count;
+}
+
 bool reader::system_header(const std::uint8_t *p, std::size_t length) {
     const long long offset = in_.offset();
     if (length < 12) return fail("a system header shorter than its fixed fields" + at(offset), offset);
     if (structure_ != nullptr) structure_->system_header(offset);
-    if (!r_.system.seen) {
+    const bool first = !r_.system.seen;
+    if (first) {
         r_.system.seen = true;
         r_.system.rate_bound = (static_cast<long long>(p[6] & 0x7F) << 15) | (p[7] << 7) | (p[8] >> 1);
         r_.system.audio_bound = p[9] >> 2;
@@ -237,6 +332,11 @@ bool reader::system_header(const std::uint8_t *p, std::size_t length) {
         else
             set(p[i]);
     }
+    // A system header that comes late (a file cut out of a longer one) bounds
+    // the streams that came before it too.
+    if (first)
+        for (stream_info &info : r_.streams)
+            if (info.buffer_bound == 0) info.buffer_bound = bound_of_id_[info.id];
     return true;
 }
 
@@ -344,6 +444,10 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
     }
     if (bound > 0) info.buffer_bound = bound;
     const std::size_t payload = header + skip;
+    // The pointer counts from its own last byte to the first unit that
+    // starts in the packet; LPCM's payload begins 4 bytes after that byte.
+    s->unit_pointer = -1;
+    if (info.kind == codec::lpcm && stamped) s->unit_pointer = (p[header + 2] << 8) | p[header + 3];
     const long long bytes = static_cast<long long>(length - payload);
     ++info.packets;
     info.payload_bytes += bytes;
@@ -351,7 +455,8 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
     s->stamp = {};
     if (stamped) {
         const long long decode = unwrap(dts >= 0 ? dts : pts, scr_base_);
-        s->stamp = {true, decode * detail::ticks_per_pts, s->position, s->position + bytes};
+        const long long shown_after = dts >= 0 ? (unwrap(pts, scr_base_) - decode) * detail::ticks_per_pts : 0;
+        s->stamp = {true, decode * detail::ticks_per_pts, shown_after, s->position, s->position + bytes};
         const long long shown = unwrap(pts, scr_base_);
         if (info.first_pts < 0) info.first_pts = shown;
         info.last_pts = shown;
@@ -381,7 +486,7 @@ bool reader::zero_run() {
         if (k < n) {
             if (q[k] != 1 || k + run < 2) {
                 const long long offset = in_.offset() + static_cast<long long>(k);
-                if (r_.packs == 0) return not_a_program_stream(in_.data(), in_.ensure(189));
+                if (r_.packs == 0) return not_a_program_stream(in_.data(), in_.ensure(197), in_.offset());
                 return fail("no start code" + at(offset) + " after " + std::to_string(run + static_cast<long long>(k)) +
                                 " zero bytes, where a pack or a packet must begin (the byte there is " + hex(q[k]) + ")",
                             offset);
@@ -415,6 +520,8 @@ void reader::cut(long long offset, const char *what) {
 
 void reader::finish() {
     end_pack();
+    close_part();
+    end_parts();
     r_.pack_size = pack_sizes_.most();
     r_.packets_per_pack = packets_.most();
     r_.pack_size_varies = r_.min_pack_size != r_.max_pack_size;
@@ -425,16 +532,19 @@ void reader::finish() {
         stream_info &info = r_.streams[i];
         info.rate_bit_s = span > 0 ? static_cast<double>(info.payload_bytes) * 8 / span : 0;
         if (states_[i].sync_losses > 0)
-            r_.oddities.push_back("stream " + hex(info.id) + " lost its frame sync " +
+            r_.oddities.push_back("stream " + name_of(info.id, info.substream) + " lost its frame sync " +
                                   std::to_string(states_[i].sync_losses) + " times");
         if (states_[i].framing_stopped)
-            r_.oddities.push_back("stream " + hex(info.id) + " is free-format audio: its frames are not counted");
+            r_.oddities.push_back("stream " + name_of(info.id, info.substream) +
+                                  " is free-format audio: its frames are not counted");
     }
     if (listener_ != nullptr) listener_->end();
 }
 
 bool reader::run() {
     if (!in_.start(error_)) return false;
+    if (!find_first_pack())
+        return in_.fault().message.empty() ? false : fail(in_.fault().message, in_.fault().offset);
     for (;;) {
         std::size_t n = in_.ensure(6);
         if (n == 0) break;
@@ -446,7 +556,7 @@ bool reader::run() {
                 if (in_pack_) pack_end_ = in_.offset();
                 continue;
             }
-            if (r_.packs == 0) return not_a_program_stream(p, n);
+            if (r_.packs == 0) return not_a_program_stream(p, n, offset);
             cut(offset, "start code");
             break;
         }
@@ -456,7 +566,7 @@ bool reader::run() {
                 if (!zero_run()) return false;
                 continue;
             }
-            if (r_.packs == 0) return not_a_program_stream(p, in_.ensure(189));
+            if (r_.packs == 0) return not_a_program_stream(p, in_.ensure(197), offset);
             std::string bytes = hex(p[0]);
             for (std::size_t i = 1; i < 3 && i < n; ++i) bytes += ' ' + hex(p[i]);
             return fail("no start code" + at(offset) + " where a pack or a packet must begin (the bytes there are " +
@@ -464,7 +574,7 @@ bool reader::run() {
                         offset);
         }
         const std::uint8_t id = p[3];
-        if (r_.packs == 0 && id != 0xBA) return not_a_program_stream(p, in_.ensure(189));
+        if (r_.packs == 0 && id != 0xBA) return not_a_program_stream(p, in_.ensure(197), offset);
         if (id == 0xBA) {
             n = in_.ensure(14 + 7);
             if (n < 12) {
@@ -481,6 +591,7 @@ bool reader::run() {
             in_.consume(4);
             if (in_pack_) pack_end_ = in_.offset();
             end_pack();
+            after_end_code_ = true;
             continue;
         }
         if (id < 0xBB)

@@ -3,12 +3,11 @@
 
 #include "program_stream.h"
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
 #endif
 
 namespace program_stream {
@@ -31,6 +30,16 @@ bool file_source::open(const std::string &path, std::string &error) {
 #endif
         file_ = stdin;
         return true;
+    }
+    // A directory opens on some systems and is refused on others, for
+    // reasons of their own: it is named as what it is on every one.
+    // Windows' stat does not find a folder by a name that ends in a separator.
+    std::string bare = path;
+    while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\') && bare[bare.size() - 2] != ':') bare.pop_back();
+    struct stat about;
+    if (stat(bare.c_str(), &about) == 0 && S_ISDIR(about.st_mode)) {
+        error = "cannot read '" + path + "': it is a directory, not a file";
+        return false;
     }
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr) {

@@ -153,11 +153,13 @@ extra_streams extra_streams_of(const program_stream::probe_result &file) {
     const program_stream::stream_info *first = file.first_audio();
     for (const program_stream::stream_info &s : file.streams) {
         if (s.kind == codec::subpicture) ++streams.subpictures;
-        const bool audio = s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm;
+        const bool audio = s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm ||
+                           s.kind == codec::dts;
         if (!audio || &s == first) continue;
         extra_audio a;
         a.kind = s.kind == codec::ac3    ? audio_kind::ac3
                  : s.kind == codec::lpcm ? audio_kind::pcm
+                 : s.kind == codec::dts  ? audio_kind::dts
                                          : audio_kind::mpeg_audio;
         const auto &h = s.audio;
         a.bit_s = s.kind == codec::lpcm ? std::int64_t{h.sample_rate} * h.channels * h.bits_per_sample : h.bit_rate;

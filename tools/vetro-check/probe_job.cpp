@@ -37,8 +37,10 @@ std::string stream_name(const stream_info &s) {
 
 bool is_video(const stream_info &s) { return s.kind == codec::mpeg1_video || s.kind == codec::mpeg2_video; }
 bool is_audio(const stream_info &s) {
-    return s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm;
+    return s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm || s.kind == codec::dts;
 }
+
+std::string codec_of(const stream_info &s) { return program_stream::codec_name(s.kind, s.audio.layer); }
 
 bool one_of(int width, int height, std::initializer_list<std::pair<int, int>> sizes) {
     for (const auto &[w, h] : sizes)
@@ -117,14 +119,69 @@ void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report
     }
 }
 
-void add_stream_oddities(const probe_result &r, probe_report &report) {
+// The record takes the first audio stream it can carry; every other one is
+// named, DTS (which it cannot carry at all) with its codec and rate.
+void add_audio_oddities(const probe_result &r, probe_report &report) {
     const stream_info *first = r.first_audio();
-    for (const stream_info &s : r.streams)
-        if (is_audio(s) && &s != first)
+    const std::string taken = first == nullptr ? std::string("the job has no audio")
+                                               : "the job takes " + stream_name(*first) + " (" + codec_of(*first) + ")";
+    for (const stream_info &s : r.streams) {
+        if (!is_audio(s) || &s == first) continue;
+        if (s.kind == codec::dts)
+            report.warnings.push_back(
+                "audio stream " + stream_name(s) + " is DTS" +
+                (s.header_seen ? " (" + std::to_string(s.audio.bit_rate / 1000) + " kbit/s, " +
+                                     std::to_string(s.audio.sample_rate) + " Hz, " + std::to_string(s.audio.channels) +
+                                     " channels)"
+                               : std::string(" (no frame header read)")) +
+                ", which the record cannot carry: " + taken + "; --fit and the disc answers count " +
+                stream_name(s) + " too");
+        else
             report.warnings.push_back("a second audio stream, " + stream_name(s) +
                                       ", which the cross-check cannot count: it judges the first, " +
                                       stream_name(*first) + ", alone; --fit and the disc answers count " +
                                       stream_name(s) + " too");
+    }
+    for (const stream_info &s : r.streams)
+        if (s.kind == codec::lpcm && s.pointers_off_grid > 0)
+            report.warnings.push_back(
+                "stream " + stream_name(s) + ": " + std::to_string(s.pointers_off_grid) + " of " +
+                std::to_string(s.pointers_off_grid + s.pointers_on_grid) +
+                " LPCM packets with a PTS point to no unit of 1/600 s (first_access_unit_pointer, a multiplexer's "
+                "constant): their PTS is taken to time their first byte, up to 1/600 s more leniently");
+}
+
+const char *cause_text(program_stream::part::cause why) {
+    switch (why) {
+        case program_stream::part::scr_back: return "the SCR goes back";
+        case program_stream::part::scr_jump: return "the SCR jumps forward";
+        case program_stream::part::after_end_code: return "after a program end code";
+        default: return "the start";
+    }
+}
+
+// The first `listed` parts, each with where it starts, why and how long.
+std::string parts_text(const probe_result &r, std::size_t listed) {
+    std::string text;
+    const std::size_t shown = std::min(listed, r.parts.size());
+    double start = 0;  // in the file's time: the parts before, summed
+    for (std::size_t i = 0; i < shown; ++i) {
+        text += std::string(i ? "; " : "") + "at byte offset " + std::to_string(r.parts[i].offset) +
+                (i ? std::string(" (") + cause_text(r.parts[i].why) + ")" : std::string()) + ", " + fixed(start, 3) +
+                " to " + fixed(start + r.parts[i].seconds(), 3) + " s";
+        start += r.parts[i].seconds();
+    }
+    if (r.part_count > static_cast<long long>(shown))
+        text += "; " + std::to_string(r.part_count - static_cast<long long>(shown)) + " more";
+    return text;
+}
+
+void add_stream_oddities(const probe_result &r, probe_report &report, bool parts_named) {
+    add_audio_oddities(r, report);
+    if (r.part_count > 1 && !parts_named)
+        report.warnings.push_back("the file joins " + std::to_string(r.part_count) +
+                                  " parts on clocks of their own, each replayed afresh: " + parts_text(r, 3) + "; " +
+                                  fixed(r.duration_seconds(), 3) + " s in all");
     int videos = 0;
     for (const stream_info &s : r.streams) videos += is_video(s) ? 1 : 0;
     if (videos > 1) report.warnings.push_back("more than one video stream: the job takes the first");
@@ -134,8 +191,63 @@ void add_stream_oddities(const probe_result &r, probe_report &report) {
         report.warnings.push_back("the pack size varies from " + std::to_string(r.min_pack_size) + " to " +
                                   std::to_string(r.max_pack_size) + " bytes: the job takes the most common, " +
                                   std::to_string(r.pack_size));
-    if (r.scr_backwards > 0)
-        report.warnings.push_back(std::to_string(r.scr_backwards) + " packs whose SCR goes backwards");
+}
+
+// Audio the record does not carry is not in the cross-check's sum of
+// rates: where only with it the declared rates exceed the mux rate, say so.
+void add_uncounted_rate(const probe_result &r, const mpeg_all_settings &record, probe_report &report) {
+    const stream_info *first = r.first_audio();
+    long long counted = static_cast<long long>(record.video.bit_rate), uncounted = 0;
+    for (const stream_info &s : r.streams)
+        if (is_audio(s) && s.header_seen) (&s == first ? counted : uncounted) += s.audio.bit_rate;
+    const long long mux = r.first_mux_rate * 400;
+    if (uncounted > 0 && counted <= mux && counted + uncounted > mux)
+        report.warnings.push_back("with the audio the record does not carry (" + std::to_string(uncounted) +
+                                  " bit/s), the declared rates (" + std::to_string(counted + uncounted) +
+                                  " bit/s) exceed the mux rate (" + std::to_string(mux) + " bit/s)");
+}
+
+// A format's own bound for a stream that declares none: VCD's and SVCD's
+// video buffers of 46 and 230 KiB, DVD's of 232 KiB, 4 KiB of MPEG audio,
+// DVD's 58 KiB of private stream 1. 0 where the format fixes none.
+long long format_bound(std::int32_t format, const stream_info &s) {
+    const bool video = is_video(s);
+    switch (format) {
+        case VETRO_VIDEO_VCD: return video ? 46 * 1024 : s.kind == codec::mpeg_audio ? 4096 : 0;
+        case VETRO_VIDEO_SVCD: return video ? 230 * 1024 : s.kind == codec::mpeg_audio ? 4096 : 0;
+        case VETRO_VIDEO_DVD: return video ? 232 * 1024 : s.kind == codec::mpeg_audio ? 4096 : s.id == 0xBD ? 58 * 1024 : 0;
+        default: return 0;
+    }
+}
+
+const char *format_name(std::int32_t format) {
+    return format == VETRO_VIDEO_VCD ? "VCD" : format == VETRO_VIDEO_SVCD ? "SVCD" : "DVD";
+}
+
+// Streams without a declared bound are judged against the format's own.
+void bound_streams(std::int32_t format, probe_report &report,
+                   std::initializer_list<program_stream::delivery_replay *> replays) {
+    const probe_result &r = report.stream;
+    const std::vector<stream_delivery> &first = (*replays.begin())->streams();
+    for (std::size_t i = 0; i < first.size() && i < r.streams.size(); ++i) {
+        if (!first[i].judged || first[i].buffer_bound > 0) continue;
+        const long long bound = format_bound(format, r.streams[i]);
+        const std::string name = "stream " + stream_name(r.streams[i]) + " (" + codec_of(r.streams[i]) + ")";
+        if (bound == 0) {
+            report.warnings.push_back(name + " declares no buffer bound (no system header or P-STD field names "
+                                      "one): its overflows are not judged");
+            continue;
+        }
+        for (program_stream::delivery_replay *replay : replays) replay->judge_unbounded(i, bound);
+        report.warnings.push_back(name + " declares no buffer bound (no system header or P-STD field names one): "
+                                  "judged against the " + format_name(format) + "'s own, " + std::to_string(bound) +
+                                  " bytes");
+    }
+    for (std::size_t i = 0; i < first.size() && i < r.streams.size(); ++i)
+        if (first[i].judged && first[i].buffer_bound > 0 && !first[i].unbounded_judged)
+            report.warnings.push_back("stream " + stream_name(r.streams[i]) + ": only the first " +
+                                      std::to_string(program_stream::delivery_replay::max_unbounded_packets) +
+                                      " packets before its buffer bound was known are judged against it");
 }
 
 std::string video_text(const stream_info &s) {
@@ -157,6 +269,9 @@ std::string audio_text(const stream_info &s) {
                std::to_string(a.bitrate_index) + ")";
     else if (s.kind == codec::ac3)
         text = std::to_string(a.bit_rate / 1000) + " kbit/s (frmsizecod " + std::to_string(a.ac3_frame_size_code) + ")";
+    else if (s.kind == codec::dts)
+        text = std::to_string(a.bit_rate / 1000) + " kbit/s (RATE " + std::to_string(a.dts_rate_code) + "), frames of " +
+               std::to_string(a.dts_frame_bytes) + " bytes";
     else
         text = std::to_string(a.bits_per_sample) + " bits";
     return text + ", " + std::to_string(a.sample_rate) + " Hz, " + std::to_string(a.channels) + " channel" +
@@ -186,7 +301,12 @@ std::string json_stream(const stream_info &s) {
         if (s.kind == codec::ac3)
             j += ", \"frmsizecod\": " + std::to_string(a.ac3_frame_size_code) + ", \"fscod\": " +
                  std::to_string(a.ac3_sample_rate_code);
-        if (s.kind == codec::lpcm) j += ", \"bits_per_sample\": " + std::to_string(a.bits_per_sample);
+        if (s.kind == codec::lpcm)
+            j += ", \"bits_per_sample\": " + std::to_string(a.bits_per_sample) + ", \"pointers_on_grid\": " +
+                 std::to_string(s.pointers_on_grid) + ", \"pointers_off_grid\": " + std::to_string(s.pointers_off_grid);
+        if (s.kind == codec::dts)
+            j += ", \"frame_bytes\": " + std::to_string(a.dts_frame_bytes) + ", \"rate_code\": " +
+                 std::to_string(a.dts_rate_code);
     }
     return j + ", \"packets\": " + std::to_string(s.packets) + ", \"bytes\": " + std::to_string(s.payload_bytes) +
            ", \"units\": " + std::to_string(s.units) + ", \"buffer_bound\": " + std::to_string(s.buffer_bound) +
@@ -197,6 +317,12 @@ std::string json_stream(const stream_info &s) {
 // overflows, are warnings.
 void judge_delivery(probe_report &report) {
     const probe_result &r = report.stream;
+    // A stream whose units never get a time (no stamp at all) is not replayed.
+    for (std::size_t i = 0; i < r.streams.size(); ++i)
+        if ((is_video(r.streams[i]) || is_audio(r.streams[i])) && r.streams[i].units > 0 &&
+            (i >= report.delivery.size() || report.delivery[i].units == 0))
+            report.warnings.push_back("stream " + stream_name(r.streams[i]) + " (" + codec_of(r.streams[i]) +
+                                      ") has no time stamp to time its units by: its delivery is not judged");
     for (std::size_t i = 0; i < report.delivery.size() && i < r.streams.size(); ++i) {
         const stream_delivery &d = report.delivery[i];
         const std::string name = "stream " + stream_name(r.streams[i]) + " (" +
@@ -291,40 +417,37 @@ void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &r
 }
 
 // Where a disc's title starts its SCR again at a cell, as titles made of
-// several files do: no fault of the stream, but no replay can go on across
-// it, so the replay stops there and says so.
+// several files do: no fault of the stream. The reader starts a new part
+// there, replayed afresh; this names the cells where it happens.
 class cell_restarts final : public program_stream::walk_listener {
 public:
     cell_restarts(program_stream::walk_listener &inner, const std::vector<std::uint64_t> &cell_starts)
         : inner_(inner), starts_(cell_starts) {}
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override {
         const bool at_cell = std::binary_search(starts_.begin(), starts_.end(), static_cast<std::uint64_t>(offset));
-        if (at_cell && last_scr >= 0 && scr < last_scr) {
-            if (restarts++ == 0) first_offset = offset;
-            stop();
-        }
+        if (at_cell && last_scr >= 0 && scr < last_scr && restarts++ == 0) first_offset = offset;
         last_scr = scr;
-        if (!stopped_) inner_.pack(offset, scr, mux_rate, sector);
+        inner_.pack(offset, scr, mux_rate, sector);
     }
     void data(std::size_t stream, long long offset, long long position, long long length,
               long long buffer_bound) override {
-        if (!stopped_) inner_.data(stream, offset, position, length, buffer_bound);
+        inner_.data(stream, offset, position, length, buffer_bound);
     }
     void unit(std::size_t stream, long long position, long long decode_time) override {
-        if (!stopped_) inner_.unit(stream, position, decode_time);
+        inner_.unit(stream, position, decode_time);
     }
-    void end() override { stop(); }
+    void end() override { inner_.end(); }
+    void part_start(long long offset) override { inner_.part_start(offset); }
+    void picture(std::size_t stream, const program_stream::picture_info &p) override { inner_.picture(stream, p); }
+    void stamps(std::size_t stream, long long offset, long long pts, long long dts) override {
+        inner_.stamps(stream, offset, pts, dts);
+    }
 
     long long restarts = 0, first_offset = -1, last_scr = -1;
 
 private:
-    void stop() {
-        if (!stopped_) inner_.end();
-        stopped_ = true;
-    }
     program_stream::walk_listener &inner_;
     const std::vector<std::uint64_t> &starts_;
-    bool stopped_ = false;
 };
 
 // Reads `source` and sets the job from what it holds; `cell_starts` are a
@@ -334,12 +457,14 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
                   const std::vector<std::uint64_t> &cell_starts = {}) {
     report.as = as;
     program_stream::read_error fault;
-    program_stream::delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
+    using program_stream::delivery_replay;
+    delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
+    delivery_replay vcd_cap(75, 2324, delivery_replay::pacing::capped), svcd_cap(150, 2324, delivery_replay::pacing::capped);
     // The format is known after the walk, or before it with --as: then only
-    // its own pace is replayed.
+    // its own pace is replayed, fixed and capped.
     std::vector<program_stream::walk_listener *> replays_of{&by_scr};
-    if (!as || *as == file_judge::disc::vcd) replays_of.push_back(&vcd_pace);
-    if (!as || *as == file_judge::disc::svcd) replays_of.push_back(&svcd_pace);
+    if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
+    if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
     program_stream::walk_fanout replays(std::move(replays_of));
     cell_restarts cells(replays, cell_starts);
     std::vector<program_stream::walk_listener *> listeners{&cells};
@@ -360,7 +485,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
         report.warnings.push_back("the SCR starts again at a cell boundary (byte offset " +
                                   std::to_string(cells.first_offset) +
                                   (cells.restarts > 1 ? " and " + std::to_string(cells.restarts - 1) + " more" : std::string()) +
-                                  "), as it may between cells: the delivery replay covers the cells before it");
+                                  "), as it may between cells: each part is replayed afresh");
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
     const std::int32_t format = as ? format_code(*as) : format_of(r, video);
@@ -373,15 +498,21 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     record.mux.pack_size = static_cast<std::uint32_t>(r.pack_size);
     record.mux.packets_per_pack = static_cast<std::uint32_t>(r.packets_per_pack);
     record.mux.align_sequence_headers = r.sequence_headers > 0 && r.sequence_headers_aligned == r.sequence_headers;
-    add_stream_oddities(r, report);
-    report.delivery = by_scr.streams();
+    // Parts that all start at cells are named as such already.
+    add_stream_oddities(r, report, cells.restarts > 0 && cells.restarts + 1 == r.part_count);
+    add_uncounted_rate(r, record, report);
     const int pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
-    const program_stream::delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;
+    delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;
+    delivery_replay &cap = pace == 75 ? vcd_cap : svcd_cap;
+    bound_streams(format, report, {&by_scr, &disc, &cap});
+    report.delivery = by_scr.streams();
     if (pace != 0 && !disc.in_sectors())
         report.warnings.push_back("not every pack fills its own 2324-byte sector: no replay at the disc's pace");
     if (pace != 0 && disc.in_sectors()) {
         report.disc_pace = pace;
         report.disc_delivery = disc.streams();
+        report.capped_delivery = cap.streams();
+        report.disc_drift_seconds = disc.drift_seconds();
     }
     judge_delivery(report);
     judge_file(judge, report);
@@ -569,6 +700,9 @@ std::string probe_text(const probe_report &report) {
     text += "probe: mux rate " + std::to_string(r.first_mux_rate) + " units (" + std::to_string(r.first_mux_rate * 400) +
             " bit/s) declared, " + fixed(r.measured_mux_rate_bit_s(), 0) + " bit/s measured over " +
             fixed(r.duration_seconds(), 3) + " s\n";
+    if (r.part_count > 1)
+        text += "probe: " + std::to_string(r.part_count) + " parts: " + parts_text(r, program_stream::max_parts_listed) +
+                "\n";
     if (r.system.seen)
         text += "probe: system header: rate bound " + std::to_string(r.system.rate_bound) + " units, " +
                 std::to_string(r.system.audio_bound) + " audio and " + std::to_string(r.system.video_bound) +
@@ -587,8 +721,18 @@ std::string probe_text(const probe_report &report) {
         if (report.disc_delivery[i].judged)
             text += "delivery at the disc's " + std::to_string(report.disc_pace) + " sectors a second (information): " +
                     delivery_line(r.streams[i], report.disc_delivery[i]);
+    for (std::size_t i = 0; i < report.capped_delivery.size() && i < r.streams.size(); ++i)
+        if (report.capped_delivery[i].judged)
+            text += "delivery capped by the disc's " + std::to_string(report.disc_pace) +
+                    " sectors a second (information): " + delivery_line(r.streams[i], report.capped_delivery[i]);
+    if (report.disc_pace != 0)
+        text += "delivery: at the end the disc's fixed pace runs " + fixed(std::fabs(report.disc_drift_seconds), 3) +
+                " s " + (report.disc_drift_seconds < 0 ? "behind" : "ahead of") + " the file's SCRs" +
+                (report.disc_drift_seconds < 0 ? " (information)\n" : " (information)\n");
     return text;
 }
+
+constexpr const char *cause_names[] = {"start", "scr_back", "scr_jump", "after_end_code"};
 
 std::string probe_json(const probe_report &report) {
     const probe_result &r = report.stream;
@@ -608,7 +752,15 @@ std::string probe_json(const probe_report &report) {
          std::to_string(r.zero_sectors) + ", \"navigation_packs\": " + (r.navigation_packs ? "true" : "false") +
          ", \"sequence_headers\": " + std::to_string(r.sequence_headers) + ", \"sequence_headers_aligned\": " +
          std::to_string(r.sequence_headers_aligned) + ", \"scr_backwards\": " + std::to_string(r.scr_backwards) +
-         ", \"cut\": " + (r.cut ? "true" : "false") + ", \"oddities\": [";
+         ", \"skipped_start_bytes\": " + std::to_string(r.skipped_start) + ", \"part_count\": " +
+         std::to_string(r.part_count) + ", \"parts\": [";
+    double start = 0;
+    for (std::size_t i = 0; i < r.parts.size(); start += r.parts[i].seconds(), ++i)
+        j += std::string(i ? ", " : "") + "{\"offset\": " + std::to_string(r.parts[i].offset) + ", \"cause\": \"" +
+             cause_names[r.parts[i].why] + "\", \"start_s\": " + fixed(start, 6) + ", \"first_scr_s\": " +
+             fixed(static_cast<double>(r.parts[i].first_scr) / 27000000.0, 6) + ", \"duration_s\": " +
+             fixed(r.parts[i].seconds(), 6) + ", \"packs\": " + std::to_string(r.parts[i].packs) + "}";
+    j += std::string("], \"cut\": ") + (r.cut ? "true" : "false") + ", \"oddities\": [";
     for (std::size_t i = 0; i < report.warnings.size(); ++i) j += (i ? ", " : "") + json_string(report.warnings[i]);
     j += "], \"as\": ";
     j += report.as ? "\"" + std::string(file_judge::disc_name(*report.as)) + "\"" : std::string("null");
@@ -617,7 +769,8 @@ std::string probe_json(const probe_report &report) {
     j += "], \"delivery\": " + delivery_json(r, report.delivery) + ", \"disc_delivery\": ";
     if (report.disc_pace == 0) return j + "null}";
     return j + "{\"sectors_per_second\": " + std::to_string(report.disc_pace) +
-           ", \"streams\": " + delivery_json(r, report.disc_delivery) + "}}";
+           ", \"streams\": " + delivery_json(r, report.disc_delivery) + ", \"capped\": " +
+           delivery_json(r, report.capped_delivery) + ", \"drift_s\": " + fixed(report.disc_drift_seconds, 6) + "}}";
 }
 
 }  // namespace vetro_check

@@ -24,8 +24,12 @@ struct probe_report {
     // The delivery replay against the SCRs, by stream index; and for VCD
     // and SVCD at the disc's pace (`disc_pace` sectors a second, else 0),
     // as information only.
-    std::vector<program_stream::stream_delivery> delivery, disc_delivery;
+    // Capped: no byte before its SCR, none faster than the disc reads;
+    // the drift: how far the disc's fixed pace runs ahead of the SCRs at
+    // the end (seconds, negative behind).
+    std::vector<program_stream::stream_delivery> delivery, disc_delivery, capped_delivery;
     int disc_pace = 0;
+    double disc_drift_seconds = 0;
     std::vector<std::string> delivery_failures;  // D001, one per stream with late units after start-up
     // With --as, the format the file is judged as, and what the judge
     // found (warnings are in `warnings` too); without, F040 and F041.
