@@ -56,6 +56,13 @@ vetro_probe_test(mplex_dvd mplex_8.mpg 0 JOB video_type=4 video_rate_bit_s=80000
 # need are refused for it, at 5 % above it they play (the DVD one is still
 # refused by the library, for its declared 8 Mbit/s at that mux rate: C001).
 vetro_probe_test(lpcm_mono_delivery ffmpeg_dvd_lpcm_mono.vob 0 JOB audio_type=4 channel_flag=0 REJECT "${no_late}")
+# Three seconds of LPCM are 1800 units of 1/600 s, whatever the layout:
+# 320 bytes each in stereo, 160 in mono.
+set(lpcm_units "\"codec\": \"lpcm\"[^}]*\"bytes\": BYTES, \"units\": 1800,")
+string(REPLACE BYTES 576000 lpcm_stereo_units "${lpcm_units}")
+string(REPLACE BYTES 288000 lpcm_mono_units "${lpcm_units}")
+vetro_probe_test(lpcm_stereo_units ffmpeg_dvd_lpcm.vob 1 JOB audio_type=4 channel_flag=1 EXPECT "${lpcm_stereo_units}")
+vetro_probe_test(lpcm_mono_units ffmpeg_dvd_lpcm_mono.vob 0 JOB audio_type=4 channel_flag=0 EXPECT "${lpcm_mono_units}")
 set(d001 "\"code\": null, \"message\": \"D001:Delivery of stream 0x")
 vetro_probe_test(dvd_third ffmpeg_dvd_third.mpg 1 JOB video_type=2 audio_type=5 EXPECT "${d001}E0 \\(mpeg2video\\) has [0-9]+ access units")
 vetro_probe_test(dvd_ample ffmpeg_dvd_ample.mpg 1 JOB video_type=2 audio_type=5 REJECT "${no_late}")

@@ -90,6 +90,13 @@ private:
         return false;
     }
     bool not_a_program_stream(const std::uint8_t *p, std::size_t n, long long offset);
+    // The same at the window's start, with the bytes a transport stream's
+    // sync pattern needs: the window is filled before its bytes are taken,
+    // as filling it may move them.
+    bool not_a_program_stream_here() {
+        const std::size_t n = in_.ensure(197);
+        return not_a_program_stream(in_.data(), n, in_.offset());
+    }
     bool find_first_pack();
     void begin_part(long long offset, long long scr, part::cause why);
     void close_part();
@@ -486,7 +493,7 @@ bool reader::zero_run() {
         if (k < n) {
             if (q[k] != 1 || k + run < 2) {
                 const long long offset = in_.offset() + static_cast<long long>(k);
-                if (r_.packs == 0) return not_a_program_stream(in_.data(), in_.ensure(197), in_.offset());
+                if (r_.packs == 0) return not_a_program_stream_here();
                 return fail("no start code" + at(offset) + " after " + std::to_string(run + static_cast<long long>(k)) +
                                 " zero bytes, where a pack or a packet must begin (the byte there is " + hex(q[k]) + ")",
                             offset);
@@ -566,7 +573,7 @@ bool reader::run() {
                 if (!zero_run()) return false;
                 continue;
             }
-            if (r_.packs == 0) return not_a_program_stream(p, in_.ensure(197), offset);
+            if (r_.packs == 0) return not_a_program_stream_here();
             std::string bytes = hex(p[0]);
             for (std::size_t i = 1; i < 3 && i < n; ++i) bytes += ' ' + hex(p[i]);
             return fail("no start code" + at(offset) + " where a pack or a packet must begin (the bytes there are " +
@@ -574,7 +581,7 @@ bool reader::run() {
                         offset);
         }
         const std::uint8_t id = p[3];
-        if (r_.packs == 0 && id != 0xBA) return not_a_program_stream(p, in_.ensure(197), offset);
+        if (r_.packs == 0 && id != 0xBA) return not_a_program_stream_here();
         if (id == 0xBA) {
             n = in_.ensure(14 + 7);
             if (n < 12) {
