@@ -47,6 +47,9 @@ public:
     void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
     void system_header(long long offset) override;
     void video_header(std::size_t stream, long long position, int code) override;
+    // The walk's picture events stay as they are; the judge hears pictures
+    // through the structure events.
+    using program_stream::walk_listener::picture;
     void picture(std::size_t stream, long long position, int coding_type) override;
     void picture_coding(std::size_t stream, int structure, bool top_field_first, bool repeat_first_field,
                         bool progressive_frame) override;
