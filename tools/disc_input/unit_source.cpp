@@ -42,9 +42,10 @@ public:
     long long read(std::uint8_t *buffer, std::size_t size) override { return told(read_blocks(buffer, size)); }
 
     // The next block is read by a thread of the source's own while the
-    // reader works on this one, as a plain file is read ahead. One thread
-    // for all blocks: a new one each time tends to start on the reader's
-    // own processor and so run in turn with it, not beside it.
+    // reader works on this one: an image's title is gathered from its
+    // extents and sectors in large blocks, which a plain file is not. One
+    // thread for all blocks: a new one each time tends to start on the
+    // reader's own processor and so run in turn with it, not beside it.
     void begin_read(std::uint8_t *buffer, std::size_t size) override {
         if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
         const std::lock_guard<std::mutex> hold(lock_);
