@@ -42,6 +42,12 @@ vetro_disc_tool_test(disc_svcd_text 0 ARGS --probe ${d}/svcd.cue
          "disc: track 2: MPEG2/AVSEQ01.MPG, 104 sectors from sector 450\ntrack 2:\naccepted\n$")
 vetro_disc_tool_test(disc_vcd_json_per_stream 0 ARGS --json --probe ${d}/vcd.cue
   EXPECT "^{\"accepted\": true, [^\n]*\"stream\": \"track 2\", \"disc\": {[^\n]*\"format\": \"vcd\"[^\n]*}\n{\"accepted\": true, [^\n]*\"stream\": \"track 3\"[^\n]*}\n$")
+# A disc is judged as its own format without --as, and an --as naming
+# another is refused.
+vetro_disc_tool_test(disc_judged_as_its_format 1 ARGS --json --probe ${d}/odd_size
+  EXPECT "^{\"accepted\": false, [^\n]*\"F011:A picture size DVD does not have[^\n]*\"as\": \"DVD\"")
+vetro_disc_tool_test(disc_as_another_format 2 ARGS --probe ${d}/udf.iso --as svcd
+  EXPECT "^vetro-check: --as: '[^']*udf.iso' is a DVD disc, not SVCD\n$")
 # Bad discs: exit 2 with the path and the reason.
 vetro_disc_tool_test(disc_truncated_iso 2 ARGS --probe ${d}/truncated.iso
   EXPECT "--probe '[^']*truncated.iso': the image ends inside VTS_01_0.BUP \\(1000000 bytes; it needs 1531904\\): the image is cut")
@@ -62,11 +68,11 @@ vetro_disc_tool_test(disc_scrambled_title 2 ARGS --probe ${d}/scrambled
   EXPECT "title 2:\naccepted\n"
          "vetro-check: --probe '[^']*scrambled' title 3: its packs are scrambled \\(the packet of stream 0xE0 at byte offset 2062 is scrambled")
 # A title's SCR that starts again at a cell boundary is said, not held
-# against it; a menu is judged apart. The IFO's time against the pictures.
+# against it (no F031); a menu is judged apart. The IFO's time against the pictures.
 vetro_disc_tool_test(disc_cell_restart_and_menu 0 ARGS --probe ${d}/two_files
   EXPECT "disc: menu of title set 1: VTS_01_0.VOB\ntitle 1:\naccepted\nmenu of title set 1:\naccepted\n"
          "warning: title 1: the SCR starts again at a cell boundary \\(byte offset [0-9]+\\), as it may between cells"
-  REJECT "SCR goes backwards|overflows")
+  REJECT "SCR goes backwards|overflows|F031")
 vetro_disc_tool_test(disc_ifo_time 0 ARGS --probe ${d}/wrong_time
   EXPECT "warning: title 1: the IFO gives a playback time of 5.000 s, the VOBs hold 50 pictures, 2.000 s")
 

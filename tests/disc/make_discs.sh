@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the discs the disc tests read, once per build tree, from a few
 # seconds of media: dvdauthor (two titles in one title set, the first with
-# two chapters, and a second title set) to a VIDEO_TS folder, the same
+# two chapters, and a second title set; and a disc of an odd size) to
+# VIDEO_TS folders, the same
 # folder with lower-case names, genisoimage -dvd-video (the UDF bridge) and
 # xorriso -as mkisofs (ISO 9660 alone) to images, vcdimager to VCD 2.0 and
 # SVCD .bin/.cue; and the bad images the tests expect refused.
@@ -13,12 +14,15 @@ mkdir -p "$out"
 cd "$out"
 ff() { ffmpeg -nostdin -loglevel error -y "$@"; }
 src() { echo "-f lavfi -i testsrc=size=$1:rate=25 -f lavfi -i sine=frequency=$2:sample_rate=$3 -t $4"; }
-ff $(src 720x576 440 48000 2) -target pal-dvd -muxrate 10080000 a.mpg
-ff $(src 720x576 660 48000 3) -target pal-dvd -muxrate 10080000 b.mpg
-ff $(src 720x576 880 48000 2) -target pal-dvd -muxrate 10080000 c.mpg
-ff -f lavfi -i testsrc=size=720x576:rate=25 -t 1 -target pal-dvd -muxrate 10080000 -an menu.mpg
+ff $(src 720x576 440 48000 2) -target pal-dvd -aspect 4:3 -muxrate 10080000 a.mpg
+ff $(src 720x576 660 48000 3) -target pal-dvd -aspect 4:3 -muxrate 10080000 b.mpg
+ff $(src 720x576 880 48000 2) -target pal-dvd -aspect 4:3 -muxrate 10080000 c.mpg
+ff -f lavfi -i testsrc=size=720x576:rate=25 -t 1 -target pal-dvd -aspect 4:3 -muxrate 10080000 -an menu.mpg
+# A picture size DVD-Video lacks, which dvdauthor takes: only the judge
+# of the disc's format refuses it.
+ff $(src 720x576 440 48000 1) -target pal-dvd -aspect 4:3 -s 640x480 -muxrate 10080000 odd_size.mpg
 ff $(src 352x288 440 44100 2) -target pal-vcd v.mpg
-ff $(src 480x576 440 44100 2) -target pal-svcd s.mpg
+ff $(src 480x576 440 44100 2) -target pal-svcd -aspect 4:3 -muxrate 2788800 s.mpg
 cat > dvd.xml <<'XML'
 <dvdauthor dest="dvd">
  <vmgm/>
@@ -48,6 +52,8 @@ cat > two_files.xml <<'XML'
 </dvdauthor>
 XML
 VIDEO_FORMAT=PAL dvdauthor -x two_files.xml >> dvdauthor.log 2>&1
+VIDEO_FORMAT=PAL dvdauthor -o odd_size -t odd_size.mpg >> dvdauthor.log 2>&1
+VIDEO_FORMAT=PAL dvdauthor -o odd_size -T >> dvdauthor.log 2>&1
 genisoimage -quiet -dvd-video -o udf.iso dvd
 xorriso -as mkisofs -quiet -o iso9660.iso dvd 2> xorriso.log
 lsdvd -Ox udf.iso > lsdvd.xml 2> lsdvd.log

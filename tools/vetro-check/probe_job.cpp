@@ -409,9 +409,12 @@ std::vector<std::string> file_failures(const probe_report &report) {
 namespace {
 
 // Without --as the file is judged as today; a file that looks like a
-// disc but is none is said.
-void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &report) {
+// disc but is none is said. A title whose clock starts again only where
+// its cells do is no joined stream: the restarts are said already.
+void judge_file(const std::unique_ptr<file_judge::judge> &judge, long long cell_restarts, probe_report &report) {
     report.findings = judge ? judge->findings() : file_judge::near_misses(report.stream);
+    std::erase_if(report.findings,
+                  [&](const file_judge::finding &f) { return f.tag == "F031" && f.count <= cell_restarts; });
     for (const file_judge::finding &f : report.findings)
         if (!f.failure) report.warnings.push_back(f.text);
 }
@@ -515,26 +518,14 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
         report.disc_drift_seconds = disc.drift_seconds();
     }
     judge_delivery(report);
-    judge_file(judge, report);
+    judge_file(judge, cells.restarts, report);
     return true;
 }
 
-std::int32_t disc_type(disc_input::disc_format f) {
-    return f == disc_input::disc_format::dvd ? VETRO_VIDEO_DVD
-           : f == disc_input::disc_format::vcd ? VETRO_VIDEO_VCD
-                                               : VETRO_VIDEO_SVCD;
-}
-
-// The one place a disc's stream is judged as its disc's format, which the
-// disc says, whatever the stream's own layout suggests.
-void judge_as_disc_format(disc_input::disc_format format, mpeg_all_settings &record, probe_report &report) {
-    static constexpr const char *names[] = {"mpeg1", "vcd", "mpeg2", "svcd", "dvd"};
-    const std::int32_t type = disc_type(format), read = record.video.video_type;
-    if (read != type && read >= 0 && read <= 4)
-        report.warnings.push_back(std::string("its layout reads as ") + names[read] + ", but the disc is " +
-                                  disc_input::format_name(format) + ": judged as " + disc_input::format_name(format));
-    record.video.video_type = type;
-    record.mux.mux_type = type;
+file_judge::disc judge_format(disc_input::disc_format f) {
+    return f == disc_input::disc_format::dvd ? file_judge::disc::dvd
+           : f == disc_input::disc_format::vcd ? file_judge::disc::vcd
+                                               : file_judge::disc::svcd;
 }
 
 // The IFO's playback time against the pictures the title's stream holds.
@@ -566,7 +557,6 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
     if (u.menu)
         for (std::string &f : report.delivery_failures) report.warnings.push_back("in a menu, stills allowed: " + f);
     if (u.menu) report.delivery_failures.clear();
-    judge_as_disc_format(d->format, record, report);
     check_ifo_time(u, report);
     return true;
 }
@@ -640,6 +630,15 @@ bool probe_input(const std::string &path, std::size_t unit, const probe_setup &g
         error = "--probe '" + path + "': a disc without streams to play";
         return false;
     }
+    // A disc says its own format: its streams are judged as that, and an
+    // --as naming another is the caller's mistake.
+    const file_judge::disc own = judge_format(d->format);
+    if (setup.as && *setup.as != own) {
+        error = std::string("--as: '") + path + "' is a " + file_judge::disc_name(own) + " disc, not " +
+                file_judge::disc_name(*setup.as);
+        return false;
+    }
+    setup.as = own;
     units = d->units.size();
     report = probe_report{};
     if (unit >= units) unit = units - 1;
