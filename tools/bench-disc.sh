@@ -5,7 +5,9 @@
 # packs repeated with advancing time stamps) as .mpg, as the RIFF/CDXA .dat
 # of its track, and as the track of a vcdimager .bin; a 1 GB DVD title as
 # a VOB and inside a genisoimage -dvd-video image. Exits 1 when an image is
-# read at less than 80 % of its plain file's rate.
+# read at less than 80 % of its plain file's rate, or when a 4.7 GB image
+# (the title made 4.6 GB, in five VOB files) takes more than 1 MiB of peak
+# memory beyond the 1 GB image's.
 #   bench-disc.sh [BUILD]   (default: the bench preset's tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +44,15 @@ if [ ! -s "$work/dvd.iso" ]; then
     VIDEO_FORMAT=PAL dvdauthor -o "$work/dvd" -T >/dev/null 2>&1
     genisoimage -quiet -dvd-video -o "$work/dvd.iso" "$work/dvd"
 fi
+if [ ! -s "$work/full.iso" ]; then
+    "$build/bin/vetro_long_stream" "$work/base.vob" "$work/full.vob" 4600000000
+    rm -rf "$work/full"
+    VIDEO_FORMAT=PAL dvdauthor -o "$work/full" -t "$work/full.vob" >/dev/null 2>&1
+    VIDEO_FORMAT=PAL dvdauthor -o "$work/full" -T >/dev/null 2>&1
+    rm -f "$work/full.vob"
+    genisoimage -quiet -dvd-video -o "$work/full.iso" "$work/full"
+    rm -rf "$work/full"
+fi
 cat "$work"/vcd.* "$work"/title.vob "$work"/dvd.iso >/dev/null
 
 source tools/bench-timing.sh
@@ -58,4 +69,8 @@ compare() {    # NAME PLAIN IMAGE
 compare "VCD .dat" "$work/vcd.mpg" "$work/vcd.dat"
 compare "VCD .bin" "$work/vcd.mpg" "$work/vcd.bin"
 compare "DVD .iso" "$work/title.vob" "$work/dvd.iso"
+small_peak=$(peak_kib "$tool" --json --probe "$work/dvd.iso")
+full_peak=$(peak_kib "$tool" --json --probe "$work/full.iso")
+echo "DVD .iso of $(stat -c %s "$work/full.iso") bytes: peak $full_peak KiB, against $small_peak KiB for the 1 GB image"
+if [ "$full_peak" -gt $(( small_peak + 1024 )) ]; then status=1; fi
 exit $status
