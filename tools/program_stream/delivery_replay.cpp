@@ -218,7 +218,10 @@ void delivery_replay::pack(long long offset, long long scr, long long mux_rate, 
     if (state_->pace > 0 && state_->packs++ > 0 && (offset - state_->last_pack_offset) % state_->sector_bytes != 0)
         state_->off_sectors = true;
     state_->last_pack_offset = offset;
-    if (state_->off_sectors) return;
+    if (state_->off_sectors) {
+        fall_quiet();
+        return;
+    }
     if (state_->first_scr < 0) {
         state_->first_scr = scr;
         state_->first_sector = sector;
@@ -301,16 +304,21 @@ bool delivery_replay::in_sectors() const { return !state_->off_sectors; }
 double delivery_replay::drift_seconds() const { return state_->drift; }
 
 void walk_fanout::pack(long long offset, long long scr, long long mux_rate, long long sector) {
-    for (walk_listener *l : listeners_) l->pack(offset, scr, mux_rate, sector);
+    bool fell_quiet = false;
+    for (walk_listener *l : heard_) {
+        l->pack(offset, scr, mux_rate, sector);
+        fell_quiet = fell_quiet || l->quiet();
+    }
+    if (fell_quiet) std::erase_if(heard_, [](const walk_listener *l) { return l->quiet(); });
 }
 
 void walk_fanout::data(std::size_t stream, long long offset, long long position, long long length,
                        long long buffer_bound) {
-    for (walk_listener *l : listeners_) l->data(stream, offset, position, length, buffer_bound);
+    for (walk_listener *l : heard_) l->data(stream, offset, position, length, buffer_bound);
 }
 
 void walk_fanout::unit(std::size_t stream, long long position, long long decode_time) {
-    for (walk_listener *l : listeners_) l->unit(stream, position, decode_time);
+    for (walk_listener *l : heard_) l->unit(stream, position, decode_time);
 }
 
 void walk_fanout::end() {
@@ -318,15 +326,15 @@ void walk_fanout::end() {
 }
 
 void walk_fanout::part_start(long long offset) {
-    for (walk_listener *l : listeners_) l->part_start(offset);
+    for (walk_listener *l : heard_) l->part_start(offset);
 }
 
 void walk_fanout::picture(std::size_t stream, const picture_info &p) {
-    for (walk_listener *l : listeners_) l->picture(stream, p);
+    for (walk_listener *l : heard_) l->picture(stream, p);
 }
 
 void walk_fanout::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
-    for (walk_listener *l : listeners_) l->stamps(stream, offset, pts, dts);
+    for (walk_listener *l : heard_) l->stamps(stream, offset, pts, dts);
 }
 
 }  // namespace program_stream

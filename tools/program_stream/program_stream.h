@@ -252,6 +252,15 @@ public:
     // and unwrapped, -1 where it has none: what a second reading of the
     // file can be held against, and what the file judge holds in order.
     virtual void stamps(std::size_t /*stream*/, long long /*offset*/, long long /*pts*/, long long /*dts*/) {}
+    // A listener that has nothing more to hear says so in its `pack`, once
+    // and for good: a fanout then tells it only of the end.
+    bool quiet() const { return quiet_; }
+
+protected:
+    void fall_quiet() { quiet_ = true; }
+
+private:
+    bool quiet_ = false;
 };
 
 constexpr std::size_t max_streams = 64;
@@ -364,7 +373,7 @@ private:
 // Tells every listener it holds of each event, in order.
 class walk_fanout final : public walk_listener {
 public:
-    explicit walk_fanout(std::vector<walk_listener *> listeners) : listeners_(std::move(listeners)) {}
+    explicit walk_fanout(std::vector<walk_listener *> listeners) : listeners_(std::move(listeners)), heard_(listeners_) {}
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
     void data(std::size_t stream, long long offset, long long position, long long length,
               long long buffer_bound) override;
@@ -376,6 +385,7 @@ public:
 
 private:
     std::vector<walk_listener *> listeners_;
+    std::vector<walk_listener *> heard_;  // those not quiet yet
 };
 
 }  // namespace program_stream

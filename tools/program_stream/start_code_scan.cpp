@@ -70,15 +70,14 @@ __attribute__((target("avx2"))) std::uint64_t wanted32(const std::uint8_t *p) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(prefix, wanted)));
 }
 
-// Bit k: bytes k and k + 1 of the 64 at `p` are both 0 (byte 64 read too).
-__attribute__((target("avx2"))) std::uint64_t zero_pairs_avx2(const std::uint8_t *p) {
-    const __m256i zero = _mm256_setzero_si256();
-    const std::uint64_t low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), zero)));
-    const std::uint64_t high = static_cast<std::uint32_t>(_mm256_movemask_epi8(
-        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32)), zero)));
-    const std::uint64_t zeros = low | high << 32;
-    return zeros & (zeros >> 1 | static_cast<std::uint64_t>(p[64] == 0) << 63);
+// Whether two bytes in a row are 0 among the 129 at `p`: a byte or'ed
+// with the next is 0 only there.
+__attribute__((target("avx2"))) bool zero_pair_avx2(const std::uint8_t *p) {
+    const auto *v = reinterpret_cast<const __m256i *>(p), *next = reinterpret_cast<const __m256i *>(p + 1);
+    __m256i pairs = _mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(next));
+    for (int k = 1; k < 4; ++k)
+        pairs = _mm256_min_epu8(pairs, _mm256_or_si256(_mm256_loadu_si256(v + k), _mm256_loadu_si256(next + k)));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(pairs, _mm256_setzero_si256())) != 0;
 }
 
 __attribute__((target("avx2"))) std::uint64_t wanted64_avx2(const std::uint8_t *p) {
@@ -94,21 +93,28 @@ __attribute__((target("avx512bw"))) std::uint64_t wanted64_avx512bw(const std::u
     return _mm512_mask_cmpge_epu8_mask(prefix, id, last_slice);
 }
 
-__attribute__((target("avx512bw"))) std::uint64_t zero_pairs_avx512bw(const std::uint8_t *p) {
-    const __m512i v = _mm512_loadu_si512(p);
-    const std::uint64_t zeros = _mm512_testn_epi8_mask(v, v);
-    return zeros & (zeros >> 1 | static_cast<std::uint64_t>(p[64] == 0) << 63);
+__attribute__((target("avx512bw"))) bool zero_pair_avx512bw(const std::uint8_t *p) {
+    const __m512i pairs = _mm512_min_epu8(_mm512_or_si512(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 1)),
+                                          _mm512_or_si512(_mm512_loadu_si512(p + 64), _mm512_loadu_si512(p + 65)));
+    return _mm512_testn_epi8_mask(pairs, pairs) != 0;
 }
 
-// The scan of one width: blocks of 64 bytes while a whole test fits, then
-// the last bytes copied, padded, and tested the same way.
-template <std::uint64_t (*ZeroPairs)(const std::uint8_t *), std::uint64_t (*Wanted)(const std::uint8_t *)>
+// The scan of one width: pairs of 64-byte blocks while a whole test fits,
+// each block tested where the pair holds two zeros in a row; a last whole
+// block; then the last bytes copied, padded, and tested the same way.
+template <bool (*ZeroPair)(const std::uint8_t *), std::uint64_t (*Wanted)(const std::uint8_t *)>
 [[gnu::always_inline]] inline std::size_t scan_wide(const std::uint8_t *data, std::size_t i, std::size_t size) {
-    for (; i + reach <= size; i += block) {
-        if (ZeroPairs(data + i) == 0) [[likely]]
+    for (; i + block + reach <= size; i += 2 * block) {
+        if (!ZeroPair(data + i)) [[likely]]
             continue;
-        const std::uint64_t codes = Wanted(data + i);
-        if (codes != 0) return i + static_cast<std::size_t>(__builtin_ctzll(codes));
+        for (std::size_t at = i; at < i + 2 * block; at += block)
+            if (const std::uint64_t codes = Wanted(data + at); codes != 0)
+                return at + static_cast<std::size_t>(__builtin_ctzll(codes));
+    }
+    if (i + reach <= size) {
+        if (const std::uint64_t codes = Wanted(data + i); codes != 0)
+            return i + static_cast<std::size_t>(__builtin_ctzll(codes));
+        i += block;
     }
     if (i + 3 >= size) return size;
     std::uint8_t tail[block + reach];
@@ -120,12 +126,12 @@ template <std::uint64_t (*ZeroPairs)(const std::uint8_t *), std::uint64_t (*Want
 }
 
 __attribute__((target("avx2"))) std::size_t scan_avx2(const std::uint8_t *data, std::size_t i, std::size_t size) {
-    return scan_wide<zero_pairs_avx2, wanted64_avx2>(data, i, size);
+    return scan_wide<zero_pair_avx2, wanted64_avx2>(data, i, size);
 }
 
 __attribute__((target("avx512bw"))) std::size_t scan_avx512bw(const std::uint8_t *data, std::size_t i,
                                                                std::size_t size) {
-    return scan_wide<zero_pairs_avx512bw, wanted64_avx512bw>(data, i, size);
+    return scan_wide<zero_pair_avx512bw, wanted64_avx512bw>(data, i, size);
 }
 #endif
 

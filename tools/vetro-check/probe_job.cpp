@@ -470,14 +470,13 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
     program_stream::walk_fanout replays(std::move(replays_of));
     cell_restarts cells(replays, cell_starts);
-    std::vector<program_stream::walk_listener *> listeners{&cells};
+    // Every event of every packet passes here: no layer more than needed.
+    program_stream::walk_listener *first = cell_starts.empty() ? static_cast<program_stream::walk_listener *>(&replays) : &cells;
     std::unique_ptr<file_judge::judge> judge;
-    if (as) {
-        judge = std::make_unique<file_judge::judge>(*as, report.stream);
-        listeners.push_back(judge.get());
-    }
-    program_stream::walk_fanout walk(std::move(listeners));
-    if (!program_stream::read_program_stream(source, report.stream, fault, &walk, judge.get())) {
+    if (as) judge = std::make_unique<file_judge::judge>(*as, report.stream);
+    program_stream::walk_fanout both({first, judge.get()});
+    program_stream::walk_listener *walk = judge ? static_cast<program_stream::walk_listener *>(&both) : first;
+    if (!program_stream::read_program_stream(source, report.stream, fault, walk, judge.get())) {
         error = fault.message;
         return false;
     }
