@@ -366,6 +366,11 @@ int run_main(const std::vector<std::string> &args) {
 }  // namespace
 
 int main(int argc, char **argv) {
+#ifdef _WIN32
+    // Windows' C library writes an unbuffered standard output a character
+    // at a time, a system call each; every report is flushed where it ends.
+    std::setvbuf(stdout, nullptr, _IOFBF, std::size_t{1} << 16);
+#endif
     try {
         return run_main(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const std::exception &e) {
