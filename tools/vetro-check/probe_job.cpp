@@ -468,14 +468,18 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     std::vector<program_stream::walk_listener *> replays_of{&by_scr};
     if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
     if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
-    program_stream::walk_fanout replays(std::move(replays_of));
-    cell_restarts cells(replays, cell_starts);
-    // Every event of every packet passes here: no layer more than needed.
-    program_stream::walk_listener *first = cell_starts.empty() ? static_cast<program_stream::walk_listener *>(&replays) : &cells;
     std::unique_ptr<file_judge::judge> judge;
     if (as) judge = std::make_unique<file_judge::judge>(*as, report.stream);
-    program_stream::walk_fanout both({first, judge.get()});
-    program_stream::walk_listener *walk = judge ? static_cast<program_stream::walk_listener *>(&both) : first;
+    // Every event of every packet passes here: one fanout, and for a
+    // disc's title the cells' layer before the replays alone.
+    const bool title = !cell_starts.empty();
+    if (judge && !title) replays_of.push_back(judge.get());
+    program_stream::walk_fanout replays(std::move(replays_of));
+    cell_restarts cells(replays, cell_starts);
+    std::vector<program_stream::walk_listener *> title_of{&cells};
+    if (judge) title_of.push_back(judge.get());
+    program_stream::walk_fanout title_walk(std::move(title_of));
+    program_stream::walk_listener *walk = title ? static_cast<program_stream::walk_listener *>(&title_walk) : &replays;
     if (!program_stream::read_program_stream(source, report.stream, fault, walk, judge.get())) {
         error = fault.message;
         return false;
