@@ -22,11 +22,13 @@ using stream_builder::as_cdxa;
 
 // Hands out `data` in reads of the sizes in `reads` in turn, asks for
 // blocks of `block` bytes, and fails every read from byte `fail_at` on
-// (-1: never).
+// (-1: never); with `ahead`, says it reads ahead, so that the window asks
+// for the next block into its second buffer before it needs it.
 class uneven_source final : public byte_source {
 public:
-    uneven_source(const bytes &data, std::vector<std::size_t> reads, std::size_t block, long long fail_at = -1)
-        : data_(data), reads_(std::move(reads)), block_(block), fail_at_(fail_at) {}
+    uneven_source(const bytes &data, std::vector<std::size_t> reads, std::size_t block, long long fail_at = -1,
+                  bool ahead = false)
+        : data_(data), reads_(std::move(reads)), block_(block), fail_at_(fail_at), ahead_(ahead) {}
     long long read(std::uint8_t *buffer, std::size_t size) override {
         const std::size_t at = at_;
         if (fail_at_ >= 0 && static_cast<long long>(at) >= fail_at_) return -1;
@@ -37,12 +39,14 @@ public:
         return static_cast<long long>(n);
     }
     std::size_t block_size() const override { return block_; }
+    bool reads_ahead() const override { return ahead_; }
 
 private:
     const bytes &data_;
     std::vector<std::size_t> reads_;
     std::size_t block_;
     long long fail_at_;
+    bool ahead_;
     std::size_t at_ = 0, calls_ = 0;
 };
 
@@ -102,11 +106,12 @@ protected:
 };
 
 TEST_P(input_layer, ReadsAsFromMemoryWhateverTheSourcesSizes) {
-    for (const source_shape &shape : shapes) {
-        SCOPED_TRACE(shape.name);
-        uneven_source source(file, shape.reads, shape.block);
-        expect_same_reading(whole, read_from(source));
-    }
+    for (const source_shape &shape : shapes)
+        for (const bool ahead : {false, true}) {
+            SCOPED_TRACE(std::string(shape.name) + (ahead ? ", read ahead" : ""));
+            uneven_source source(file, shape.reads, shape.block, -1, ahead);
+            expect_same_reading(whole, read_from(source));
+        }
 }
 
 TEST_P(input_layer, CdxaSectorsReadAsTheStreamWhateverTheSourcesSizes) {
@@ -128,15 +133,17 @@ TEST_P(input_layer, CdxaSectorsReadAsTheStreamWhateverTheSourcesSizes) {
 TEST_P(input_layer, AReadErrorPartWayEndsTheReadingWithWhereItStruck) {
     for (const long long fail_at : {0LL, 3LL, 12LL, 2324LL * 3 + 100, static_cast<long long>(file.size() / 2),
                                     static_cast<long long>(file.size()) - 1}) {
-        for (const source_shape &shape : {shapes[2], shapes[3], shapes[5]}) {
-            SCOPED_TRACE(std::string(shape.name) + ", failing at " + std::to_string(fail_at));
-            uneven_source source(file, shape.reads, shape.block, fail_at);
-            const reading r = read_from(source);
-            EXPECT_FALSE(r.ok);
-            EXPECT_NE(r.error.message.find("cannot read the input"), std::string::npos) << r.error.message;
-            EXPECT_NE(r.error.message.find(std::to_string(fail_at)), std::string::npos) << r.error.message;
-            EXPECT_EQ(r.error.offset, fail_at);
-        }
+        for (const source_shape &shape : {shapes[2], shapes[3], shapes[5]})
+            for (const bool ahead : {false, true}) {
+                SCOPED_TRACE(std::string(shape.name) + ", failing at " + std::to_string(fail_at) +
+                             (ahead ? ", read ahead" : ""));
+                uneven_source source(file, shape.reads, shape.block, fail_at, ahead);
+                const reading r = read_from(source);
+                EXPECT_FALSE(r.ok);
+                EXPECT_NE(r.error.message.find("cannot read the input"), std::string::npos) << r.error.message;
+                EXPECT_NE(r.error.message.find(std::to_string(fail_at)), std::string::npos) << r.error.message;
+                EXPECT_EQ(r.error.offset, fail_at);
+            }
     }
 }
 

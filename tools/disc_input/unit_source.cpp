@@ -46,6 +46,7 @@ public:
     // extents and sectors in large blocks, which a plain file is not. One
     // thread for all blocks: a new one each time tends to start on the
     // reader's own processor and so run in turn with it, not beside it.
+    bool reads_ahead() const override { return true; }
     void begin_read(std::uint8_t *buffer, std::size_t size) override {
         if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
         const std::lock_guard<std::mutex> hold(lock_);

@@ -144,8 +144,9 @@ std::size_t input_window::refill(std::size_t n) {
             if (got == 0 || !fault_.message.empty()) at_end_ = true;
         }
     }
-    // The next window's bytes come while this one is read.
-    if (!cdxa_ && !at_end_) {
+    // The next window's bytes come while this one is read, where the source
+    // can bring them so; a second buffer is no gain to one that cannot.
+    if (!cdxa_ && !at_end_ && source_.reads_ahead()) {
         if (spare_ == nullptr) spare_.reset(new std::uint8_t[capacity_]);
         source_.begin_read(spare_.get() + largest, window_);
         ahead_ = true;

@@ -1,7 +1,7 @@
 // A fixed window over the program-stream bytes of a source: plain, or the
 // user data of the raw sectors of a RIFF/CDXA file (a VCD .dat). Plain
-// bytes come in blocks, the next read ahead into a second buffer while the
-// first is parsed.
+// bytes come in blocks; from a source that reads ahead, the next into a
+// second buffer while the first is parsed.
 #ifndef VETRO_PROGRAM_STREAM_INPUT_WINDOW_H
 #define VETRO_PROGRAM_STREAM_INPUT_WINDOW_H
 

@@ -24,10 +24,12 @@ class byte_source {
 public:
     virtual ~byte_source() = default;
     virtual long long read(std::uint8_t *buffer, std::size_t size) = 0;
-    // Reading ahead: `begin_read` starts a read into `buffer`, which is not
-    // to be touched until `end_read` returns what `read` would have; one at
-    // a time. Here the read happens in `end_read`; a file may be read while
-    // the caller works on the bytes it has.
+    // Reading ahead, for a source that `reads_ahead` (a thread of its own,
+    // say): `begin_read` starts a read into `buffer`, which is not to be
+    // touched until `end_read` returns what `read` would have; one at a
+    // time. Here the read happens in `end_read`. A source that does not
+    // read ahead is only ever `read`, into one buffer.
+    virtual bool reads_ahead() const { return false; }
     virtual void begin_read(std::uint8_t *buffer, std::size_t size);
     virtual long long end_read();
     // The bytes to ask for at a time: few enough to stay in the cache while

@@ -570,6 +570,7 @@ public:
     counted_source(program_stream::byte_source &inner, std::uint64_t total, const progress_hook &hook)
         : inner_(inner), total_(total), hook_(hook) {}
     long long read(std::uint8_t *buffer, std::size_t size) override { return count(inner_.read(buffer, size)); }
+    bool reads_ahead() const override { return inner_.reads_ahead(); }
     void begin_read(std::uint8_t *buffer, std::size_t size) override { inner_.begin_read(buffer, size); }
     long long end_read() override { return count(inner_.end_read()); }
     std::size_t block_size() const override { return inner_.block_size(); }
