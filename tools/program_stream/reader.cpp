@@ -246,15 +246,18 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
             r_.oddities.push_back("MPEG-1 and MPEG-2 pack headers mixed, first" + at(offset));
         const long long near = unwrap(base, scr_base_);
         const long long step = near * detail::ticks_per_pts + ext - r_.last_scr;
-        // What the bytes since the last pack take at its mux rate.
-        const double takes = last_mux_ > 0 ? static_cast<double>(offset - part_.last_pack_offset) *
-                                                 detail::ticks_per_second / (50.0 * static_cast<double>(last_mux_))
-                                           : 0;
+        // What the bytes since the last pack take at its mux rate: asked
+        // only of a step longer than the jump alone.
+        const auto takes = [&] {
+            return last_mux_ > 0 ? static_cast<double>(offset - part_.last_pack_offset) * detail::ticks_per_second /
+                                       (50.0 * static_cast<double>(last_mux_))
+                                 : 0.0;
+        };
+        constexpr double jump = scr_jump_seconds * detail::ticks_per_second;
         if (step < 0) {
             ++r_.scr_backwards;
             if (why == part::start) why = part::scr_back;
-        } else if (static_cast<double>(step) > takes + scr_jump_seconds * detail::ticks_per_second &&
-                   why == part::start) {
+        } else if (why == part::start && static_cast<double>(step) > jump && static_cast<double>(step) > takes() + jump) {
             why = part::scr_jump;
         }
         if (why == part::start) base = near;
