@@ -201,7 +201,7 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
                           units_text(margin->ceiling) + "; see the most video a real multiplex carries");
     }
     answer_video_rate(ask, job, answer);
-    answer_real_video_rate(ask, job, margin, question.streams, answer);
+    if (question.real_multiplex) answer_real_video_rate(ask, job, margin, question.streams, answer);
     answer_audio_rates(ask, job, answer);
     if (answer.type_rules_fail) say.push_back("a type rule fails (C000, C002, C003 or C005): no rate fixes it");
     if (question.duration_us || question.disc) answer_disc(ask, job, question, need, answer);

@@ -20,6 +20,7 @@ struct fit_question {
     std::optional<disc_spec> disc;              // --disc
     std::optional<std::int64_t> reserve_bytes;  // --disc-reserve
     extra_streams streams;                      // beyond the record's
+    bool real_multiplex = true;                 // also the most video a real multiplex carries (a search of searches)
 };
 
 // The stream a duration makes.

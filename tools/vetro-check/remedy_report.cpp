@@ -44,8 +44,11 @@ bool figures_of(const request &req, const library_entries &lib, remedy::layout f
     mpeg_all_settings job = req.record;
     job.mux.pack_size = static_cast<std::uint32_t>(remedy::rebuilt_pack_size(format, req.probe->stream));
     job.mux.packets_per_pack = 1;
+    // The rules' figures are all a command takes.
+    fit_question rules;
+    rules.real_multiplex = false;
     fit_answer fit;
-    if (!compute_fit(lib, job, fit_question{}, fit, error)) return false;
+    if (!compute_fit(lib, job, rules, fit, error)) return false;
     if (fit.recommended_mux_rate) out.mux_rate_bit_s = *fit.recommended_mux_rate * 400LL;
     const std::int32_t ceiling = format == remedy::layout::dvd ? 25200 : format == remedy::layout::svcd ? 6972 : 0;
     if (ceiling == 0) return true;
@@ -53,7 +56,7 @@ bool figures_of(const request &req, const library_entries &lib, remedy::layout f
     at_ceiling.mux.user_mux_rate = ceiling;
     at_ceiling.mux.align_sequence_headers = 1;
     fit_answer most;
-    if (!compute_fit(lib, at_ceiling, fit_question{}, most, error)) return false;
+    if (!compute_fit(lib, at_ceiling, rules, most, error)) return false;
     if (most.max_video_rate) out.max_video_bit_s = *most.max_video_rate;
     return true;
 }
