@@ -6,6 +6,7 @@
 #ifndef VETRO_FILE_JUDGE_H
 #define VETRO_FILE_JUDGE_H
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,10 +35,11 @@ struct finding {
 
 // Listens to one walk and judges it as `format`. `result` is the record the
 // reader fills during that walk: the judge reads the stream headers from it
-// as they arrive.
+// as they arrive. `cell_starts` (sorted) are a disc title's cell boundaries
+// in its stream: a clock that starts again at one is no finding.
 class judge final : public program_stream::walk_listener, public program_stream::structure_listener {
 public:
-    judge(disc format, const program_stream::probe_result &result);
+    judge(disc format, const program_stream::probe_result &result, std::vector<std::uint64_t> cell_starts = {});
     ~judge() override;
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
     void data(std::size_t stream, long long offset, long long position, long long length,

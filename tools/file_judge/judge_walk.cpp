@@ -1,6 +1,7 @@
 // The judge's events: packs, the clock, packets' stamps, GOPs, VOBUs and
 // the video's buffer, tallied as the walk goes.
 #include <algorithm>
+#include <utility>
 
 #include "file_judge.h"
 #include "judge_state.h"
@@ -34,14 +35,17 @@ struct judge::state : walk_state {
     }
     // A backwards SCR is a reset when its pack starts with a system
     // header, as a joined file's first pack and every DVD navigation pack
-    // do; any other pack's is a clock that goes back.
+    // do; any other pack's is a clock that goes back. At a title's cell
+    // boundary it is neither: a title's cells may each have their own.
     void settle_back(bool reset) {
         if (!back_pending) return;
         back_pending = false;
         const auto found = [&] { return "from " + seconds(clock(back_from)) + " to " + seconds(clock(back_to)); };
-        (reset ? scr_reset : scr_back).add(back_offset, now(), found);
+        if (!std::binary_search(cell_starts.begin(), cell_starts.end(), static_cast<std::uint64_t>(back_offset)))
+            (reset ? scr_reset : scr_back).add(back_offset, now(), found);
         new_segment();
     }
+    std::vector<std::uint64_t> cell_starts;
     void close_pack(long long end, long long zero_sectors) {
         const long long size = end - pack_offset - zero_sectors * 2324;
         if (size != pack_bytes) pack_size.add(pack_offset, now(), [&] { return std::to_string(size) + " bytes"; });
@@ -103,8 +107,10 @@ long long walk_state::offset_of(std::size_t stream, long long position) const {
     return s.prev_offset + std::max(0LL, position - s.prev_position);
 }
 
-judge::judge(disc format, const program_stream::probe_result &result)
-    : state_(std::make_unique<state>(format, detail::limits_of(format), result)) {}
+judge::judge(disc format, const program_stream::probe_result &result, std::vector<std::uint64_t> cell_starts)
+    : state_(std::make_unique<state>(format, detail::limits_of(format), result)) {
+    state_->cell_starts = std::move(cell_starts);
+}
 judge::~judge() = default;
 
 void judge::pack(long long offset, long long scr, long long mux_rate, long long sector) {

@@ -409,12 +409,9 @@ std::vector<std::string> file_failures(const probe_report &report) {
 namespace {
 
 // Without --as the file is judged as today; a file that looks like a
-// disc but is none is said. A title whose clock starts again only where
-// its cells do is no joined stream: the restarts are said already.
-void judge_file(const std::unique_ptr<file_judge::judge> &judge, long long cell_restarts, probe_report &report) {
+// disc but is none is said.
+void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &report) {
     report.findings = judge ? judge->findings() : file_judge::near_misses(report.stream);
-    std::erase_if(report.findings,
-                  [&](const file_judge::finding &f) { return f.tag == "F031" && f.count <= cell_restarts; });
     for (const file_judge::finding &f : report.findings)
         if (!f.failure) report.warnings.push_back(f.text);
 }
@@ -469,7 +466,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
     if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
     std::unique_ptr<file_judge::judge> judge;
-    if (as) judge = std::make_unique<file_judge::judge>(*as, report.stream);
+    if (as) judge = std::make_unique<file_judge::judge>(*as, report.stream, cell_starts);
     // Every event of every packet passes here: one fanout, and for a
     // disc's title the cells' layer before the replays alone.
     const bool title = !cell_starts.empty();
@@ -521,7 +518,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
         report.disc_drift_seconds = disc.drift_seconds();
     }
     judge_delivery(report);
-    judge_file(judge, cells.restarts, report);
+    judge_file(judge, report);
     return true;
 }
 
