@@ -51,4 +51,16 @@ TEST(start_code_scan, RareCodesInLongRunsAreFound) {
     }
 }
 
+TEST(start_code_scan, ALoneCodeIsFoundAtEveryOffset) {
+    // With nothing else near it, no false alarm of a wide test's first look
+    // can hide a code that look does not see.
+    const int widest = static_cast<int>(program_stream::detail::widest_scan());
+    for (std::size_t at = 0; at + 4 <= 400; ++at) {
+        std::vector<std::uint8_t> data(400, 0x55);
+        data[at] = 0, data[at + 1] = 0, data[at + 2] = 1, data[at + 3] = 0xB8;
+        for (int w = 0; w <= widest; ++w)
+            ASSERT_EQ(next_start_code(data.data(), 0, data.size(), static_cast<scan_width>(w)), at) << "width " << w;
+    }
+}
+
 }  // namespace

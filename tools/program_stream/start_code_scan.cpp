@@ -46,9 +46,9 @@ std::size_t scan_sse2(const std::uint8_t *data, std::size_t i, std::size_t size)
 #ifdef VETRO_WIDE_SCAN
 // The wide scans test whole start codes, the id byte included, so that the
 // loop leaves only at one it wants: slices start every hundred bytes or so,
-// too often for a branch per pair of zeros. Where there are no two zeros in
-// a row, as in most of a busy picture's bytes, one load of each byte says so
-// and the whole test is skipped.
+// too often for a branch per pair of zeros. Where no start code can begin,
+// as in most of a busy picture's bytes, one load of each byte says so and
+// the whole test is skipped.
 
 // What the last bytes of a payload are padded with for a wide test: no
 // zero, no one, and as an id a slice's, so that no code is found in them.
@@ -70,42 +70,78 @@ __attribute__((target("avx2"))) std::uint64_t wanted32(const std::uint8_t *p) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(prefix, wanted)));
 }
 
-// Whether two bytes in a row are 0 among the 129 at `p`: a byte or'ed
-// with the next is 0 only there.
-__attribute__((target("avx2"))) bool zero_pair_avx2(const std::uint8_t *p) {
-    const auto *v = reinterpret_cast<const __m256i *>(p), *next = reinterpret_cast<const __m256i *>(p + 1);
-    __m256i pairs = _mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(next));
-    for (int k = 1; k < 4; ++k)
-        pairs = _mm256_min_epu8(pairs, _mm256_or_si256(_mm256_loadu_si256(v + k), _mm256_loadu_si256(next + k)));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(pairs, _mm256_setzero_si256())) != 0;
+// Whether a start code may begin among the 128 bytes at `p`. One at k puts
+// the bytes 0 0 or 0 1 into the two-byte word at k or k + 1, so of the 64
+// words from p + 1 one is then 0 once its lowest high bit is cleared. The
+// test needs no load at an odd step from another, and half as many loads.
+constexpr std::uint16_t not_high_one = 0xFEFF;
+
+__attribute__((target("avx2"))) bool maybe_code_avx2(const std::uint8_t *p) {
+    const auto *v = reinterpret_cast<const __m256i *>(p + 1);
+    const __m256i mask = _mm256_set1_epi16(static_cast<short>(not_high_one));
+    __m256i least = _mm256_and_si256(_mm256_loadu_si256(v), mask);
+    for (int k = 1; k < 4; ++k) least = _mm256_min_epu16(least, _mm256_and_si256(_mm256_loadu_si256(v + k), mask));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi16(least, _mm256_setzero_si256())) != 0;
 }
 
 __attribute__((target("avx2"))) std::uint64_t wanted64_avx2(const std::uint8_t *p) {
     return wanted32(p) | wanted32(p + 32) << 32;
 }
 
-__attribute__((target("avx512bw"))) std::uint64_t wanted64_avx512bw(const std::uint8_t *p) {
+// The last bytes, fewer than `reach`, copied and padded: a load past them
+// could leave the buffer.
+__attribute__((target("avx2"))) std::uint64_t wanted_tail_avx2(const std::uint8_t *p, std::size_t left) {
+    std::uint8_t tail[block + reach];
+    std::memset(tail, tail_padding, sizeof tail);
+    std::memcpy(tail, p, left);
+    return wanted64_avx2(tail);
+}
+
+// Bit k: a wanted code begins at byte k of b0, where b1 to b3 are the
+// bytes one to three further on.
+__attribute__((target("avx512bw"))) inline std::uint64_t wanted_avx512bw(__m512i b0, __m512i b1, __m512i b2,
+                                                                          __m512i b3) {
     const __m512i one = _mm512_set1_epi8(1), last_slice = _mm512_set1_epi8(static_cast<char>(0xAF));
-    const __m512i pair = _mm512_or_si512(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 1));
+    const __m512i pair = _mm512_or_si512(b0, b1);
     const __mmask64 zeros = _mm512_testn_epi8_mask(pair, pair);
-    const __mmask64 prefix = _mm512_mask_cmpeq_epi8_mask(zeros, _mm512_loadu_si512(p + 2), one);
-    const __m512i id = _mm512_sub_epi8(_mm512_loadu_si512(p + 3), one);  // as in wanted32
+    const __mmask64 prefix = _mm512_mask_cmpeq_epi8_mask(zeros, b2, one);
+    const __m512i id = _mm512_sub_epi8(b3, one);  // as in wanted32
     return _mm512_mask_cmpge_epu8_mask(prefix, id, last_slice);
 }
 
-__attribute__((target("avx512bw"))) bool zero_pair_avx512bw(const std::uint8_t *p) {
-    const __m512i pairs = _mm512_min_epu8(_mm512_or_si512(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 1)),
-                                          _mm512_or_si512(_mm512_loadu_si512(p + 64), _mm512_loadu_si512(p + 65)));
-    return _mm512_testn_epi8_mask(pairs, pairs) != 0;
+__attribute__((target("avx512bw"))) std::uint64_t wanted64_avx512bw(const std::uint8_t *p) {
+    return wanted_avx512bw(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 1), _mm512_loadu_si512(p + 2),
+                           _mm512_loadu_si512(p + 3));
+}
+
+// The first `bytes` at `from`, the padding in the rest: a masked load reads
+// nothing past them.
+__attribute__((target("avx512bw"))) inline __m512i padded_avx512bw(const std::uint8_t *from, std::size_t bytes) {
+    const __mmask64 present = bytes >= 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1;
+    return _mm512_mask_loadu_epi8(_mm512_set1_epi8(tail_padding), present, from);
+}
+
+// The last bytes tested in place: a copy's wide loads would wait for its
+// narrow stores to land.
+__attribute__((target("avx512bw"))) std::uint64_t wanted_tail_avx512bw(const std::uint8_t *p, std::size_t left) {
+    return wanted_avx512bw(padded_avx512bw(p, left), padded_avx512bw(p + 1, left - 1),
+                           padded_avx512bw(p + 2, left - 2), padded_avx512bw(p + 3, left - 3));
+}
+
+__attribute__((target("avx512bw"))) bool maybe_code_avx512bw(const std::uint8_t *p) {
+    const __m512i mask = _mm512_set1_epi16(static_cast<short>(not_high_one));
+    return _kor_mask64(_mm512_testn_epi16_mask(_mm512_loadu_si512(p + 1), mask),
+                       _mm512_testn_epi16_mask(_mm512_loadu_si512(p + 65), mask)) != 0;
 }
 
 // The scan of one width: pairs of 64-byte blocks while a whole test fits,
-// each block tested where the pair holds two zeros in a row; a last whole
-// block; then the last bytes copied, padded, and tested the same way.
-template <bool (*ZeroPair)(const std::uint8_t *), std::uint64_t (*Wanted)(const std::uint8_t *)>
+// each block tested where the pair may hold a start code; a last whole
+// block; then the last bytes, tested as if padded.
+template <bool (*MaybeCode)(const std::uint8_t *), std::uint64_t (*Wanted)(const std::uint8_t *),
+          std::uint64_t (*WantedTail)(const std::uint8_t *, std::size_t)>
 [[gnu::always_inline]] inline std::size_t scan_wide(const std::uint8_t *data, std::size_t i, std::size_t size) {
     for (; i + block + reach <= size; i += 2 * block) {
-        if (!ZeroPair(data + i)) [[likely]]
+        if (!MaybeCode(data + i)) [[likely]]
             continue;
         for (std::size_t at = i; at < i + 2 * block; at += block)
             if (const std::uint64_t codes = Wanted(data + at); codes != 0)
@@ -117,21 +153,17 @@ template <bool (*ZeroPair)(const std::uint8_t *), std::uint64_t (*Wanted)(const 
         i += block;
     }
     if (i + 3 >= size) return size;
-    std::uint8_t tail[block + reach];
-    const std::size_t left = size - i;  // fewer than `reach`
-    std::memset(tail, tail_padding, sizeof tail);
-    std::memcpy(tail, data + i, left);
-    const std::uint64_t codes = Wanted(tail);
+    const std::uint64_t codes = WantedTail(data + i, size - i);  // fewer than `reach`
     return codes != 0 ? i + static_cast<std::size_t>(__builtin_ctzll(codes)) : size;
 }
 
 __attribute__((target("avx2"))) std::size_t scan_avx2(const std::uint8_t *data, std::size_t i, std::size_t size) {
-    return scan_wide<zero_pair_avx2, wanted64_avx2>(data, i, size);
+    return scan_wide<maybe_code_avx2, wanted64_avx2, wanted_tail_avx2>(data, i, size);
 }
 
 __attribute__((target("avx512bw"))) std::size_t scan_avx512bw(const std::uint8_t *data, std::size_t i,
                                                                std::size_t size) {
-    return scan_wide<zero_pair_avx512bw, wanted64_avx512bw>(data, i, size);
+    return scan_wide<maybe_code_avx512bw, wanted64_avx512bw, wanted_tail_avx512bw>(data, i, size);
 }
 #endif
 
