@@ -291,6 +291,18 @@ TEST(replay, OverflowsAndLateUnitsPastTheFirstSecondAreCounted) {
     EXPECT_DOUBLE_EQ(d.first_late_after_startup_seconds, 1.5);
 }
 
+// Replays do not hear stamps: a walk of replays alone is spared them, and
+// one with a listener that does hear them still tells it every one.
+TEST_F(media_test, StampsGoOnlyToListenersThatHearThem) {
+    delivery_replay by_scr, by_disc(75);
+    EXPECT_FALSE(walk_fanout({&by_scr, &by_disc}).hears_stamps());
+    const reading alone = read(vcd);
+    const reading beside = read(vcd, &by_scr);
+    ASSERT_TRUE(alone.ok && beside.ok);
+    EXPECT_FALSE(alone.walk.stamp_events.empty());
+    EXPECT_EQ(beside.walk.stamp_events, alone.walk.stamp_events);
+}
+
 TEST_F(media_test, ReplayOfTheTargetsDefaultsHasNoLateUnits) {
     delivery_replay by_scr, by_disc(75);
     walk_fanout both({&by_scr, &by_disc});

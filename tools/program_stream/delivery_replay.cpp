@@ -206,6 +206,7 @@ struct delivery_replay::state {
 
 delivery_replay::delivery_replay(int disc_sectors_per_second, long long sector_bytes, pacing how)
     : state_(new state) {
+    hear_no_stamps();  // a replay times payloads by the clock, not by their stamps
     state_->pace = disc_sectors_per_second;
     state_->capped = how == pacing::capped;
     state_->sector_bytes = sector_bytes > 0 ? sector_bytes : 2324;
@@ -303,22 +304,50 @@ bool delivery_replay::in_sectors() const { return !state_->off_sectors; }
 
 double delivery_replay::drift_seconds() const { return state_->drift; }
 
+walk_fanout::walk_fanout(std::vector<walk_listener *> listeners) : listeners_(std::move(listeners)), heard_(listeners_) {
+    for (walk_listener *l : listeners_)
+        if (l->hears_stamps()) stamped_.push_back(l);
+    if (stamped_.empty()) hear_no_stamps();
+}
+
 void walk_fanout::pack(long long offset, long long scr, long long mux_rate, long long sector) {
     bool fell_quiet = false;
     for (walk_listener *l : heard_) {
         l->pack(offset, scr, mux_rate, sector);
         fell_quiet = fell_quiet || l->quiet();
     }
-    if (fell_quiet) std::erase_if(heard_, [](const walk_listener *l) { return l->quiet(); });
+    if (fell_quiet) {
+        std::erase_if(heard_, [](const walk_listener *l) { return l->quiet(); });
+        std::erase_if(stamped_, [](const walk_listener *l) { return l->quiet(); });
+    }
 }
+
+// Once the others fall quiet, one listener is most often left: the events
+// of every packet go straight on to it, the loop kept apart so that the
+// call keeps nothing for after it.
+namespace {
+
+[[gnu::noinline]] void data_to_all(const std::vector<walk_listener *> &heard, std::size_t stream, long long offset,
+                                   long long position, long long length, long long buffer_bound) {
+    for (walk_listener *l : heard) l->data(stream, offset, position, length, buffer_bound);
+}
+
+[[gnu::noinline]] void unit_to_all(const std::vector<walk_listener *> &heard, std::size_t stream, long long position,
+                                   long long decode_time) {
+    for (walk_listener *l : heard) l->unit(stream, position, decode_time);
+}
+
+}  // namespace
 
 void walk_fanout::data(std::size_t stream, long long offset, long long position, long long length,
                        long long buffer_bound) {
-    for (walk_listener *l : heard_) l->data(stream, offset, position, length, buffer_bound);
+    if (heard_.size() == 1) return heard_.front()->data(stream, offset, position, length, buffer_bound);
+    data_to_all(heard_, stream, offset, position, length, buffer_bound);
 }
 
 void walk_fanout::unit(std::size_t stream, long long position, long long decode_time) {
-    for (walk_listener *l : heard_) l->unit(stream, position, decode_time);
+    if (heard_.size() == 1) return heard_.front()->unit(stream, position, decode_time);
+    unit_to_all(heard_, stream, position, decode_time);
 }
 
 void walk_fanout::end() {
@@ -334,7 +363,7 @@ void walk_fanout::picture(std::size_t stream, const picture_info &p) {
 }
 
 void walk_fanout::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
-    for (walk_listener *l : heard_) l->stamps(stream, offset, pts, dts);
+    for (walk_listener *l : stamped_) l->stamps(stream, offset, pts, dts);
 }
 
 }  // namespace program_stream

@@ -257,12 +257,17 @@ public:
     // A listener that has nothing more to hear says so in its `pack`, once
     // and for good: a fanout then tells it only of the end.
     bool quiet() const { return quiet_; }
+    // Whether `stamps` tells this listener anything, fixed when it is made:
+    // a walk that no listener hears them of is spared the event.
+    bool hears_stamps() const { return hears_stamps_; }
 
 protected:
     void fall_quiet() { quiet_ = true; }
+    void hear_no_stamps() { hears_stamps_ = false; }
 
 private:
     bool quiet_ = false;
+    bool hears_stamps_ = true;
 };
 
 constexpr std::size_t max_streams = 64;
@@ -375,7 +380,7 @@ private:
 // Tells every listener it holds of each event, in order.
 class walk_fanout final : public walk_listener {
 public:
-    explicit walk_fanout(std::vector<walk_listener *> listeners) : listeners_(std::move(listeners)), heard_(listeners_) {}
+    explicit walk_fanout(std::vector<walk_listener *> listeners);
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
     void data(std::size_t stream, long long offset, long long position, long long length,
               long long buffer_bound) override;
@@ -387,7 +392,8 @@ public:
 
 private:
     std::vector<walk_listener *> listeners_;
-    std::vector<walk_listener *> heard_;  // those not quiet yet
+    std::vector<walk_listener *> heard_;    // those not quiet yet
+    std::vector<walk_listener *> stamped_;  // those of them that hear stamps
 };
 
 }  // namespace program_stream

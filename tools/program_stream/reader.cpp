@@ -105,7 +105,11 @@ private:
     bool system_header(const std::uint8_t *p, std::size_t length);
     bool pes_packet(const std::uint8_t *p, std::size_t length);
     void end_pack();
-    elementary_state *stream_for(std::uint8_t id, std::uint8_t sub, long long offset);
+    elementary_state *stream_for(std::uint8_t id, std::uint8_t sub, long long offset) {
+        const short slot = id == 0xBD ? index_of_sub_[sub] : index_of_id_[id];
+        return slot >= 0 ? &states_[static_cast<std::size_t>(slot)] : new_stream(id, sub, offset);
+    }
+    [[gnu::noinline]] elementary_state *new_stream(std::uint8_t id, std::uint8_t sub, long long offset);
     void cut(long long offset, const char *what);
     bool zero_run();
     void finish();
@@ -177,10 +181,10 @@ bool reader::find_first_pack() {
     return true;
 }
 
-elementary_state *reader::stream_for(std::uint8_t id, std::uint8_t sub, long long offset) {
+// A stream met for the first time; it has no state yet.
+elementary_state *reader::new_stream(std::uint8_t id, std::uint8_t sub, long long offset) {
     const bool private1 = id == 0xBD;
     short &slot = private1 ? index_of_sub_[sub] : index_of_id_[id];
-    if (slot >= 0) return &states_[static_cast<std::size_t>(slot)];
     if (r_.streams.size() >= max_streams) {
         if (!streams_full_)
             r_.oddities.push_back("more than " + std::to_string(max_streams) + " streams; the packet" + at(offset) +
@@ -472,8 +476,9 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         info.last_pts = shown;
     }
     if (listener_ != nullptr) {
-        listener_->stamps(s->index, offset, stamped ? unwrap(pts, scr_base_) : -1,
-                          stamped && dts >= 0 ? unwrap(dts, scr_base_) : -1);
+        if (listener_->hears_stamps())
+            listener_->stamps(s->index, offset, stamped ? unwrap(pts, scr_base_) : -1,
+                              stamped && dts >= 0 ? unwrap(dts, scr_base_) : -1);
         listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
     }
     detail::elementary_events events{listener_, &r_, s->position, structure_};

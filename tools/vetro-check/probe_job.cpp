@@ -422,7 +422,9 @@ void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &r
 class cell_restarts final : public program_stream::walk_listener {
 public:
     cell_restarts(program_stream::walk_listener &inner, const std::vector<std::uint64_t> &cell_starts)
-        : inner_(inner), starts_(cell_starts) {}
+        : inner_(inner), starts_(cell_starts) {
+        if (!inner.hears_stamps()) hear_no_stamps();
+    }
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override {
         const bool at_cell = std::binary_search(starts_.begin(), starts_.end(), static_cast<std::uint64_t>(offset));
         if (at_cell && last_scr >= 0 && scr < last_scr && restarts++ == 0) first_offset = offset;
