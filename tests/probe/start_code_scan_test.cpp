@@ -54,13 +54,17 @@ TEST(start_code_scan, RareCodesInLongRunsAreFound) {
 TEST(start_code_scan, ALoneCodeIsFoundAtEveryOffset) {
     // With nothing else near it, no false alarm of a wide test's first look
     // can hide a code that look does not see.
+    // Sizes whose last bytes are of every kind: none, a part of a test, a
+    // whole test and a part.
     const int widest = static_cast<int>(program_stream::detail::widest_scan());
-    for (std::size_t at = 0; at + 4 <= 400; ++at) {
-        std::vector<std::uint8_t> data(400, 0x55);
-        data[at] = 0, data[at + 1] = 0, data[at + 2] = 1, data[at + 3] = 0xB8;
-        for (int w = 0; w <= widest; ++w)
-            ASSERT_EQ(next_start_code(data.data(), 0, data.size(), static_cast<scan_width>(w)), at) << "width " << w;
-    }
+    for (std::size_t size : {std::size_t{70}, std::size_t{130}, std::size_t{131}, std::size_t{257}, std::size_t{400}})
+        for (std::size_t at = 0; at + 4 <= size; ++at) {
+            std::vector<std::uint8_t> data(size, 0x55);
+            data[at] = 0, data[at + 1] = 0, data[at + 2] = 1, data[at + 3] = 0xB8;
+            for (int w = 0; w <= widest; ++w)
+                ASSERT_EQ(next_start_code(data.data(), 0, size, static_cast<scan_width>(w)), at)
+                    << "width " << w << ", size " << size;
+        }
 }
 
 }  // namespace

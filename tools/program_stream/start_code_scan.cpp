@@ -134,11 +134,25 @@ __attribute__((target("avx512bw"))) bool maybe_code_avx512bw(const std::uint8_t 
                        _mm512_testn_epi16_mask(_mm512_loadu_si512(p + 65), mask)) != 0;
 }
 
+// The same first look at the last `left` bytes, fewer than a whole test
+// reads: the padding's words are never 0 once masked, so most payloads'
+// ends are passed over with one test.
+__attribute__((target("avx512bw"))) bool maybe_code_tail_avx512bw(const std::uint8_t *p, std::size_t left) {
+    const __m512i mask = _mm512_set1_epi16(static_cast<short>(not_high_one));
+    const __m512i far = left > 65 ? padded_avx512bw(p + 65, left - 65) : _mm512_set1_epi8(tail_padding);
+    return _kor_mask64(_mm512_testn_epi16_mask(padded_avx512bw(p + 1, left - 1), mask),
+                       _mm512_testn_epi16_mask(far, mask)) != 0;
+}
+
+// Where the last bytes cannot be looked at in place, the whole test is run.
+bool maybe_code_tail_always(const std::uint8_t *, std::size_t) { return true; }
+
 // The scan of one width: pairs of 64-byte blocks while a whole test fits,
-// each block tested where the pair may hold a start code; a last whole
-// block; then the last bytes, tested as if padded.
-template <bool (*MaybeCode)(const std::uint8_t *), std::uint64_t (*Wanted)(const std::uint8_t *),
-          std::uint64_t (*WantedTail)(const std::uint8_t *, std::size_t)>
+// each block tested where the pair may hold a start code; then, where a
+// first look at the rest may find one, a last whole block and the last
+// bytes, tested as if padded.
+template <bool (*MaybeCode)(const std::uint8_t *), bool (*MaybeCodeTail)(const std::uint8_t *, std::size_t),
+          std::uint64_t (*Wanted)(const std::uint8_t *), std::uint64_t (*WantedTail)(const std::uint8_t *, std::size_t)>
 [[gnu::always_inline]] inline std::size_t scan_wide(const std::uint8_t *data, std::size_t i, std::size_t size) {
     for (; i + block + reach <= size; i += 2 * block) {
         if (!MaybeCode(data + i)) [[likely]]
@@ -147,6 +161,7 @@ template <bool (*MaybeCode)(const std::uint8_t *), std::uint64_t (*Wanted)(const
             if (const std::uint64_t codes = Wanted(data + at); codes != 0)
                 return at + static_cast<std::size_t>(__builtin_ctzll(codes));
     }
+    if (i + 3 >= size || !MaybeCodeTail(data + i, size - i)) return size;
     if (i + reach <= size) {
         if (const std::uint64_t codes = Wanted(data + i); codes != 0)
             return i + static_cast<std::size_t>(__builtin_ctzll(codes));
@@ -158,12 +173,12 @@ template <bool (*MaybeCode)(const std::uint8_t *), std::uint64_t (*Wanted)(const
 }
 
 __attribute__((target("avx2"))) std::size_t scan_avx2(const std::uint8_t *data, std::size_t i, std::size_t size) {
-    return scan_wide<maybe_code_avx2, wanted64_avx2, wanted_tail_avx2>(data, i, size);
+    return scan_wide<maybe_code_avx2, maybe_code_tail_always, wanted64_avx2, wanted_tail_avx2>(data, i, size);
 }
 
 __attribute__((target("avx512bw"))) std::size_t scan_avx512bw(const std::uint8_t *data, std::size_t i,
                                                                std::size_t size) {
-    return scan_wide<maybe_code_avx512bw, wanted64_avx512bw, wanted_tail_avx512bw>(data, i, size);
+    return scan_wide<maybe_code_avx512bw, maybe_code_tail_avx512bw, wanted64_avx512bw, wanted_tail_avx512bw>(data, i, size);
 }
 #endif
 
