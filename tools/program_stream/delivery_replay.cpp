@@ -322,14 +322,19 @@ void walk_fanout::pack(long long offset, long long scr, long long mux_rate, long
     }
 }
 
-// Once the others fall quiet, one listener is most often left: the events
-// of every packet go straight on to it, the loop kept apart so that the
-// call keeps nothing for after it.
+// Once the others fall quiet, one listener is most often left, and one
+// that hears stamps: the events of every packet go straight on to it, the
+// loop kept apart so that the call keeps nothing for after it.
 namespace {
 
 [[gnu::noinline]] void data_to_all(const std::vector<walk_listener *> &heard, std::size_t stream, long long offset,
                                    long long position, long long length, long long buffer_bound) {
     for (walk_listener *l : heard) l->data(stream, offset, position, length, buffer_bound);
+}
+
+[[gnu::noinline]] void stamps_to_all(const std::vector<walk_listener *> &stamped, std::size_t stream, long long offset,
+                                     long long pts, long long dts) {
+    for (walk_listener *l : stamped) l->stamps(stream, offset, pts, dts);
 }
 
 [[gnu::noinline]] void unit_to_all(const std::vector<walk_listener *> &heard, std::size_t stream, long long position,
@@ -363,7 +368,8 @@ void walk_fanout::picture(std::size_t stream, const picture_info &p) {
 }
 
 void walk_fanout::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
-    for (walk_listener *l : stamped_) l->stamps(stream, offset, pts, dts);
+    if (stamped_.size() == 1) return stamped_.front()->stamps(stream, offset, pts, dts);
+    stamps_to_all(stamped_, stream, offset, pts, dts);
 }
 
 }  // namespace program_stream
