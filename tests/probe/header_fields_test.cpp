@@ -92,6 +92,35 @@ TEST(system_header, GivesItsBounds) {
     }
 }
 
+// ---- PES headers that do not hold together ----
+
+// Each is refused with the whole text: what is wrong, with which stream, where.
+TEST(pes_header_faults, NameTheStreamAndWhere) {
+    struct row {
+        std::uint8_t id;
+        bytes body;  // after the packet length
+        const char *message;
+    };
+    const row rows[] = {
+        {0xE0, {0x80, 0x00}, "a PES header that runs past its packet (stream 0xE0) at byte offset 14"},
+        {0xE0, {0x80, 0x00, 0x10}, "a PES header that runs past its packet (stream 0xE0) at byte offset 14"},
+        {0xC0, {0x80, 0x80, 0x02, 0x21, 0x00, 0x01},
+         "a PES header too short for its time stamps (stream 0xC0) at byte offset 14"},
+        {0xE0, {0x90, 0x00, 0x00},
+         "the packet of stream 0xE0 at byte offset 14 is scrambled (PES_scrambling_control 1): its content cannot be read"},
+        {0xE0, {0x00, 0x00}, "a PES header of neither the MPEG-1 nor the MPEG-2 form (stream 0xE0) at byte offset 14"},
+        {0xE0, {0x21, 0x00}, "a PES header that runs past its packet (stream 0xE0) at byte offset 14"},
+        {0xBD, {0x80, 0x00, 0x00, 0x80, 0x01},
+         "a private stream 1 packet shorter than its substream header (substream 0x80) at byte offset 14"},
+    };
+    for (const row &c : rows) {
+        const reading r = read(join({mpeg2_pack(), packet(c.id, c.body)}));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error.message, c.message);
+        EXPECT_EQ(r.error.offset, 14);
+    }
+}
+
 // ---- PES time stamps ----
 
 struct stamp_case {
