@@ -311,15 +311,28 @@ walk_fanout::walk_fanout(std::vector<walk_listener *> listeners) : listeners_(st
 }
 
 void walk_fanout::pack(long long offset, long long scr, long long mux_rate, long long sector) {
+    if (heard_.size() == 1) {  // the one left: no loop kept across its call
+        walk_listener *only = heard_.front();
+        only->pack(offset, scr, mux_rate, sector);
+        if (only->quiet()) [[unlikely]]
+            forget_quiet();
+        return;
+    }
+    pack_to_all(offset, scr, mux_rate, sector);
+}
+
+void walk_fanout::pack_to_all(long long offset, long long scr, long long mux_rate, long long sector) {
     bool fell_quiet = false;
     for (walk_listener *l : heard_) {
         l->pack(offset, scr, mux_rate, sector);
         fell_quiet = fell_quiet || l->quiet();
     }
-    if (fell_quiet) {
-        std::erase_if(heard_, [](const walk_listener *l) { return l->quiet(); });
-        std::erase_if(stamped_, [](const walk_listener *l) { return l->quiet(); });
-    }
+    if (fell_quiet) forget_quiet();
+}
+
+void walk_fanout::forget_quiet() {
+    std::erase_if(heard_, [](const walk_listener *l) { return l->quiet(); });
+    std::erase_if(stamped_, [](const walk_listener *l) { return l->quiet(); });
 }
 
 // Once the others fall quiet, one listener is most often left, and one

@@ -391,6 +391,9 @@ public:
     void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
 
 private:
+    [[gnu::noinline]] void pack_to_all(long long offset, long long scr, long long mux_rate, long long sector);
+    void forget_quiet();
+
     std::vector<walk_listener *> listeners_;
     std::vector<walk_listener *> heard_;    // those not quiet yet
     std::vector<walk_listener *> stamped_;  // those of them that hear stamps
