@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -49,6 +50,22 @@ void add_video_pack(bytes &out, double seconds, const bytes &payload, long long 
                                static_cast<std::uint8_t>(((pts >> 14) & 0xFE) | 1), static_cast<std::uint8_t>(pts >> 7),
                                static_cast<std::uint8_t>(((pts << 1) & 0xFE) | 1)});
     out.insert(out.end(), payload.begin(), payload.end());
+}
+
+// A 2048-byte pack at `seconds` with a PES packet of 100 bytes for each of
+// `ids`, without stamps, padded.
+void add_pack_of(bytes &out, double seconds, std::initializer_list<std::uint8_t> ids) {
+    bytes pack;
+    add_pack(pack, seconds, 24);
+    const std::size_t start = out.size();
+    out.insert(out.end(), pack.begin(), pack.begin() + 14);
+    for (const std::uint8_t id : ids) {
+        out.insert(out.end(), {0, 0, 1, id, 0, 103, 0x80, 0, 0});
+        out.insert(out.end(), 100, 0x55);
+    }
+    const std::size_t left = 2048 - (out.size() - start) - 6;
+    out.insert(out.end(), {0, 0, 1, 0xBE, static_cast<std::uint8_t>(left >> 8), static_cast<std::uint8_t>(left)});
+    out.insert(out.end(), left, 0xFF);
 }
 
 // MPEG-1 video at 352x240, 29.97 Hz, declaring 1,150,000 bit/s and a
@@ -110,6 +127,24 @@ TEST(FileJudge, ClockThatStartsAgainInAPackWithASystemHeaderIsAReset) {
     // Stream time runs on across both: 2 s, then 1 s more, then 0.5 s back.
     EXPECT_DOUBLE_EQ(reset->time_s, 2.0);
     EXPECT_DOUBLE_EQ(back->time_s, 3.0);
+}
+
+TEST(FileJudge, EveryPackCarriesOnePacket) {
+    // Two packets in a pack among others of one, and in the last.
+    bytes data;
+    add_pack(data, 0, 2048, true);
+    add_pack_of(data, 0.01, {0xE0});
+    add_pack_of(data, 0.02, {0xE0, 0xC0});
+    add_pack_of(data, 0.03, {0xE0});
+    add_pack_of(data, 0.04, {0xC0, 0xE0});
+    const auto found = judged(data, file_judge::disc::dvd);
+    const auto *two = tagged(found, "F002");
+    ASSERT_NE(two, nullptr);
+    EXPECT_TRUE(two->failure);
+    EXPECT_EQ(two->count, 2);
+    EXPECT_EQ(two->offset, 2 * 2048);
+    EXPECT_EQ(two->found, "2 packets");
+    EXPECT_EQ(tagged(found, "F001"), nullptr);
 }
 
 TEST(FileJudge, PackSizeIsTheFormats) {

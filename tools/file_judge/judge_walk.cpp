@@ -46,6 +46,29 @@ struct judge::state : walk_state {
         new_segment();
     }
     std::vector<std::uint64_t> cell_starts;
+    program_stream::walk_listener *next = nullptr;  // hears the walk after the judge
+
+    // The walk's events as the judge hears them.
+    void hear_pack(long long offset, long long scr, long long mux_rate, long long sector);
+    void hear_data(std::size_t stream, long long offset, long long position, long long length);
+    void hear_stamps(std::size_t stream, long long offset, long long pts_90khz, long long dts_90khz);
+    void hear_unit(std::size_t stream, long long position, long long decode_time);
+    void hear_end();
+    // The whole judgement, then the event passed on: out of line, so that
+    // the events judged inline keep nothing across a call.
+    [[gnu::noinline]] void pack_whole(long long offset, long long scr, long long mux_rate, long long sector) {
+        hear_pack(offset, scr, mux_rate, sector);
+        if (next != nullptr) next->pack(offset, scr, mux_rate, sector);
+    }
+    [[gnu::noinline]] void data_whole(std::size_t stream, long long offset, long long position, long long length,
+                                      long long buffer_bound) {
+        hear_data(stream, offset, position, length);
+        if (next != nullptr) next->data(stream, offset, position, length, buffer_bound);
+    }
+    [[gnu::noinline]] void stamps_whole(std::size_t stream, long long offset, long long pts, long long dts) {
+        hear_stamps(stream, offset, pts, dts);
+        if (next != nullptr && next->hears_stamps()) next->stamps(stream, offset, pts, dts);
+    }
     void close_pack(long long end, long long zero_sectors) {
         const long long size = end - pack_offset - zero_sectors * 2324;
         if (size != pack_bytes) pack_size.add(pack_offset, now(), [&] { return std::to_string(size) + " bytes"; });
@@ -107,14 +130,69 @@ long long walk_state::offset_of(std::size_t stream, long long position) const {
     return s.prev_offset + std::max(0LL, position - s.prev_position);
 }
 
-judge::judge(disc format, const program_stream::probe_result &result, std::vector<std::uint64_t> cell_starts)
+judge::judge(disc format, const program_stream::probe_result &result, std::vector<std::uint64_t> cell_starts,
+             program_stream::walk_listener *next)
     : state_(std::make_unique<state>(format, detail::limits_of(format), result)) {
     state_->cell_starts = std::move(cell_starts);
+    state_->next = next;
 }
 judge::~judge() = default;
 
+// Each event is judged, then passed on. The packs, payloads and stamps
+// of every packet that leave nothing to count are judged here, as the
+// whole judgement would judge them; only the others pay for its call.
 void judge::pack(long long offset, long long scr, long long mux_rate, long long sector) {
     state &w = *state_;
+    if (w.back_pending || w.packs == 0 || scr < w.scr || mux_rate < w.mux_low || mux_rate > w.mux_high ||
+        w.pack_packets > 1 || sector != w.pack_sector + 1 || offset - w.pack_offset != w.pack_bytes) [[unlikely]]
+        return w.pack_whole(offset, scr, mux_rate, sector);
+    w.scr = scr;
+    w.pack_offset = offset;
+    w.pack_sector = sector;
+    w.pack_packets = 0;
+    ++w.packs;
+    if (w.next != nullptr) w.next->pack(offset, scr, mux_rate, sector);
+}
+
+void judge::data(std::size_t stream, long long offset, long long position, long long length,
+                 long long buffer_bound) {
+    state &w = *state_;
+    detail::stream_state &s = w.streams[stream];
+    if (w.back_pending || s.first_offset < 0 || s.navigation) [[unlikely]]
+        return w.data_whole(stream, offset, position, length, buffer_bound);
+    s.prev_offset = s.data_offset, s.prev_position = s.data_position;
+    s.data_offset = offset, s.data_position = position;
+    s.end_position = position + length;
+    ++w.pack_packets;
+    if (w.next != nullptr) w.next->data(stream, offset, position, length, buffer_bound);
+}
+
+void judge::stamps(std::size_t stream, long long offset, long long pts, long long dts) {
+    state &w = *state_;
+    if (w.back_pending || pts >= 0) return w.stamps_whole(stream, offset, pts, dts);
+    if (w.next != nullptr && w.next->hears_stamps()) w.next->stamps(stream, offset, pts, dts);
+}
+
+void judge::unit(std::size_t stream, long long position, long long decode_time) {
+    state_->hear_unit(stream, position, decode_time);
+    if (state_->next != nullptr) state_->next->unit(stream, position, decode_time);
+}
+
+void judge::end() {
+    state_->hear_end();
+    if (state_->next != nullptr) state_->next->end();
+}
+
+void judge::part_start(long long offset) {
+    if (state_->next != nullptr) state_->next->part_start(offset);
+}
+
+void judge::picture(std::size_t stream, const program_stream::picture_info &p) {
+    if (state_->next != nullptr) state_->next->picture(stream, p);
+}
+
+void judge::state::hear_pack(long long offset, long long scr, long long mux_rate, long long sector) {
+    state &w = *this;
     if (w.back_pending) w.settle_back(false);
     if (w.packs > 0) {
         const long long zeros = sector - w.pack_sector - 1;
@@ -138,8 +216,8 @@ void judge::pack(long long offset, long long scr, long long mux_rate, long long 
 
 void judge::system_header(long long) { state_->settle_back(true); }
 
-void judge::data(std::size_t stream, long long offset, long long position, long long length, long long) {
-    state &w = *state_;
+void judge::state::hear_data(std::size_t stream, long long offset, long long position, long long length) {
+    state &w = *this;
     if (w.back_pending) w.settle_back(false);
     detail::stream_state &s = w.streams[stream];
     s.prev_offset = s.data_offset, s.prev_position = s.data_position;
@@ -171,8 +249,8 @@ void judge::data(std::size_t stream, long long offset, long long position, long 
     w.vobu_awaits_video = true;
 }
 
-void judge::stamps(std::size_t stream, long long offset, long long pts_90khz, long long dts_90khz) {
-    state &w = *state_;
+void judge::state::hear_stamps(std::size_t stream, long long offset, long long pts_90khz, long long dts_90khz) {
+    state &w = *this;
     if (w.back_pending) w.settle_back(false);
     if (pts_90khz < 0) return;
     const long long pts = pts_90khz * 300, dts = dts_90khz >= 0 ? dts_90khz * 300 : -1;
@@ -251,8 +329,8 @@ void judge::picture_coding(std::size_t stream, int structure, bool, bool repeat_
     else if (repeat_first_field) ++w.vobu_fields;
 }
 
-void judge::unit(std::size_t stream, long long position, long long decode_time) {
-    state &w = *state_;
+void judge::state::hear_unit(std::size_t stream, long long position, long long decode_time) {
+    state &w = *this;
     if (stream != w.video) return;
     if (w.vbv_decode >= 0) w.vbv_remove(position - w.vbv_position);
     w.vbv_position = position;
@@ -260,8 +338,8 @@ void judge::unit(std::size_t stream, long long position, long long decode_time) 
     w.vbv_decode = decode_time;
 }
 
-void judge::end() {
-    state &w = *state_;
+void judge::state::hear_end() {
+    state &w = *this;
     w.settle_back(false);
     if (w.packs > 0) w.close_pack(w.result.bytes, w.result.zero_sectors - w.zero_sectors_between);
     w.close_gop();

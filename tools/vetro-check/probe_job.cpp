@@ -467,18 +467,17 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     std::vector<program_stream::walk_listener *> replays_of{&by_scr};
     if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
     if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
-    std::unique_ptr<file_judge::judge> judge;
-    if (as) judge = std::make_unique<file_judge::judge>(*as, report.stream, cell_starts);
-    // Every event of every packet passes here: one fanout, and for a
-    // disc's title the cells' layer before the replays alone.
-    const bool title = !cell_starts.empty();
-    if (judge && !title) replays_of.push_back(judge.get());
+    // Every event of every packet passes here: the judge first, where
+    // there is one, which passes each on; for a disc's title the cells'
+    // layer; then the replays' fanout.
     program_stream::walk_fanout replays(std::move(replays_of));
     cell_restarts cells(replays, cell_starts);
-    std::vector<program_stream::walk_listener *> title_of{&cells};
-    if (judge) title_of.push_back(judge.get());
-    program_stream::walk_fanout title_walk(std::move(title_of));
-    program_stream::walk_listener *walk = title ? static_cast<program_stream::walk_listener *>(&title_walk) : &replays;
+    program_stream::walk_listener *walk = cell_starts.empty() ? static_cast<program_stream::walk_listener *>(&replays) : &cells;
+    std::unique_ptr<file_judge::judge> judge;
+    if (as) {
+        judge = std::make_unique<file_judge::judge>(*as, report.stream, cell_starts, walk);
+        walk = judge.get();
+    }
     if (!program_stream::read_program_stream(source, report.stream, fault, walk, judge.get())) {
         error = fault.message;
         return false;
