@@ -89,11 +89,10 @@ private:
         error_ = {message, offset};
         return false;
     }
-    // A packet's fault: `before`, the stream's id, `after`, where. Kept out
-    // of line, so that the parse of every packet carries no text.
-    [[gnu::cold, gnu::noinline]] bool packet_fault(const char *before, std::uint8_t id, const char *after,
-                                                   long long offset) {
-        return fail(before + hex(id) + after + at(offset), offset);
+    // A packet's fault: `before`, the stream's id in brackets, where. Kept
+    // out of line, so that the parse of every packet carries no text.
+    [[gnu::cold, gnu::noinline]] bool packet_fault(const char *before, std::uint8_t id, long long offset) {
+        return fail(before + hex(id) + ")" + at(offset), offset);
     }
     [[gnu::cold, gnu::noinline]] bool scrambled(std::uint8_t id, int scrambling, long long offset) {
         return fail("the packet of stream " + hex(id) + at(offset) + " is scrambled (PES_scrambling_control " +
@@ -388,16 +387,16 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         --pack_packets_;
         return true;  // a map, a directory or a stream this reader leaves alone
     } else if (length > 6 && (p[6] & 0xC0) == 0x80) {
-        if (length < 9) return packet_fault("a PES header that runs past its packet (stream ", id, ")", offset);
+        if (length < 9) return packet_fault("a PES header that runs past its packet (stream ", id, offset);
         const int scrambling = (p[6] >> 4) & 3;
         if (scrambling != 0) return scrambled(id, scrambling, offset);
         const int flags = p[7];
         header = 9 + p[8];
-        if (header > length) return packet_fault("a PES header that runs past its packet (stream ", id, ")", offset);
+        if (header > length) return packet_fault("a PES header that runs past its packet (stream ", id, offset);
         std::size_t f = 9;
         const int stamps = flags >> 6;
         const std::size_t needed = 9 + (stamps == 2 ? 5 : stamps == 3 ? 10 : 0);
-        if (needed > header) return packet_fault("a PES header too short for its time stamps (stream ", id, ")", offset);
+        if (needed > header) return packet_fault("a PES header too short for its time stamps (stream ", id, offset);
         if (stamps >= 2) {
             stamped = true;
             pts = read33(p + f);
@@ -426,7 +425,7 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         const int kind = f < length ? p[f] >> 4 : -1;
         if (kind == 2 || kind == 3) {
             if (f + (kind == 3 ? 10 : 5) > length)
-                return packet_fault("a PES header that runs past its packet (stream ", id, ")", offset);
+                return packet_fault("a PES header that runs past its packet (stream ", id, offset);
             stamped = true;
             pts = read33(p + f);
             if (kind == 3) dts = read33(p + f + 5);
@@ -434,7 +433,7 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         } else if (f < length && p[f] == 0x0F) {
             ++f;
         } else {
-            return packet_fault("a PES header of neither the MPEG-1 nor the MPEG-2 form (stream ", id, ")", offset);
+            return packet_fault("a PES header of neither the MPEG-1 nor the MPEG-2 form (stream ", id, offset);
         }
         header = f;
     }
@@ -447,8 +446,7 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
         sub = p[header];
         skip = (sub >= 0x80 && sub <= 0x8F) ? 4 : (sub >= 0xA0 && sub <= 0xA7) ? 7 : 1;
         if (header + skip > length)
-            return packet_fault("a private stream 1 packet shorter than its substream header (substream ", sub, ")",
-                                offset);
+            return packet_fault("a private stream 1 packet shorter than its substream header (substream ", sub, offset);
     }
     elementary_state *s = stream_for(id, sub, offset);
     if (s == nullptr) return true;
