@@ -4,6 +4,7 @@
 # must agree with the file's size within 0.5 %.
 #   FFMPEG, TOOL, EMULATOR   the programs and what runs vetro-check
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/emulated_run.cmake)
 
 set(stream real-vcd.mpg)
 file(REMOVE ${stream})
@@ -18,8 +19,7 @@ if(NOT rc EQUAL 0 OR NOT EXISTS ${stream})
 endif()
 file(SIZE ${stream} actual)
 
-execute_process(COMMAND ${EMULATOR} "${TOOL}" --json --preset vcd --duration 30
-  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+emulated_run(COMMAND ${EMULATOR} "${TOOL}" --json --preset vcd --duration 30 OUT out ERR err RC rc)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "\"stream\": {[^}]*\"bytes\": ([0-9]+)")
   message(FATAL_ERROR "vetro-check gave no stream size (${rc}): ${out}${err}")
 endif()

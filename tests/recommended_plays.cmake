@@ -8,6 +8,7 @@
 #   FFMPEG, TOOL, EMULATOR   the programs and what runs vetro-check
 #   PREFIX                   what the tool needs before an absolute path (Z: under Wine)
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/emulated_run.cmake)
 
 set(seconds 4)
 set(quiet -nostdin -hide_banner -loglevel error -y)
@@ -27,8 +28,7 @@ endfunction()
 # NAME "VIDEO INPUT" "FIT ARGS" "MUX ARGS" AUDIO_PATHS...: muxes the video
 # and the audio at the recommended rate and replays the result.
 function(plays name video_input fit_args mux_args)
-  execute_process(COMMAND ${EMULATOR} "${TOOL}" --json --fit ${fit_args}
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  emulated_run(COMMAND ${EMULATOR} "${TOOL}" --json --fit ${fit_args} OUT out ERR err RC rc)
   if(NOT rc EQUAL 0 OR NOT out MATCHES "\"recommended_mux_rate\": ([0-9]+)")
     message(FATAL_ERROR "${name}: vetro-check recommended no mux rate (${rc}): ${out}${err}")
   endif()
@@ -44,8 +44,8 @@ function(plays name video_input fit_args mux_args)
   endforeach()
   file(REMOVE ${name}.mpg)
   ffmpeg_run("mux ${name} at ${units} units" ${inputs} ${maps} -c copy ${mux_args} -muxrate ${bit_s} ${name}.mpg)
-  execute_process(COMMAND ${EMULATOR} "${TOOL}" --json --probe "${PREFIX}${CMAKE_CURRENT_BINARY_DIR}/${name}.mpg"
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  emulated_run(COMMAND ${EMULATOR} "${TOOL}" --json --probe "${PREFIX}${CMAKE_CURRENT_BINARY_DIR}/${name}.mpg"
+               OUT out ERR err RC rc)
   if(NOT rc EQUAL 0 OR out MATCHES "\"D001:")
     message(FATAL_ERROR "${name} muxed at the recommended ${units} units does not play (${rc}): ${out}${err}")
   endif()

@@ -11,14 +11,14 @@
 #   LSDVD            when set, lsdvd's XML: its titles' lengths must be the
 #                    IFO times of the first input's titles
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
 
 string(REPLACE "|" ";" inputs "${INPUTS}")
 set(args "")
 foreach(input IN LISTS inputs)
   list(APPEND args "${PREFIX}${DIR}/${input}")
 endforeach()
-execute_process(COMMAND ${EMULATOR} "${TOOL}" --json ${args}
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+emulated_run(COMMAND ${EMULATOR} "${TOOL}" --json ${args} OUT out ERR err RC rc)
 message(STATUS "exit ${rc}\n${out}${err}")
 if(NOT rc STREQUAL "0")
   message(FATAL_ERROR "exit status ${rc}, expected 0")

@@ -12,6 +12,7 @@
 # status. A line "..." matches any lines there (none too), and "..." inside
 # a line any text there. Line endings are normalised first.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
 
 # Lines as a CMake list whose elements keep their ";", "[" and "]".
 string(ASCII 1 semicolon)
@@ -201,8 +202,8 @@ foreach(k RANGE 1 ${examples})
       list(REMOVE_AT expected -1)
     endif()
   endif()
-  execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args} WORKING_DIRECTORY "${WORK}"
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
+  emulated_run(COMMAND ${EMULATOR} "${TOOL}" ${args} OPTIONS WORKING_DIRECTORY "${WORK}" TIMEOUT 120
+               OUT out ERR err RC rc EXPECTED "${want_rc}")
   split_lines("${out}" actual)
   lines_match("${expected}" "${actual}" ok)
   if(NOT want_rc STREQUAL "" AND NOT rc STREQUAL want_rc)

@@ -5,12 +5,13 @@
 #   VERDICT, WORDS          takes, warns or refuses; a regular expression of its words
 #   FINDINGS                "none", or "F004 failure, F033 warning", ...
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
 
 set(args --json --probe "${PREFIX}${FILE}")
 if(NOT AS STREQUAL "none")
   list(APPEND args --as ${AS})
 endif()
-execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+emulated_run(COMMAND ${EMULATOR} "${TOOL}" ${args} OUT out ERR err RC rc)
 message(STATUS "exit ${rc}\n${out}${err}")
 
 # What the judge found, as "TAG column" items.

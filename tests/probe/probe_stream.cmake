@@ -11,10 +11,11 @@
 #   EXPECT           regular expressions the output must match, separated by @@
 #   REJECT           a regular expression the output must not match
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
 
 string(REPLACE "|" ";" extra "${EXTRA}")
-execute_process(COMMAND ${EMULATOR} "${TOOL}" --json --probe "${PREFIX}${FILE}" ${extra}
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+emulated_run(COMMAND ${EMULATOR} "${TOOL}" --json --probe "${PREFIX}${FILE}" ${extra}
+             OUT out ERR err RC rc EXPECTED "${RC}")
 message(STATUS "exit ${rc}\n${out}${err}")
 if(NOT rc STREQUAL RC)
   message(FATAL_ERROR "exit status ${rc}, expected ${RC}")

@@ -14,6 +14,7 @@
 #   EXTRA                   optional: more arguments for both judgements,
 #                           separated by |
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -24,9 +25,9 @@ if(NOT AS STREQUAL "none")
 endif()
 string(REPLACE "|" ";" extra "${EXTRA}")
 list(APPEND args ${extra})
-execute_process(COMMAND ${EMULATOR} "${TOOL}" ${args} OUTPUT_VARIABLE json RESULT_VARIABLE rc)
+emulated_run(COMMAND ${EMULATOR} "${TOOL}" ${args} OUT json ERR err RC rc)
 if(TAG AND NOT json MATCHES "\"tag\": \"${TAG}\"")
-  message(FATAL_ERROR "the file has no ${TAG} to mend:\n${json}")
+  message(FATAL_ERROR "the file has no ${TAG} to mend (exit ${rc}):\n${json}${err}")
 endif()
 string(JSON work GET "${json}" remedy whole work)
 string(JSON steps LENGTH "${json}" remedy whole steps)
@@ -54,7 +55,7 @@ endfunction()
 
 # The text answer prints each step as the JSON's line for this system.
 string(REPLACE "--json;" "" text_args "${args}")
-execute_process(COMMAND ${EMULATOR} "${TOOL}" ${text_args} OUTPUT_VARIABLE text ERROR_QUIET)
+emulated_run(COMMAND ${EMULATOR} "${TOOL}" ${text_args} OUT text ERR err RC rc)
 string(REPLACE "\r" "" text "${text}")
 set(line_key posix)
 if(PREFIX)
@@ -100,8 +101,8 @@ set(check --json --probe "${PREFIX}${out}" ${extra})
 if(NOT CHECK_AS STREQUAL "none")
   list(APPEND check --as ${CHECK_AS})
 endif()
-execute_process(COMMAND ${EMULATOR} "${TOOL}" ${check} OUTPUT_VARIABLE judged RESULT_VARIABLE rc)
-message(STATUS "the mended file: exit ${rc}\n${judged}")
+emulated_run(COMMAND ${EMULATOR} "${TOOL}" ${check} OUT judged ERR err RC rc)
+message(STATUS "the mended file: exit ${rc}\n${judged}${err}")
 # A failing finding is in "failures" too; a title too large for the disc
 # asked about has a remedy of its own.
 if(judged MATCHES "\"tags\": \\[\"disc\"\\]")
