@@ -132,9 +132,15 @@ if [ -x "$exe" ] && command -v wine >/dev/null; then
     export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     wineserver -p 60 || true  # kept running between the runs (already running is fine)
     wine "$exe" --preset dvd >/dev/null 2>&1 || true
-    windows=$(interleave "$one" "$rounds" -- "${probe[@]}" "$big" -- wine "$exe" --json --probe "Z:$PWD/$big")
-    echo "== 1 GB under Wine, one core"
+    empty=build/windows/bin/vetro_empty_program.exe
+    windows=$(interleave "$one" "$rounds" -- "${probe[@]}" "$big" -- wine "$exe" --json --probe "Z:$PWD/$big" \
+        $([ -x "$empty" ] && echo "-- wine $empty"))
+    echo "== 1 GB under Wine, one core (the last row, if any: a program that does nothing)"
     echo "$windows"
     verdict "Wine: vetro-check.exe --probe / native" "$(ratio "$(field "$windows" 2 1)" "$(field "$windows" 1 1)")" "<=" 1.2
+    if [ -x "$empty" ]; then
+        echo "Wine starts and ends a program that does nothing in $(field "$windows" 3 1) ms;" \
+             "the bound leaves $(echo "scale=1; $(field "$windows" 1 1) / 5" | bc) ms for all that Wine adds (information)"
+    fi
 fi
 exit "$status"
