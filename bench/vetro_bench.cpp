@@ -17,7 +17,7 @@
 // results and is skipped with an error when they are not the expected ones.
 // --vetro-enforce exits 1 when a ratio is missed; --vetro-iterations=N runs
 // every case exactly N times (for counting instructions, see
-// tools/bench-instructions.sh, which holds the same ratios).
+// scripts/bench-instructions.sh, which holds the same ratios).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -17,13 +17,13 @@ install(TARGETS vetro EXPORT vetroTargets
 install(FILES ${PROJECT_SOURCE_DIR}/include/vetro.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 if(TARGET vetro-check)
   install(TARGETS vetro-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
-  set(vetro_manual ${PROJECT_SOURCE_DIR}/tools/vetro-check/vetro-check.1)
+  set(vetro_manual ${PROJECT_SOURCE_DIR}/programs/vetro-check/vetro-check.1)
   if(NOT WIN32)
     # Compressed, as Linux systems ship manual pages; -n keeps it reproducible.
     set(vetro_manual ${CMAKE_CURRENT_BINARY_DIR}/vetro-check.1.gz)
     add_custom_command(OUTPUT ${vetro_manual}
-      COMMAND ${VETRO_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/tools/vetro-check/vetro-check.1 > ${vetro_manual}
-      DEPENDS ${PROJECT_SOURCE_DIR}/tools/vetro-check/vetro-check.1)
+      COMMAND ${VETRO_GZIP} -9n -c ${PROJECT_SOURCE_DIR}/programs/vetro-check/vetro-check.1 > ${vetro_manual}
+      DEPENDS ${PROJECT_SOURCE_DIR}/programs/vetro-check/vetro-check.1)
     add_custom_target(vetro_manual ALL DEPENDS ${vetro_manual})
   endif()
   install(FILES ${vetro_manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)

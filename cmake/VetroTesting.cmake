@@ -31,7 +31,7 @@ function(vetro_add_wine_prefix_setup)
   string(REPLACE ";" " " emulator "${CMAKE_CROSSCOMPILING_EMULATOR}")
   add_test(NAME vetro_wine_prefix
     COMMAND ${CMAKE_COMMAND} "-DEMULATOR=${emulator}" "-DWINESERVER=${VETRO_WINESERVER}"
-            -P ${PROJECT_SOURCE_DIR}/tests/wine_prefix.cmake)
+            -P ${PROJECT_SOURCE_DIR}/tests/support/wine_prefix.cmake)
   set_tests_properties(vetro_wine_prefix PROPERTIES FIXTURES_SETUP vetro_wine_prefix)
   vetro_test_environment(vetro_wine_prefix)
 endfunction()

@@ -11,7 +11,7 @@
 #   LSDVD            when set, lsdvd's XML: its titles' lengths must be the
 #                    IFO times of the first input's titles
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/emulated_run.cmake)
 
 string(REPLACE "|" ";" inputs "${INPUTS}")
 set(args "")

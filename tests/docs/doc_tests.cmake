@@ -2,7 +2,7 @@
 # their option lists held to the tool's. The files the examples read are
 # made once per build tree, as the demo makes them.
 set(doc_work ${CMAKE_CURRENT_BINARY_DIR}/doc-work)
-add_test(NAME vetro_doc_media COMMAND ${VETRO_BASH} ${PROJECT_SOURCE_DIR}/tools/demo-media.sh ${doc_work}/build/demo)
+add_test(NAME vetro_doc_media COMMAND ${VETRO_BASH} ${PROJECT_SOURCE_DIR}/scripts/demo-media.sh ${doc_work}/build/demo)
 set_tests_properties(vetro_doc_media PROPERTIES FIXTURES_SETUP vetro_doc_media)
 
 file(GLOB documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/*.md)
@@ -16,7 +16,7 @@ foreach(document IN LISTS documents)
   # The tool's guide shows what the demo prints.
   set(demo "")
   if(name STREQUAL "vetro_check")
-    set(demo -DDEMO=${PROJECT_SOURCE_DIR}/tools/demo.sh)
+    set(demo -DDEMO=${PROJECT_SOURCE_DIR}/scripts/demo.sh)
   endif()
   add_test(NAME vetro_doc_examples_${name}
     COMMAND ${CMAKE_COMMAND} -DDOC=${document} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator}
@@ -28,6 +28,6 @@ endforeach()
 
 add_test(NAME vetro_doc_option_lists
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator}
-          -DMANUAL=${PROJECT_SOURCE_DIR}/tools/vetro-check/vetro-check.1
+          -DMANUAL=${PROJECT_SOURCE_DIR}/programs/vetro-check/vetro-check.1
           -DGUIDE=${PROJECT_SOURCE_DIR}/docs/vetro-check.md -P ${CMAKE_CURRENT_SOURCE_DIR}/docs/option_lists.cmake)
 vetro_test_environment(vetro_doc_option_lists)

@@ -12,7 +12,7 @@
 # status. A line "..." matches any lines there (none too), and "..." inside
 # a line any text there. Line endings are normalised first.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/emulated_run.cmake)
 
 # Lines as a CMake list whose elements keep their ";", "[" and "]".
 string(ASCII 1 semicolon)
@@ -143,7 +143,7 @@ foreach(line IN LISTS doc_lines)
     continue()
   endif()
   if(NOT in_fence)
-    if(line MATCHES "tools/demo\\.sh` prints")
+    if(line MATCHES "scripts/demo\\.sh` prints")
       set(demo_next TRUE)
     endif()
     continue()
@@ -203,7 +203,7 @@ foreach(k RANGE 1 ${examples})
     endif()
   endif()
   emulated_run(COMMAND ${EMULATOR} "${TOOL}" ${args} OPTIONS WORKING_DIRECTORY "${WORK}" TIMEOUT 120
-               OUT out ERR err RC rc EXPECTED "${want_rc}")
+               OUT out ERR err RC rc)
   split_lines("${out}" actual)
   lines_match("${expected}" "${actual}" ok)
   if(NOT want_rc STREQUAL "" AND NOT rc STREQUAL want_rc)

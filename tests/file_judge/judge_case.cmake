@@ -5,7 +5,7 @@
 #   VERDICT, WORDS          takes, warns or refuses; a regular expression of its words
 #   FINDINGS                "none", or "F004 failure, F033 warning", ...
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/emulated_run.cmake)
 
 set(args --json --probe "${PREFIX}${FILE}")
 if(NOT AS STREQUAL "none")

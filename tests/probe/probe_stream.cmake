@@ -11,11 +11,11 @@
 #   EXPECT           regular expressions the output must match, separated by @@
 #   REJECT           a regular expression the output must not match
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/emulated_run.cmake)
 
 string(REPLACE "|" ";" extra "${EXTRA}")
 emulated_run(COMMAND ${EMULATOR} "${TOOL}" --json --probe "${PREFIX}${FILE}" ${extra}
-             OUT out ERR err RC rc EXPECTED "${RC}")
+             OUT out ERR err RC rc)
 message(STATUS "exit ${rc}\n${out}${err}")
 if(NOT rc STREQUAL RC)
   message(FATAL_ERROR "exit status ${rc}, expected ${RC}")

@@ -14,7 +14,7 @@
 #   EXTRA                   optional: more arguments for both judgements,
 #                           separated by |
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/../emulated_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/emulated_run.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")

@@ -4,7 +4,7 @@
 # must agree with the file's size within 0.5 %.
 #   FFMPEG, TOOL, EMULATOR   the programs and what runs vetro-check
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/emulated_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/emulated_run.cmake)
 
 set(stream real-vcd.mpg)
 file(REMOVE ${stream})

@@ -6,10 +6,10 @@
 # no late access unit, D001). Writes the table of needs that the recommended
 # mux rate of --fit is fitted to. Runs outside CI: a full run takes a while.
 #
-#   tools/measure-margins.sh [TABLE]          measure every job (default
-#                                             tools/margins.tsv)
-#   tools/measure-margins.sh --streams        only make the streams
-#   tools/measure-margins.sh --check [TABLE]  compare the table with what
+#   scripts/measure-margins.sh [TABLE]          measure every job (default
+#                                             programs/vetro-check/margins.tsv)
+#   scripts/measure-margins.sh --streams        only make the streams
+#   scripts/measure-margins.sh --check [TABLE]  compare the table with what
 #                                             vetro-check --fit recommends
 #   VETRO_CHECK        the vetro-check to ask (default build/native/bin/vetro-check)
 #   MEASURE_SECONDS    length of each stream (default 120; 20 at least)
@@ -273,7 +273,7 @@ check_table() { # table
 }
 
 case ${1:-} in
-    --check) check_table "${2:-tools/margins.tsv}"; exit ;;
+    --check) check_table "${2:-programs/vetro-check/margins.tsv}"; exit ;;
     --stream) "$2_stream" "$3" "$4" >/dev/null; exit ;;
     --one) shift; measure_one "$@"; exit ;;
 esac
@@ -283,14 +283,14 @@ selected() { jobs_list | grep -E -- "${MEASURE_ONLY:-.}"; }
 mkdir -p "$work/streams" "$work/trials"
 # The streams first, each once, several at a time.
 selected | awk '{ print "video", $1, $2; n = split($3, audio, "+"); for (i = 1; i <= n; i++) print "audio", $1, audio[i] }' | sort -u |
-    xargs -P "$jobs" -L 1 bash "$root/tools/measure-margins.sh" --stream
+    xargs -P "$jobs" -L 1 bash "$root/scripts/measure-margins.sh" --stream
 [ "${1:-}" = --streams ] && exit
 
-table=${1:-tools/margins.tsv}
+table=${1:-programs/vetro-check/margins.tsv}
 [ -x "$vetro_check" ] || { echo "no vetro-check at $vetro_check (VETRO_CHECK names it)" >&2; exit 2; }
 "$vetro_check" --help | grep -q -- --probe || { echo "$vetro_check has no --probe" >&2; exit 2; }
 rows=$work/rows.tsv
-selected | xargs -P "$jobs" -L 1 bash "$root/tools/measure-margins.sh" --one >"$rows"
+selected | xargs -P "$jobs" -L 1 bash "$root/scripts/measure-margins.sh" --one >"$rows"
 {
     echo "# Mux rates real multiplexers need, in units of 400 bit/s: the lowest rate from"
     echo "# which every rate tried plays (no late access unit, D001, in vetro-check --probe),"
@@ -300,7 +300,7 @@ selected | xargs -P "$jobs" -L 1 bash "$root/tools/measure-margins.sh" --one >"$
     echo "# mplex's alone for LPCM (ffmpeg's LPCM packets trail their time stamps at every rate"
     echo "# near the need, which no margin mends). audio: several streams joined by +, the"
     echo "# first the job's own; the rules' need counts the first alone."
-    echo "# Measured $(date -u +%Y-%m-%d) with tools/measure-margins.sh:"
+    echo "# Measured $(date -u +%Y-%m-%d) with scripts/measure-margins.sh:"
     echo "#   $(ffmpeg -version | head -n 1)"
     echo "#   $(mplex 2>&1 | head -n 1)"
     echo "#   $("$vetro_check" --version | head -n 1), its delivery replay judging"

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Fits the costs of tools/vetro-check/margin_model.cpp to the table of
-measured needs (tools/margins.tsv): for each format, the video cost, one
+"""Fits the costs of programs/vetro-check/margin_model.cpp to the table of
+measured needs (programs/vetro-check/margins.tsv): for each format, the video cost, one
 cost for each audio kind, the fixed cost and the floor such that every
 row's recommended rate carries the row's need, lies at most 1 % above it
 (3 % for SVCD, below; or at the rules' own need where that is higher)
@@ -8,7 +8,7 @@ and within the format's standard rate wherever the need is; of those, the
 widest margin over every need (up to 0.5 %), then the least costs. Prints
 the coefficients, then each row.
 
-    tools/fit-margins.py [TABLE]
+    scripts/fit-margins.py [TABLE]
 """
 import sys
 from collections import defaultdict
@@ -133,7 +133,7 @@ def fit(rows):
 
 
 def main():
-    table = sys.argv[1] if len(sys.argv) > 1 else "tools/margins.tsv"
+    table = sys.argv[1] if len(sys.argv) > 1 else "programs/vetro-check/margins.tsv"
     formats = defaultdict(list)
     for line in open(table):
         if line.startswith("#") or line.startswith("format\t") or not line.strip():

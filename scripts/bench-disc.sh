@@ -55,7 +55,7 @@ if [ ! -s "$work/full.iso" ]; then
 fi
 cat "$work"/vcd.* "$work"/title.vob "$work"/dvd.iso >/dev/null
 
-source tools/bench-timing.sh
+source scripts/bench-timing.sh
 
 status=0
 compare() {    # NAME PLAIN IMAGE

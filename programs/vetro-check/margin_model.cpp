@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::int64_t million = 1000000;
 
-// Fitted to tools/margins.tsv by tools/fit-margins.py: every row's rate
+// Fitted to programs/vetro-check/margins.tsv by scripts/fit-margins.py: every row's rate
 // carries its need, at most 1 % above it (SVCD: 3 %, its needs not growing
 // in a straight line) or at the rules' need where that is higher, and
 // within the format's standard rate wherever the need is (SVCD excepted).

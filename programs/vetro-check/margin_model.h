@@ -6,8 +6,8 @@
 // alignment), a format may add a fixed cost (DVD's navigation packs), and a
 // muxer that writes the format's sectors at a fixed pace needs that pace
 // whatever the job carries. The costs are fitted to the needs measured by
-// tools/measure-margins.sh (the table tools/margins.tsv, fitted by
-// tools/fit-margins.py).
+// scripts/measure-margins.sh (the table programs/vetro-check/margins.tsv, fitted by
+// scripts/fit-margins.py).
 #ifndef VETRO_CHECK_MARGIN_MODEL_H
 #define VETRO_CHECK_MARGIN_MODEL_H
 

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 # Only what building and running the Windows programs needs (llvm makes
 # the MSVC import library).
 vetro_packages=(cmake make g++-mingw-w64-x86-64 llvm wine wine64 ffmpeg)
-source tools/ensure-packages.sh
+source scripts/ensure-packages.sh
 
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cmake --preset windows >/dev/null
@@ -48,7 +48,7 @@ check --json --preset dvd --mux-units 21497
 check --preset dvd --full
 check --preset dvd --full --sample-rate 44.1k
 # Three seconds of SVCD from ffmpeg's test sources, read from its own headers.
-bash tools/demo-media.sh build/demo
+bash scripts/demo-media.sh build/demo
 check --probe build/demo/svcd.mpg --show
 # The same file judged as an SVCD: ffmpeg wrote the square pixels of its
 # source as aspect code 1, which SVCD does not have.

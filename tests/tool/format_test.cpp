@@ -7,7 +7,7 @@
 #include <string>
 
 #include "probe_job.h"
-#include "stream_builder.h"
+#include "probe/stream_builder.h"
 
 namespace {
 

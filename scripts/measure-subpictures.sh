@@ -6,7 +6,7 @@
 # them), 2048 bytes each, over the duration are the rate. Runs outside CI
 # (it needs a TrueType font).
 #
-#   tools/measure-subpictures.sh
+#   scripts/measure-subpictures.sh
 #   MEASURE_FONT   the font spumux renders with (default: fc-match's sans)
 #   MEASURE_WORK   where the streams go (default build/subpictures)
 set -euo pipefail

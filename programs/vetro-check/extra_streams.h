@@ -26,7 +26,7 @@ struct extra_audio {
 
 // What one subpicture stream costs on the disc when its rate is not given:
 // 57 packs of 2048 bytes in 60 s, the multiplex spumux made of 19 two-line
-// subtitles, one every 3 s (tools/measure-subpictures.sh), rounded up.
+// subtitles, one every 3 s (scripts/measure-subpictures.sh), rounded up.
 inline constexpr std::int64_t default_subpicture_bit_s = 15565;
 
 struct extra_streams {

@@ -1,5 +1,5 @@
 // The recommended mux rate against the needs measured in real multiplexes
-// (tools/margins.tsv): every row carried within 1 %, a few rows' answers
+// (programs/vetro-check/margins.tsv): every row carried within 1 %, a few rows' answers
 // exactly, the largest VCD job at VCD's own rate, and the advice line that
 // says a rate the rules accept is below the recommended one.
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ struct measured_row {
 };
 
 // How far above the need a row's rate may lie, in tenths of a percent, as
-// tools/fit-margins.py fits it: 1 %, SVCD 3 % (its needs do not grow in a
+// scripts/fit-margins.py fits it: 1 %, SVCD 3 % (its needs do not grow in a
 // straight line), and the format's standard rate kept but for SVCD.
 long long tolerance(const std::string &format) { return format == "svcd" ? 30 : 10; }
 

@@ -16,7 +16,7 @@ vetro_packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark
                 g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev valgrind bc
                 llvm lld dpkg-dev file lintian debootstrap debian-archive-keyring ffmpeg
                 mjpegtools dvdauthor genisoimage xorriso vcdimager lsdvd python3)
-source tools/ensure-packages.sh
+source scripts/ensure-packages.sh
 
 # Wine makes its prefix on first start; give it one under the build tree.
 export WINEPREFIX="$PWD/build/windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -75,7 +75,7 @@ if [ "${VETRO_BENCH:-1}" != 0 ]; then
     # Times on a shared machine vary; instruction counts do not, so they are
     # the gate.
     echo "== instructions per call (callgrind) (at ${SECONDS} s)"
-    VETRO_SKIP_PACKAGES=1 bash tools/bench-instructions.sh
+    VETRO_SKIP_PACKAGES=1 bash scripts/bench-instructions.sh
     # The DLL under Wine, timed: shown, not a gate, for the same reason.
     if [ -x build/windows/bin/vetro_wine_harness.exe ]; then
         echo "== vetro.dll under Wine (minimum of 15) (at ${SECONDS} s)"

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 vetro_packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev valgrind bc)
-source tools/ensure-packages.sh
+source scripts/ensure-packages.sh
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null

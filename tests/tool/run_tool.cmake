@@ -23,7 +23,7 @@
 # The working directory is the test's own: whatever an earlier run left in
 # it is removed first.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/emulated_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/emulated_run.cmake)
 
 get_filename_component(work_parent "${CMAKE_CURRENT_BINARY_DIR}" DIRECTORY)
 if(NOT work_parent MATCHES "/tool-work$")
@@ -93,7 +93,7 @@ elseif(STDOUT STREQUAL "full")
 elseif(STDOUT STREQUAL "closed")
   set(command sh -c "exec \"$@\" >&-" sh ${command})
 endif()
-emulated_run(COMMAND ${command} OPTIONS ${redirect} ${capture} ERR err RC rc EXPECTED "${RC}")
+emulated_run(COMMAND ${command} OPTIONS ${redirect} ${capture} ERR err RC rc)
 message(STATUS "exit ${rc}\n${out}${err}")
 if(NOT rc STREQUAL RC)
   message(FATAL_ERROR "exit status ${rc}, expected ${RC}")

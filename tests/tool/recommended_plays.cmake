@@ -8,7 +8,7 @@
 #   FFMPEG, TOOL, EMULATOR   the programs and what runs vetro-check
 #   PREFIX                   what the tool needs before an absolute path (Z: under Wine)
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/emulated_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/emulated_run.cmake)
 
 set(seconds 4)
 set(quiet -nostdin -hide_banner -loglevel error -y)
