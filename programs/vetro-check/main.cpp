@@ -227,27 +227,16 @@ int say(std::FILE *stream, const std::string &text, int status) {
     return write_out(stream, text, error) ? status : fail(error);
 }
 
-// What one check prints and answers: the job its arguments give, and for
-// a disc stream `unit` of the input.
+// What one check prints and answers: the job its command gives, and for
+// an input its stream `probe`.
 struct check_context {
-    vetro_check::progress_line *progress = nullptr;
-    bool done = false;  // --help or --version answered: no further checks
     bool several = false;  // several inputs: each plain file's answer is headed by its path
 };
 
-int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_t &units, check_context &context) {
+int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *read, const check_context &context) {
     std::string error;
-    vetro_check::probe_pass pass;
-    pass.unit = unit;
-    pass.units = &units;
-    pass.setup.progress = [&context](std::uint64_t done, std::uint64_t total) { context.progress->show(done, total); };
-    const auto req = vetro_check::parse_arguments(args, error, pass);
-    context.progress->finish();
+    const auto req = vetro_check::build_request(cmd, read, error);
     if (!req) return fail(error);
-    if (req->help) {
-        context.done = true;
-        return say(stdout, vetro_check::usage_text(), exit_accepted);
-    }
     const vetro_check::probe_report *probe = req->probe ? &*req->probe : nullptr;
     const disc_input::disc *disc = probe != nullptr ? probe->disc.get() : nullptr;
     // A disc's findings name the stream they belong to.
@@ -263,15 +252,6 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
 
     fs::path path;
     if (!library_path(*req, path, error)) return fail(error);
-    if (req->version) {
-        context.done = true;
-        const std::string version = vetro_host::library_version(path);
-        return say(stdout,
-                   "vetro-check " VETRO_VERSION_STRING "\nlibrary: " + path.string() + "\nlibrary version: " +
-                       (version.empty() ? "unknown (no such file, or it names none)" : version) + "\n",
-                   exit_accepted);
-    }
-
     vetro_host::host_library library(path);
     const std::string library_name = vetro_check::quoted(path.string());
     if (!library.loaded()) return fail("cannot load the library " + library_name + ": " + library.error());
@@ -328,19 +308,21 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
     return say(req->dump && *req->dump == "-" ? stderr : stdout, text, accepted(o) ? exit_accepted : exit_refused);
 }
 
-// What a check reads, for the progress line: the path of its latest
-// --probe.
-std::string input_name(const std::vector<std::string> &check) {
-    std::string name = "the input";
-    for (std::size_t i = 0; i < check.size(); ++i) {
-        if (check[i] == "--probe" && i + 1 < check.size()) name = check[i + 1];
-        if (check[i].rfind("--probe=", 0) == 0) name = check[i].substr(8);
-    }
-    return name;
+// The version, beside the library it would load.
+int say_version(const vetro_check::command &cmd) {
+    fs::path path;
+    std::string error;
+    if (!library_path(cmd.asked, path, error)) return fail(error);
+    const std::string version = vetro_host::library_version(path);
+    return say(stdout,
+               "vetro-check " VETRO_VERSION_STRING "\nlibrary: " + path.string() + "\nlibrary version: " +
+                   (version.empty() ? "unknown (no such file, or it names none)" : version) + "\n",
+               exit_accepted);
 }
 
 // Each input, and each stream of a disc, is a check of its own; the exit
-// status is the worst of them.
+// status is the worst of them. A disc is opened once, then each of its
+// streams is read and checked in turn.
 int run_main(const std::vector<std::string> &args) {
     std::vector<std::vector<std::string>> checks;
     std::string error;
@@ -348,17 +330,41 @@ int run_main(const std::vector<std::string> &args) {
     bool quiet = false;
     for (const std::string &a : args) quiet = quiet || a == "--quiet" || a == "--json";
     vetro_check::progress_line progress(stderr, !quiet && vetro_check::is_terminal(stderr));
-    check_context context{&progress, false, checks.size() > 1};
+    const check_context context{checks.size() > 1};
     int worst = exit_accepted;
     for (const std::vector<std::string> &check : checks) {
-        std::size_t units = 1;
-        for (std::size_t unit = 0; unit < units && !context.done; ++unit) {
-            progress.start(input_name(check) + (units > 1 ? ", stream " + std::to_string(unit + 1) + " of " +
-                                                                std::to_string(units)
-                                                          : std::string()));
-            worst = std::max(worst, run_check(check, unit, units, context));
+        const auto cmd = vetro_check::parse_command(check, error);
+        if (!cmd) {
+            worst = std::max(worst, fail(error));
+            continue;
         }
-        if (context.done) break;
+        if (cmd->asked.help) return std::max(worst, say(stdout, vetro_check::usage_text(), exit_accepted));
+        if (cmd->asked.version) return std::max(worst, say_version(*cmd));
+        if (!cmd->input) {
+            worst = std::max(worst, run_check(*cmd, nullptr, context));
+            continue;
+        }
+        vetro_check::probe_setup setup;
+        setup.as = cmd->as;
+        setup.progress = [&progress](std::uint64_t done, std::uint64_t total) { progress.show(done, total); };
+        vetro_check::opened_input input;
+        progress.start(*cmd->input);
+        const bool opened = vetro_check::open_input(*cmd->input, setup, input, error);
+        progress.finish();
+        if (!opened) {
+            worst = std::max(worst, fail(error));
+            continue;
+        }
+        const std::size_t streams = input.streams();
+        for (std::size_t i = 0; i < streams; ++i) {
+            progress.start(*cmd->input + (streams > 1 ? ", stream " + std::to_string(i + 1) + " of " +
+                                                          std::to_string(streams)
+                                                    : std::string()));
+            vetro_check::probe_report report;
+            const bool read = vetro_check::probe_opened(input, i, setup, report, error);
+            progress.finish();
+            worst = std::max(worst, read ? run_check(*cmd, &report, context) : fail(error));
+        }
     }
     return worst;
 }

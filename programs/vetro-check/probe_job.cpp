@@ -455,10 +455,10 @@ private:
 // Reads `source` and sets the job from what it holds; `cell_starts` are a
 // disc title's cell boundaries in its stream's bytes.
 bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as,
-                  mpeg_all_settings &record, probe_report &report, std::string &error,
+                  probe_report &report, program_stream::read_error &fault,
                   const std::vector<std::uint64_t> &cell_starts = {}) {
     report.as = as;
-    program_stream::read_error fault;
+    mpeg_all_settings &record = report.job;
     using program_stream::delivery_replay;
     delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
     delivery_replay vcd_cap(75, 2324, delivery_replay::pacing::capped), svcd_cap(150, 2324, delivery_replay::pacing::capped);
@@ -478,10 +478,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
         judge = std::make_unique<file_judge::judge>(*as, report.stream, cell_starts, walk);
         walk = judge.get();
     }
-    if (!program_stream::read_program_stream(source, report.stream, fault, walk, judge.get())) {
-        error = fault.message;
-        return false;
-    }
+    if (!program_stream::read_program_stream(source, report.stream, fault, walk, judge.get())) return false;
     probe_result &r = report.stream;
     r.scr_backwards -= cells.restarts;
     report.warnings = r.oddities;
@@ -541,16 +538,18 @@ void check_ifo_time(const disc_input::unit &u, probe_report &report) {
 }
 
 bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input::disc> &d, std::size_t index,
-                mpeg_all_settings &record, probe_report &report, std::string &error) {
+                probe_report &report, std::string &error) {
     const disc_input::unit &u = d->units[index];
     report.disc = d;
     report.unit = index;
     report.path = d->path + ": " + u.name;
     std::unique_ptr<program_stream::byte_source> source = disc_input::open_unit(*setup.files, *d, u, error, setup.progress);
     if (!source) return false;
-    if (!probe_stream(*source, setup.as, record, report, error, u.cell_starts)) {
-        if (error.find("is scrambled") != std::string::npos)
-            error = "its packs are scrambled (" + error + ")";
+    program_stream::read_error fault;
+    if (!probe_stream(*source, setup.as, report, fault, u.cell_starts)) {
+        error = fault.why == program_stream::read_error::kind::scrambled
+                    ? "its packs are scrambled (" + fault.message + ")"
+                    : fault.message;
         return false;
     }
     // A menu may hold stills, whose pictures wait longer than any buffer
@@ -584,9 +583,7 @@ private:
     const progress_hook &hook_;
 };
 
-bool probe_file(const std::string &path, const probe_setup &setup, mpeg_all_settings &record,
-                probe_report &report, std::string &error) {
-    report = probe_report{};
+bool probe_file(const std::string &path, const probe_setup &setup, probe_report &report, std::string &error) {
     report.path = path;
     program_stream::file_source file;
     if (!file.open(path, error)) {
@@ -596,8 +593,9 @@ bool probe_file(const std::string &path, const probe_setup &setup, mpeg_all_sett
     std::error_code ec;
     const std::uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, ec);
     counted_source source(file, ec ? 0 : static_cast<std::uint64_t>(size), setup.progress);
-    if (!probe_stream(source, setup.as, record, report, error)) {
-        error = "--probe '" + path + "': " + error;
+    program_stream::read_error fault;
+    if (!probe_stream(source, setup.as, report, fault)) {
+        error = "--probe '" + path + "': " + fault.message;
         return false;
     }
     return true;
@@ -605,23 +603,16 @@ bool probe_file(const std::string &path, const probe_setup &setup, mpeg_all_sett
 
 }  // namespace
 
-bool probe_into(const std::string &path, const std::optional<file_judge::disc> &as, mpeg_all_settings &record,
-                probe_report &report, std::string &error) {
-    probe_setup setup;
-    setup.as = as;
-    return probe_file(path, setup, record, report, error);
-}
-
-bool probe_input(const std::string &path, std::size_t unit, const probe_setup &given, mpeg_all_settings &record,
-                 probe_report &report, std::size_t &units, std::string &error) {
-    probe_setup setup = given;
-    if (setup.files == nullptr) setup.files = &disc_io::system_files();
-    units = 1;
+bool open_input(const std::string &path, const probe_setup &given, opened_input &input, std::string &error) {
+    const disc_io::file_ops &files = given.files != nullptr ? *given.files : disc_io::system_files();
+    input = opened_input{};
+    input.path = path;
+    input.as = given.as;
     auto d = std::make_shared<disc_input::disc>();
-    switch (disc_input::open_disc(*setup.files, path, *d, error)) {
+    switch (disc_input::open_disc(files, path, *d, error)) {
         case disc_input::opened::not_a_disc:
             error.clear();
-            return probe_file(path, setup, record, report, error);
+            return true;
         case disc_input::opened::broken:
             error = "--probe '" + path + "': " + error;
             return false;
@@ -635,17 +626,25 @@ bool probe_input(const std::string &path, std::size_t unit, const probe_setup &g
     // A disc says its own format: its streams are judged as that, and an
     // --as naming another is the caller's mistake.
     const file_judge::disc own = judge_format(d->format);
-    if (setup.as && *setup.as != own) {
+    if (given.as && *given.as != own) {
         error = std::string("--as: '") + path + "' is a " + file_judge::disc_name(own) + " disc, not " +
-                file_judge::disc_name(*setup.as);
+                file_judge::disc_name(*given.as);
         return false;
     }
-    setup.as = own;
-    units = d->units.size();
+    input.as = own;
+    input.disc = std::move(d);
+    return true;
+}
+
+bool probe_opened(const opened_input &input, std::size_t index, const probe_setup &given, probe_report &report,
+                  std::string &error) {
+    probe_setup setup = given;
+    if (setup.files == nullptr) setup.files = &disc_io::system_files();
+    setup.as = input.as;
     report = probe_report{};
-    if (unit >= units) unit = units - 1;
-    if (!probe_unit(setup, d, unit, record, report, error)) {
-        error = "--probe '" + path + "' " + d->units[unit].name + ": " + error;
+    if (input.disc == nullptr) return probe_file(input.path, setup, report, error);
+    if (!probe_unit(setup, input.disc, index, report, error)) {
+        error = "--probe '" + input.path + "' " + input.disc->units[index].name + ": " + error;
         return false;
     }
     return true;

@@ -11,7 +11,6 @@ namespace {
 constexpr std::uint64_t sector = 2048;
 // A VOB file holds at most 1 GiB (dvdauthor starts the next at 524,272 sectors).
 constexpr std::uint64_t vob_limit_sectors = 524288;
-constexpr std::size_t ifo_limit = 16u << 20;
 
 std::string two_digits(int n) {
     char text[16];
