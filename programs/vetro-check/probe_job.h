@@ -19,7 +19,10 @@ struct probe_report {
     std::string path;
     mpeg_all_settings job{};  // the job the stream holds, as the record gives it
     program_stream::probe_result stream;
-    std::vector<std::string> warnings;  // the oddities, and what the job could not take
+    // What the reading found, each once, in the order found: the oddities
+    // and what the job could not take (warnings), the delivery's D001, the
+    // judge's findings (or F040 and F041 without --as).
+    std::vector<findings::finding> found;
     std::string audio_unresolved;       // set when the record cannot hold the first audio stream
     std::int32_t format = VETRO_VIDEO_MPEG2;  // the type the probe read it as (a VETRO_VIDEO_ code)
     // The delivery replay against the SCRs, by stream index; and for VCD
@@ -31,11 +34,7 @@ struct probe_report {
     std::vector<program_stream::stream_delivery> delivery, disc_delivery, capped_delivery;
     int disc_pace = 0;
     double disc_drift_seconds = 0;
-    std::vector<std::string> delivery_failures;  // D001, one per stream with late units after start-up
-    // With --as, the format the file is judged as, and what the judge
-    // found (warnings are in `warnings` too); without, F040 and F041.
-    std::optional<file_judge::disc> as;
-    std::vector<file_judge::finding> findings;
+    std::optional<file_judge::disc> as;  // with --as, the format the file is judged as
     // For a disc: the disc, and which of its streams this is.
     std::shared_ptr<const disc_input::disc> disc;
     std::size_t unit = 0;
@@ -73,8 +72,8 @@ bool open_input(const std::string &path, const probe_setup &setup, opened_input 
 bool probe_opened(const opened_input &input, std::size_t index, const probe_setup &setup, probe_report &report,
                   std::string &error);
 
-// The failures among the findings, as the verdict lists them.
-std::vector<std::string> file_failures(const probe_report &report);
+// The warnings among the findings, as the answer lists them.
+std::vector<std::string> warning_lines(const probe_report &report);
 
 // The disc as one line and a line for each of its streams, for the text
 // answer; and as the JSON object of the "disc" key.
