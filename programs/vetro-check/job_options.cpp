@@ -349,7 +349,6 @@ bool apply(const std::string &option, const std::string &value, request &req, co
     else if (option == "--remedy-output") req.remedy_output = value;
     else if (option == "--library") req.library = value;
     else if (option == "--record") {
-        req.audio_unresolved.clear();
         req.streams = {};
         return !reading || read_record(value, r, error);
     } else if (option == "--as") {
@@ -358,8 +357,7 @@ bool apply(const std::string &option, const std::string &value, request &req, co
         // Only the latest --probe is read: an earlier one's job is replaced.
         if (probe == nullptr) return true;
         r = probe->job;
-        req.audio_unresolved = probe->audio_unresolved;
-        req.streams = extra_streams_of(probe->stream);
+        req.streams = extra_streams_of(probe->stream, r.audio.audio_type != VETRO_AUDIO_NONE);
         req.probe = *probe;
     }
     else if (option == "--preset") {
@@ -367,7 +365,6 @@ bool apply(const std::string &option, const std::string &value, request &req, co
         for (const preset &p : presets)
             if (word == p.name) {
                 apply_preset(p, r);
-                req.audio_unresolved.clear();
                 req.streams = {};
                 return true;
             }
@@ -439,7 +436,12 @@ bool apply(const std::string &option, const std::string &value, request &req, co
         if (option == "--pack-size") r.mux.pack_size = static_cast<std::uint32_t>(v);
         else r.mux.packets_per_pack = static_cast<std::uint32_t>(v);
     } else if (option == "--audio") {
-        req.audio_unresolved.clear();
+        // The job's own audio now: a file's stream the record could not
+        // carry is no longer counted beside it.
+        if (req.streams.first_left_out) {
+            req.streams.audio.erase(req.streams.audio.begin());
+            req.streams.first_left_out = false;
+        }
         return parse_audio(value, r.audio, error);
     } else if (option == "--extra-audio") {
         req.streams.read_from_file = false;
@@ -617,11 +619,6 @@ std::optional<request> build_request(const command &cmd, const probe_report *pro
     for (std::size_t i = 0; i < cmd.given.size(); ++i)
         if (!apply(cmd.given[i].first, cmd.given[i].second, req, i == latest ? probe : nullptr, true, error))
             return std::nullopt;
-    if (!req.audio_unresolved.empty()) {
-        error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +
-                "; the job is not guessed: give --audio after --probe";
-        return std::nullopt;
-    }
     if (!settle_extra_streams(req.record, req.streams, error)) return std::nullopt;
     // Each asks a question of --fit.
     req.fit = req.fit || req.duration_us || req.disc;

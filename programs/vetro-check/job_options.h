@@ -33,7 +33,6 @@ struct request {
     std::vector<std::string> notes;  // said on stderr: what an option rounded
     std::optional<probe_report> probe;  // the latest --probe's stream
     extra_streams streams;           // beyond the record's: --extra-audio, --subpictures, a probed file's
-    std::string audio_unresolved;    // a probed audio stream no later option has replaced
 };
 
 // A command line, parsed: what it asks and the options that make the job,

@@ -79,14 +79,18 @@ void set_video(const stream_info *video, mpeg_all_settings &record, probe_report
     }
 }
 
+// The record's audio from the file's first audio stream. One the record
+// cannot carry (no frame header read, LPCM of neither 16 nor 32 bits a
+// sample period) is left out of it and said: the file is judged whole, the
+// cross-check without that stream, --fit and the disc answers with it.
 void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report &report) {
-    if (audio == nullptr) {
-        record.audio.audio_type = VETRO_AUDIO_NONE;
-        return;
-    }
+    record.audio.audio_type = VETRO_AUDIO_NONE;
+    if (audio == nullptr) return;
     const program_stream::audio_header &a = audio->audio;
+    const std::string left_out = ": the job leaves it out, so the cross-check's rates (C001) do not count it; "
+                                 "--fit and the disc answers do; give --audio after --probe to ask about it";
     if (!audio->header_seen) {
-        report.audio_unresolved = "audio stream " + stream_name(*audio) + " has no frame header to read";
+        warn(report, "audio stream " + stream_name(*audio) + " has no frame header to read" + left_out);
         return;
     }
     record.sample_rate = a.sample_rate;
@@ -106,10 +110,10 @@ void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report
         default: {
             const int period = a.bits_per_sample * a.channels;
             if (period != 16 && period != 32) {
-                report.audio_unresolved = "LPCM of " + std::to_string(a.channels) + " channels of " +
-                                          std::to_string(a.bits_per_sample) + " bits (" + std::to_string(period) +
-                                          " bits per sample period) in stream " + stream_name(*audio) +
-                                          ": the record holds 16 or 32 bits per sample period only";
+                warn(report, "audio stream " + stream_name(*audio) + " is LPCM of " + std::to_string(a.channels) +
+                                 " channels of " + std::to_string(a.bits_per_sample) + " bits (" +
+                                 std::to_string(period) + " bits per sample period), which the record cannot carry "
+                                 "(16 or 32 bits per sample period only)" + left_out);
                 return;
             }
             record.audio.audio_type = VETRO_AUDIO_PCM;
@@ -122,12 +126,14 @@ void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report
 // named, DTS (which it cannot carry at all) with its codec and rate.
 void add_audio_oddities(const probe_result &r, probe_report &report) {
     const stream_info *first = r.first_audio();
-    const std::string taken = first == nullptr ? std::string("the job has no audio")
-                                               : "the job takes " + stream_name(*first) + " (" + codec_of(*first) + ")";
+    const bool carried = report.job.audio.audio_type != VETRO_AUDIO_NONE;
+    const std::string taken = first == nullptr || !carried
+                                  ? std::string("the job has no audio")
+                                  : "the job takes " + stream_name(*first) + " (" + codec_of(*first) + ")";
     for (const stream_info &s : r.streams) {
         if (!is_audio(s) || &s == first) continue;
         if (s.kind == codec::dts)
-            warn(report, 
+            warn(report,
                 "audio stream " + stream_name(s) + " is DTS" +
                 (s.header_seen ? " (" + std::to_string(s.audio.bit_rate / 1000) + " kbit/s, " +
                                      std::to_string(s.audio.sample_rate) + " Hz, " + std::to_string(s.audio.channels) +
@@ -136,14 +142,14 @@ void add_audio_oddities(const probe_result &r, probe_report &report) {
                 ", which the record cannot carry: " + taken + "; --fit and the disc answers count " +
                 stream_name(s) + " too");
         else
-            warn(report, "a second audio stream, " + stream_name(s) +
-                                      ", which the cross-check cannot count: it judges the first, " +
-                                      stream_name(*first) + ", alone; --fit and the disc answers count " +
-                                      stream_name(s) + " too");
+            warn(report, "a second audio stream, " + stream_name(s) + ", which the cross-check cannot count: " +
+                             (carried ? "it judges the first, " + stream_name(*first) + ", alone"
+                                      : "it counts no audio, not even the first, " + stream_name(*first)) +
+                             "; --fit and the disc answers count " + stream_name(s) + " too");
     }
     for (const stream_info &s : r.streams)
         if (s.kind == codec::lpcm && s.pointers_off_grid > 0)
-            warn(report, 
+            warn(report,
                 "stream " + stream_name(s) + ": " + std::to_string(s.pointers_off_grid) + " of " +
                 std::to_string(s.pointers_off_grid + s.pointers_on_grid) +
                 " LPCM packets with a PTS point to no unit of 1/600 s (first_access_unit_pointer, a multiplexer's "
@@ -195,7 +201,7 @@ void add_stream_oddities(const probe_result &r, probe_report &report, bool parts
 // Audio the record does not carry is not in the cross-check's sum of
 // rates: where only with it the declared rates exceed the mux rate, say so.
 void add_uncounted_rate(const probe_result &r, const mpeg_all_settings &record, probe_report &report) {
-    const stream_info *first = r.first_audio();
+    const stream_info *first = record.audio.audio_type != VETRO_AUDIO_NONE ? r.first_audio() : nullptr;
     long long counted = static_cast<long long>(record.video.bit_rate), uncounted = 0;
     for (const stream_info &s : r.streams)
         if (is_audio(s) && s.header_seen) (&s == first ? counted : uncounted) += s.audio.bit_rate;

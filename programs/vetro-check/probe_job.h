@@ -23,7 +23,6 @@ struct probe_report {
     // and what the job could not take (warnings), the delivery's D001, the
     // judge's findings (or F040 and F041 without --as).
     std::vector<findings::finding> found;
-    std::string audio_unresolved;       // set when the record cannot hold the first audio stream
     std::int32_t format = VETRO_VIDEO_MPEG2;  // the type the probe read it as (a VETRO_VIDEO_ code)
     // The delivery replay against the SCRs, by stream index; and for VCD
     // and SVCD at the disc's pace (`disc_pace` sectors a second, else 0),
