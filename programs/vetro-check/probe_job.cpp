@@ -31,6 +31,12 @@ std::string stream_name(const stream_info &s) {
     return s.id == 0xBD ? hex(s.id) + "/" + hex(s.substream) : hex(s.id);
 }
 
+// What the input (and a disc's stream) could not give, and why: every
+// reading error says it in this one form.
+std::string input_error(const std::string &path, const std::string &stream, const std::string &reason) {
+    return "--probe '" + path + "'" + (stream.empty() ? "" : " " + stream) + ": " + reason;
+}
+
 // A warning the probe words itself, in the order it is found.
 void warn(probe_report &report, const std::string &text) { report.found.push_back(findings::from_warning(text)); }
 
@@ -606,7 +612,7 @@ bool probe_file(const std::string &path, const probe_setup &setup, probe_report 
     counted_source source(file, ec ? 0 : static_cast<std::uint64_t>(size), setup.progress);
     program_stream::read_error fault;
     if (!probe_stream(source, setup.as, report, fault)) {
-        error = "--probe '" + path + "': " + fault.message;
+        error = input_error(path, "", fault.message);
         return false;
     }
     return true;
@@ -625,13 +631,13 @@ bool open_input(const std::string &path, const probe_setup &given, opened_input 
             error.clear();
             return true;
         case disc_input::opened::broken:
-            error = "--probe '" + path + "': " + error;
+            error = input_error(path, "", error);
             return false;
         case disc_input::opened::disc:
             break;
     }
     if (d->units.empty()) {
-        error = "--probe '" + path + "': a disc without streams to play";
+        error = input_error(path, "", "a disc without streams to play");
         return false;
     }
     // A disc says its own format: its streams are judged as that, and an
@@ -655,7 +661,7 @@ bool probe_opened(const opened_input &input, std::size_t index, const probe_setu
     report = probe_report{};
     if (input.disc == nullptr) return probe_file(input.path, setup, report, error);
     if (!probe_unit(setup, input.disc, index, report, error)) {
-        error = "--probe '" + input.path + "' " + input.disc->units[index].name + ": " + error;
+        error = input_error(input.path, input.disc->units[index].name, error);
         return false;
     }
     return true;
