@@ -301,7 +301,8 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
     library_entries lib{};
     if (!bind_entries(library, lib, error)) return fail("the library " + library_name + " " + error);
 
-    std::vector<std::string> found = probe != nullptr ? vetro_check::warning_lines(*probe) : std::vector<std::string>{};
+    using findings::severity;
+    std::vector<std::string> found = probe != nullptr ? lines_of(*probe, severity::warning) : std::vector<std::string>{};
     const std::vector<std::string> job_warnings = vetro_check::job_warnings(req->record);
     found.insert(found.end(), job_warnings.begin(), job_warnings.end());
     // The disc's own warnings, said once, with its first stream.
@@ -312,6 +313,10 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
         if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s%s\n", of.c_str(), warning.c_str());
         warnings.push_back(warning);
     }
+    // What is worth knowing of a sound file is said, but is no warning.
+    if (probe != nullptr && !req->json)
+        for (const std::string &note : lines_of(*probe, severity::information))
+            std::fprintf(stderr, "vetro-check: note: %s%s\n", of.c_str(), note.c_str());
     outcome o = run(*req, lib);
     if (!o.error.empty()) return fail(o.error);
     // A probed file's delivery, and its judging as a disc, are part of its

@@ -40,6 +40,13 @@ std::string input_error(const std::string &path, const std::string &stream, cons
 // A warning the probe words itself, in the order it is found.
 void warn(probe_report &report, const std::string &text) { report.found.push_back(findings::from_warning(text)); }
 
+// What is so of a sound file and worth knowing: no fault.
+void inform(probe_report &report, const std::string &text) {
+    findings::finding f = findings::from_warning(text);
+    f.level = findings::severity::information;
+    report.found.push_back(std::move(f));
+}
+
 bool is_video(const stream_info &s) { return s.kind == codec::mpeg1_video || s.kind == codec::mpeg2_video; }
 bool is_audio(const stream_info &s) {
     return s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm || s.kind == codec::dts;
@@ -139,7 +146,7 @@ void add_audio_oddities(const probe_result &r, probe_report &report) {
     for (const stream_info &s : r.streams) {
         if (!is_audio(s) || &s == first) continue;
         if (s.kind == codec::dts)
-            warn(report,
+            inform(report,
                 "audio stream " + stream_name(s) + " is DTS" +
                 (s.header_seen ? " (" + std::to_string(s.audio.bit_rate / 1000) + " kbit/s, " +
                                      std::to_string(s.audio.sample_rate) + " Hz, " + std::to_string(s.audio.channels) +
@@ -148,7 +155,7 @@ void add_audio_oddities(const probe_result &r, probe_report &report) {
                 ", which the record cannot carry: " + taken + "; --fit and the disc answers count " +
                 stream_name(s) + " too");
         else
-            warn(report, "a second audio stream, " + stream_name(s) + ", which the cross-check cannot count: " +
+            inform(report, "a second audio stream, " + stream_name(s) + ", which the cross-check cannot count: " +
                              (carried ? "it judges the first, " + stream_name(*first) + ", alone"
                                       : "it counts no audio, not even the first, " + stream_name(*first)) +
                              "; --fit and the disc answers count " + stream_name(s) + " too");
@@ -411,10 +418,10 @@ std::int32_t format_code(file_judge::disc d) {
 
 }  // namespace
 
-std::vector<std::string> warning_lines(const probe_report &report) {
+std::vector<std::string> lines_of(const probe_report &report, findings::severity level) {
     std::vector<std::string> out;
     for (const findings::finding &f : report.found)
-        if (f.level == findings::severity::warning) out.push_back(f.text);
+        if (f.level == level) out.push_back(f.text);
     return out;
 }
 

@@ -71,8 +71,8 @@ bool open_input(const std::string &path, const probe_setup &setup, opened_input 
 bool probe_opened(const opened_input &input, std::size_t index, const probe_setup &setup, probe_report &report,
                   std::string &error);
 
-// The warnings among the findings, as the answer lists them.
-std::vector<std::string> warning_lines(const probe_report &report);
+// The texts of the findings of one severity, in their order.
+std::vector<std::string> lines_of(const probe_report &report, findings::severity level);
 
 // The disc as one line and a line for each of its streams, for the text
 // answer; and as the JSON object of the "disc" key.

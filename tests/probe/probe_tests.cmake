@@ -150,8 +150,9 @@ vetro_probe_tool_test(probe_directory 2 ARGS --probe ${m}
   EXPECT "--probe '[^']*probe-media': a folder without VIDEO_TS.IFO")
 vetro_probe_tool_test(probe_m2ts 2 ARGS --probe ${m}/transport.m2ts
   EXPECT "a transport stream of 192-byte packets .*no pack header at byte offset 0")
-vetro_probe_tool_test(probe_second_audio_warns 0 ARGS --probe ${m}/two_audio.mpg
-  EXPECT "warning: a second audio stream, 0xC1, which the cross-check cannot count: it judges the first, 0xC0, alone; --fit and the disc answers count 0xC1 too")
+# A second audio track is no fault: it is said as information.
+vetro_probe_tool_test(probe_second_audio_noted 0 ARGS --probe ${m}/two_audio.mpg
+  REJECT "warning: a second" EXPECT "vetro-check: note: a second audio stream, 0xC1, which the cross-check cannot count: it judges the first, 0xC0, alone; --fit and the disc answers count 0xC1 too")
 # A probed file's further streams are the job's: a DVD's second AC-3 track
 # and spumux's subpicture stream counted, 9 Mbit/s of video with AC-3 448
 # and 192 costing ceil((9,000,000 * 1,018,700 + 640,000 * 1,001,042) /
