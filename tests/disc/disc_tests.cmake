@@ -56,6 +56,14 @@ vetro_disc_tool_test(disc_missing_bin 2 ARGS --probe ${d}/missing_bin.cue
 vetro_disc_tool_test(disc_no_video_ts 2 ARGS --probe ${d}/no_video_ts.iso
   EXPECT "no_video_ts.iso': an image without a VIDEO_TS folder: no DVD-Video")
 vetro_disc_tool_test(disc_data_cd 2 ARGS --probe ${d}/data_cd.bin EXPECT "data_cd.bin': a data CD image: no VCD/INFO.VCD nor SVCD/INFO.SVD")
+# Work bounded by the disc, not by its tables: a title its titles repeat is
+# read once, and none past four times the disc's size.
+vetro_disc_tool_test(disc_hostile_tables 2 ARGS --probe ${d}/hostile
+  EXPECT "^disc: [^\n]*hostile: VIDEO_TS folder, 1000 titles"
+         "\ndisc: title 2: title set 1, its title 1, the same program chain as title 1\n"
+         "\ntitle 1000:\nthe same stream as title 1: its answer holds\n"
+         "vetro-check: title 1: not judged: reading it would take the bytes read to 221429760, past 4 times the disc's [0-9]+: its tables claim more than the disc holds")
+set_tests_properties(vetro_check_disc_hostile_tables PROPERTIES TIMEOUT 60)
 vetro_disc_tool_test(disc_ifo_past_vob 2 ARGS --probe ${d}/past_vob
   EXPECT "past_vob': VTS_01_0.IFO: title 1, cell 2 ends at sector 177, past the title VOBs' 97 sectors")
 vetro_disc_tool_test(disc_no_title_vobs 2 ARGS --probe ${d}/no_title_vobs

@@ -8,6 +8,7 @@
 # SVCD .bin/.cue; and the bad images the tests expect refused.
 #   make_discs.sh DIR
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 out=$1
 rm -rf "$out"
 mkdir -p "$out"
@@ -103,6 +104,9 @@ PY
 change_title_1 wrong_time time
 change_title_1 angles angles
 # A VOB over 1 GiB, sparse: its title still reads as before.
+# A folder whose tables claim hours from a megabyte: a thousand titles, all
+# title set 1's first, whose chain plays its VOB 255 times over.
+python3 "$here/make_hostile_disc.py" dvd/VIDEO_TS hostile/VIDEO_TS 1000 255
 cp -r dvd big_vob && truncate -s 1100000000 big_vob/VIDEO_TS/VTS_02_1.VOB
 # Title set 2's first video packet marked scrambled.
 cp -r dvd scrambled

@@ -41,6 +41,10 @@ struct unit {
     std::vector<piece> pieces;
     std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)
     std::vector<findings::finding> failures;  // what its files do not allow (a VOB file over 1 GiB)
+    // An earlier stream of the disc this one plays again (titles whose
+    // program chain is one), read once; npos for none. Such a stream has
+    // no pieces of its own.
+    std::size_t same_as = static_cast<std::size_t>(-1);
 };
 
 struct disc {
