@@ -326,11 +326,18 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
             if (f.failure()) o.failures.push_back(f);
         every.insert(every.end(), probe->found.begin(), probe->found.end());
     }
-    if (disc != nullptr)
+    if (disc != nullptr) {
         for (const findings::finding &f : disc->units[probe->unit].failures) {
             o.failures.push_back(f);
             every.push_back(f);
         }
+        // What the disc as a whole does not allow refuses each of its
+        // streams; its warnings go with its structure, once.
+        for (const findings::finding &f : disc->findings) {
+            if (f.failure()) o.failures.push_back(f);
+            if (f.failure() || context.tell_disc) every.push_back(f);
+        }
+    }
     for (const std::string &warning : job_warnings) every.push_back(findings::from_warning(warning));
     // A module that is missing or broken empties the library's module
     // table: every full validation then answers 2, which is no verdict.
@@ -432,7 +439,7 @@ int run_main(const std::vector<std::string> &args) {
         context.tell_disc = input.disc != nullptr && cmd->asked.json;
         // In words, the disc and its own warnings come first, once.
         if (input.disc != nullptr && !cmd->asked.json) {
-            for (const std::string &warning : input.disc->warnings)
+            for (const std::string &warning : vetro_check::disc_warnings(*input.disc))
                 std::fprintf(stderr, "vetro-check: warning: disc: %s\n", warning.c_str());
             const bool dumped = cmd->asked.dump && *cmd->asked.dump == "-";
             worst = std::max(worst, say(dumped ? stderr : stdout, vetro_check::disc_streams_text(*input.disc), exit_accepted));

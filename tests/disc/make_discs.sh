@@ -60,6 +60,8 @@ xorriso -as mkisofs -quiet -o iso9660.iso dvd 2> xorriso.log
 lsdvd -Ox udf.iso > lsdvd.xml 2> lsdvd.log
 mkdir -p lower/video_ts
 for f in dvd/VIDEO_TS/*; do cp "$f" "lower/video_ts/$(basename "$f" | tr A-Z a-z)"; done
+# Its image in UDF keeps the names as they are, and has no AUDIO_TS.
+genisoimage -quiet -udf -o lower.iso lower
 vcdimager -t vcd2 -c vcd.cue -b vcd.bin v.mpg v.mpg > vcdimager.log 2>&1
 vcdimager -t svcd -c svcd.cue -b svcd.bin s.mpg >> vcdimager.log 2>&1
 mkdir -p bin_alone && cp vcd.bin bin_alone/videocd.bin

@@ -55,6 +55,9 @@ struct disc {
     std::uint64_t bytes = 0;           // the image, or the folder's files
     std::uint64_t sectors = 0;         // of 2048 bytes (DVD) or 2352 (CD)
     std::vector<std::string> warnings; // the disc's structure, for all its streams
+    // What the disc as a whole does not allow, or should not do: each
+    // failure refuses every stream, each warning is said once.
+    std::vector<findings::finding> findings;
     std::vector<unit> units;
 };
 
