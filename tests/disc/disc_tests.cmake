@@ -68,6 +68,13 @@ vetro_disc_tool_test(disc_image_iso9660_alone 1 ARGS --probe ${d}/iso9660.iso
 vetro_disc_tool_test(disc_image_lower_names 1 ARGS --json --probe ${d}/lower.iso
   EXPECT "\"tag\": \"V003\", \"family\": \"disc\", \"severity\": \"failure\", \"message\": \"V003:Names in VIDEO_TS a player does not find, 8 of them, the first video_ts.bup"
          "\"tag\": \"V006\", \"family\": \"disc\", \"severity\": \"warning\"")
+# A Video CD's entry points: vcdimager's start pictures; one moved inside a
+# group of pictures starts none.
+vetro_disc_tool_test(disc_vcd_entries_as_written 0 ARGS --probe ${d}/vcd.cue REJECT "V00")
+vetro_disc_tool_test(disc_vcd_entry_off_picture 0 ARGS --probe ${d}/bad_entry/videocd.bin
+  EXPECT "warning: disc: V007:Entry points where no picture starts: entry 1 at sector 500: a player that jumps there shows nothing whole until the next I picture")
+vetro_disc_tool_test(disc_vcd_too_many_entries 1 ARGS --probe ${d}/many_entries/videocd.bin
+  EXPECT "track 2:\nV008:More entry points than a Video CD has: 501, at most 500\n")
 # Work bounded by the disc, not by its tables: a title its titles repeat is
 # read once, and none past four times the disc's size.
 vetro_disc_tool_test(disc_hostile_tables 2 ARGS --probe ${d}/hostile
