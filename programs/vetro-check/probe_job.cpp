@@ -544,6 +544,24 @@ file_judge::disc judge_format(disc_input::disc_format f) {
                                                : file_judge::disc::svcd;
 }
 
+// A menu carries one audio stream and one subpicture stream at most: its
+// information file has room to describe no more.
+void judge_menu_streams(probe_report &report) {
+    int audio = 0, subpictures = 0;
+    for (const stream_info &s : report.stream.streams) {
+        audio += is_audio(s) ? 1 : 0;
+        subpictures += s.kind == codec::subpicture ? 1 : 0;
+    }
+    if (audio <= 1 && subpictures <= 1) return;
+    findings::finding f;
+    f.code = findings::tag::V009;
+    f.found = std::to_string(audio) + " audio, " + std::to_string(subpictures) + " subpicture";
+    f.limit = "1 audio, 1 subpicture";
+    f.text = "V009:A menu with more streams than a menu has: " + std::to_string(audio) + " audio and " +
+             std::to_string(subpictures) + " subpicture streams, where the DVD Book gives a menu one of each";
+    report.found.push_back(std::move(f));
+}
+
 // The IFO's playback time against the pictures the title's stream holds.
 void check_ifo_time(const disc_input::unit &u, probe_report &report) {
     const stream_info *video = report.stream.first_video();
@@ -580,6 +598,7 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
             f->level = findings::severity::warning;
             f->text = "in a menu, stills allowed: " + f->text;
         }
+        judge_menu_streams(report);
     }
     check_ifo_time(u, report);
     return true;

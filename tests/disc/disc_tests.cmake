@@ -75,6 +75,9 @@ vetro_disc_tool_test(disc_vcd_entry_off_picture 0 ARGS --probe ${d}/bad_entry/vi
   EXPECT "warning: disc: V007:Entry points where no picture starts: entry 1 at sector 500: a player that jumps there shows nothing whole until the next I picture")
 vetro_disc_tool_test(disc_vcd_too_many_entries 1 ARGS --probe ${d}/many_entries/videocd.bin
   EXPECT "track 2:\nV008:More entry points than a Video CD has: 501, at most 500\n")
+# A menu has one audio and one subpicture stream at most.
+vetro_disc_tool_test(disc_menu_two_audio 1 ARGS --probe ${d}/menu_audio
+  EXPECT "title 1:\naccepted\nmenu of title set 1:\nV009:A menu with more streams than a menu has: 2 audio and 0 subpicture streams, where the DVD Book gives a menu one of each\nrefused: 1 failure\n")
 # Work bounded by the disc, not by its tables: a title its titles repeat is
 # read once, and none past four times the disc's size.
 vetro_disc_tool_test(disc_hostile_tables 2 ARGS --probe ${d}/hostile

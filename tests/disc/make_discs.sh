@@ -53,6 +53,11 @@ cat > two_files.xml <<'XML'
 </dvdauthor>
 XML
 VIDEO_FORMAT=PAL dvdauthor -x two_files.xml >> dvdauthor.log 2>&1
+# A menu of two audio streams, which dvdauthor takes without a word.
+ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a \
+    -target pal-dvd -aspect 4:3 -muxrate 10080000 menu_two_audio.mpg
+sed 's/two_files/menu_audio/; s/menu.mpg/menu_two_audio.mpg/; s|<vob file="c.mpg"/>||' two_files.xml > menu_audio.xml
+VIDEO_FORMAT=PAL dvdauthor -x menu_audio.xml >> dvdauthor.log 2>&1
 VIDEO_FORMAT=PAL dvdauthor -o odd_size -t odd_size.mpg >> dvdauthor.log 2>&1
 VIDEO_FORMAT=PAL dvdauthor -o odd_size -T >> dvdauthor.log 2>&1
 genisoimage -quiet -dvd-video -o udf.iso dvd
