@@ -296,39 +296,34 @@ std::string audio_text(const stream_info &s) {
            (a.channels == 1 ? "" : "s");
 }
 
-std::string json_stream(const stream_info &s) {
-    std::string j = "{\"id\": " + std::to_string(s.id) + ", \"substream\": " +
-                    (s.id == 0xBD ? std::to_string(s.substream) : std::string("null")) + ", \"codec\": \"" +
-                    program_stream::codec_name(s.kind, s.audio.layer) + "\"";
+void json_stream(json_writer &j, const stream_info &s) {
+    j.open_object().key("id").number(s.id).key("substream");
+    if (s.id == 0xBD) j.number(s.substream);
+    else j.null();
+    j.key("codec").string(program_stream::codec_name(s.kind, s.audio.layer));
     if (is_video(s) && s.header_seen) {
         const auto &v = s.video;
-        j += ", \"width\": " + std::to_string(v.width) + ", \"height\": " + std::to_string(v.height) +
-             ", \"aspect_code\": " + std::to_string(v.aspect_code) + ", \"frame_rate_code\": " +
-             std::to_string(v.frame_rate_code) + ", \"frame_rate\": \"" + std::to_string(v.frame_rate_num) + "/" +
-             std::to_string(v.frame_rate_den) + "\", \"declared_rate_bit_s\": " + std::to_string(v.bit_rate_units * 400) +
-             ", \"rate_variable\": " + (v.bit_rate_variable ? "true" : "false") + ", \"vbv_size_bits\": " +
-             std::to_string(v.vbv_size_units * 16384) + ", \"mpeg2\": " + (v.mpeg2 ? "true" : "false");
+        j.key("width").number(v.width).key("height").number(v.height).key("aspect_code").number(v.aspect_code);
+        j.key("frame_rate_code").number(v.frame_rate_code);
+        j.key("frame_rate").string(std::to_string(v.frame_rate_num) + "/" + std::to_string(v.frame_rate_den));
+        j.key("declared_rate_bit_s").number(v.bit_rate_units * 400).key("rate_variable").boolean(v.bit_rate_variable);
+        j.key("vbv_size_bits").number(v.vbv_size_units * 16384).key("mpeg2").boolean(v.mpeg2);
     }
     if (is_audio(s) && s.header_seen) {
         const auto &a = s.audio;
-        j += ", \"sample_rate\": " + std::to_string(a.sample_rate) + ", \"channels\": " + std::to_string(a.channels) +
-             ", \"declared_rate_bit_s\": " + std::to_string(a.bit_rate);
+        j.key("sample_rate").number(a.sample_rate).key("channels").number(a.channels);
+        j.key("declared_rate_bit_s").number(a.bit_rate);
         if (s.kind == codec::mpeg_audio)
-            j += ", \"layer\": " + std::to_string(a.layer) + ", \"bitrate_index\": " + std::to_string(a.bitrate_index) +
-                 ", \"mode\": " + std::to_string(a.mode);
+            j.key("layer").number(a.layer).key("bitrate_index").number(a.bitrate_index).key("mode").number(a.mode);
         if (s.kind == codec::ac3)
-            j += ", \"frmsizecod\": " + std::to_string(a.ac3_frame_size_code) + ", \"fscod\": " +
-                 std::to_string(a.ac3_sample_rate_code);
+            j.key("frmsizecod").number(a.ac3_frame_size_code).key("fscod").number(a.ac3_sample_rate_code);
         if (s.kind == codec::lpcm)
-            j += ", \"bits_per_sample\": " + std::to_string(a.bits_per_sample) + ", \"pointers_on_grid\": " +
-                 std::to_string(s.pointers_on_grid) + ", \"pointers_off_grid\": " + std::to_string(s.pointers_off_grid);
-        if (s.kind == codec::dts)
-            j += ", \"frame_bytes\": " + std::to_string(a.dts_frame_bytes) + ", \"rate_code\": " +
-                 std::to_string(a.dts_rate_code);
+            j.key("bits_per_sample").number(a.bits_per_sample).key("pointers_on_grid").number(s.pointers_on_grid)
+                .key("pointers_off_grid").number(s.pointers_off_grid);
+        if (s.kind == codec::dts) j.key("frame_bytes").number(a.dts_frame_bytes).key("rate_code").number(a.dts_rate_code);
     }
-    return j + ", \"packets\": " + std::to_string(s.packets) + ", \"bytes\": " + std::to_string(s.payload_bytes) +
-           ", \"units\": " + std::to_string(s.units) + ", \"buffer_bound\": " + std::to_string(s.buffer_bound) +
-           ", \"rate_bit_s\": " + fixed(s.rate_bit_s, 0) + "}";
+    j.key("packets").number(s.packets).key("bytes").number(s.payload_bytes).key("units").number(s.units);
+    j.key("buffer_bound").number(s.buffer_bound).key("rate_bit_s").decimal(s.rate_bit_s, 0).close_object();
 }
 
 // Late units after the first second refuse the file; earlier ones, and
@@ -385,24 +380,24 @@ std::string delivery_line(const stream_info &s, const stream_delivery &d) {
     return text + ", buffer " + std::to_string(d.max_fullness) + " of " + std::to_string(d.buffer_bound) + " bytes\n";
 }
 
-std::string delivery_json(const probe_result &r, const std::vector<stream_delivery> &streams) {
-    std::string j = "[";
-    bool first = true;
+void delivery_json(json_writer &j, const probe_result &r, const std::vector<stream_delivery> &streams) {
+    j.open_array();
     for (std::size_t i = 0; i < streams.size() && i < r.streams.size(); ++i) {
         const stream_delivery &d = streams[i];
         if (!d.judged) continue;
-        j += std::string(first ? "" : ", ") + "{\"id\": " + std::to_string(r.streams[i].id) + ", \"substream\": " +
-             (r.streams[i].id == 0xBD ? std::to_string(r.streams[i].substream) : std::string("null")) +
-             ", \"units\": " + std::to_string(d.units) + ", \"late_units\": " + std::to_string(d.late_units) +
-             ", \"late_after_startup\": " + std::to_string(d.late_after_startup) + ", \"first_late_s\": " +
-             (d.late_units > 0 ? fixed(d.first_late_seconds, 6) : std::string("null")) + ", \"worst_late_ms\": " +
-             fixed(d.worst_late_ms, 3) + ", \"overflows\": " + std::to_string(d.overflows) +
-             ", \"first_overflow_s\": " + (d.overflows > 0 ? fixed(d.first_overflow_seconds, 6) : std::string("null")) +
-             ", \"max_fullness\": " + std::to_string(d.max_fullness) + ", \"buffer_bound\": " +
-             std::to_string(d.buffer_bound) + "}";
-        first = false;
+        j.open_object().key("id").number(r.streams[i].id).key("substream");
+        if (r.streams[i].id == 0xBD) j.number(r.streams[i].substream);
+        else j.null();
+        j.key("units").number(d.units).key("late_units").number(d.late_units);
+        j.key("late_after_startup").number(d.late_after_startup).key("first_late_s");
+        if (d.late_units > 0) j.decimal(d.first_late_seconds, 6);
+        else j.null();
+        j.key("worst_late_ms").decimal(d.worst_late_ms, 3).key("overflows").number(d.overflows).key("first_overflow_s");
+        if (d.overflows > 0) j.decimal(d.first_overflow_seconds, 6);
+        else j.null();
+        j.key("max_fullness").number(d.max_fullness).key("buffer_bound").number(d.buffer_bound).close_object();
     }
-    return j + "]";
+    j.close_array();
 }
 
 
@@ -725,20 +720,20 @@ std::string disc_streams_text(const disc_input::disc &d) {
     return text;
 }
 
-std::string disc_streams_json(const disc_input::disc &d) {
-    std::string j = "{\"path\": " + json_string(d.path) + ", \"kind\": " + json_string(d.kind) + ", \"format\": \"" +
-                    disc_input::format_name(d.format) + "\", \"bytes\": " + std::to_string(d.bytes) +
-                    ", \"sectors\": " + std::to_string(d.sectors) + ", \"warnings\": [";
-    const std::vector<std::string> warnings = disc_warnings(d);
-    for (std::size_t i = 0; i < warnings.size(); ++i) j += (i ? ", " : "") + json_string(warnings[i]);
-    j += "], \"streams\": [";
-    for (std::size_t i = 0; i < d.units.size(); ++i) {
-        const disc_input::unit &u = d.units[i];
-        j += std::string(i ? ", " : "") + "{\"name\": " + json_string(u.name) + ", \"detail\": " + json_string(u.detail) +
-             ", \"menu\": " + (u.menu ? "true" : "false") + ", \"ifo_seconds\": " +
-             (u.ifo_seconds < 0 ? std::string("null") : fixed(u.ifo_seconds, 3)) + ", \"bytes\": " + std::to_string(u.bytes) + "}";
+void disc_streams_json(json_writer &j, const disc_input::disc &d) {
+    j.open_object().key("path").string(d.path).key("kind").string(d.kind);
+    j.key("format").string(disc_input::format_name(d.format)).key("bytes").number(static_cast<long long>(d.bytes));
+    j.key("sectors").number(static_cast<long long>(d.sectors)).key("warnings").open_array();
+    for (const std::string &warning : disc_warnings(d)) j.string(warning);
+    j.close_array().key("streams").open_array();
+    for (const disc_input::unit &u : d.units) {
+        j.open_object().key("name").string(u.name).key("detail").string(u.detail).key("menu").boolean(u.menu);
+        j.key("ifo_seconds");
+        if (u.ifo_seconds < 0) j.null();
+        else j.decimal(u.ifo_seconds, 3);
+        j.key("bytes").number(static_cast<long long>(u.bytes)).close_object();
     }
-    return j + "]}";
+    j.close_array().close_object();
 }
 
 std::string probe_text(const probe_report &report) {
@@ -785,39 +780,45 @@ std::string probe_text(const probe_report &report) {
 
 constexpr const char *cause_names[] = {"start", "scr_back", "scr_jump", "after_end_code"};
 
-std::string probe_json(const probe_report &report) {
+void probe_json(json_writer &j, const probe_report &report) {
     const probe_result &r = report.stream;
-    std::string j = "{\"file\": " + json_string(report.path) + ", \"cdxa\": " + (r.cdxa ? "true" : "false") +
-                    ", \"mpeg2_packs\": " + (r.mpeg2_packs ? "true" : "false") + ", \"streams\": [";
-    for (std::size_t i = 0; i < r.streams.size(); ++i) j += (i ? ", " : "") + json_stream(r.streams[i]);
-    j += "], \"system_header\": ";
-    j += r.system.seen ? "{\"rate_bound\": " + std::to_string(r.system.rate_bound) + ", \"audio_bound\": " +
-                             std::to_string(r.system.audio_bound) + ", \"video_bound\": " +
-                             std::to_string(r.system.video_bound) + "}"
-                       : std::string("null");
-    j += ", \"declared_mux_rate\": " + std::to_string(r.first_mux_rate) + ", \"declared_mux_rate_bit_s\": " +
-         std::to_string(r.first_mux_rate * 400) + ", \"measured_mux_rate_bit_s\": " +
-         fixed(r.measured_mux_rate_bit_s(), 0) + ", \"duration_s\": " + fixed(r.duration_seconds(), 6) +
-         ", \"packs\": " + std::to_string(r.packs) + ", \"pack_size\": " + std::to_string(r.pack_size) +
-         ", \"packets_per_pack\": " + std::to_string(r.packets_per_pack) + ", \"zero_sectors\": " +
-         std::to_string(r.zero_sectors) + ", \"navigation_packs\": " + (r.navigation_packs ? "true" : "false") +
-         ", \"sequence_headers\": " + std::to_string(r.sequence_headers) + ", \"sequence_headers_aligned\": " +
-         std::to_string(r.sequence_headers_aligned) + ", \"scr_backwards\": " + std::to_string(r.scr_backwards) +
-         ", \"skipped_start_bytes\": " + std::to_string(r.skipped_start) + ", \"part_count\": " +
-         std::to_string(r.part_count) + ", \"parts\": [";
+    j.open_object().key("file").string(report.path).key("cdxa").boolean(r.cdxa).key("mpeg2_packs").boolean(r.mpeg2_packs);
+    j.key("streams").open_array();
+    for (const stream_info &s : r.streams) json_stream(j, s);
+    j.close_array().key("system_header");
+    if (r.system.seen)
+        j.open_object().key("rate_bound").number(r.system.rate_bound).key("audio_bound").number(r.system.audio_bound)
+            .key("video_bound").number(r.system.video_bound).close_object();
+    else
+        j.null();
+    j.key("declared_mux_rate").number(r.first_mux_rate).key("declared_mux_rate_bit_s").number(r.first_mux_rate * 400);
+    j.key("measured_mux_rate_bit_s").decimal(r.measured_mux_rate_bit_s(), 0);
+    j.key("duration_s").decimal(r.duration_seconds(), 6).key("packs").number(r.packs);
+    j.key("pack_size").number(r.pack_size).key("packets_per_pack").number(r.packets_per_pack);
+    j.key("zero_sectors").number(r.zero_sectors).key("navigation_packs").boolean(r.navigation_packs);
+    j.key("sequence_headers").number(r.sequence_headers).key("sequence_headers_aligned").number(r.sequence_headers_aligned);
+    j.key("scr_backwards").number(r.scr_backwards).key("skipped_start_bytes").number(r.skipped_start);
+    j.key("part_count").number(r.part_count).key("parts").open_array();
     double start = 0;
-    for (std::size_t i = 0; i < r.parts.size(); start += r.parts[i].seconds(), ++i)
-        j += std::string(i ? ", " : "") + "{\"offset\": " + std::to_string(r.parts[i].offset) + ", \"cause\": \"" +
-             cause_names[r.parts[i].why] + "\", \"start_s\": " + fixed(start, 6) + ", \"first_scr_s\": " +
-             fixed(static_cast<double>(r.parts[i].first_scr) / 27000000.0, 6) + ", \"duration_s\": " +
-             fixed(r.parts[i].seconds(), 6) + ", \"packs\": " + std::to_string(r.parts[i].packs) + "}";
-    j += std::string("], \"cut\": ") + (r.cut ? "true" : "false") + ", \"as\": ";
-    j += report.as ? "\"" + std::string(file_judge::disc_name(*report.as)) + "\"" : std::string("null");
-    j += ", \"delivery\": " + delivery_json(r, report.delivery) + ", \"disc_delivery\": ";
-    if (report.disc_pace == 0) return j + "null}";
-    return j + "{\"sectors_per_second\": " + std::to_string(report.disc_pace) +
-           ", \"streams\": " + delivery_json(r, report.disc_delivery) + ", \"capped\": " +
-           delivery_json(r, report.capped_delivery) + ", \"drift_s\": " + fixed(report.disc_drift_seconds, 6) + "}}";
+    for (const program_stream::part &p : r.parts) {
+        j.open_object().key("offset").number(p.offset).key("cause").string(cause_names[p.why]);
+        j.key("start_s").decimal(start, 6).key("first_scr_s").decimal(static_cast<double>(p.first_scr) / 27000000.0, 6);
+        j.key("duration_s").decimal(p.seconds(), 6).key("packs").number(p.packs).close_object();
+        start += p.seconds();
+    }
+    j.close_array().key("cut").boolean(r.cut).key("as");
+    if (report.as) j.string(file_judge::disc_name(*report.as));
+    else j.null();
+    delivery_json(j.key("delivery"), r, report.delivery);
+    j.key("disc_delivery");
+    if (report.disc_pace == 0) {
+        j.null().close_object();
+        return;
+    }
+    j.open_object().key("sectors_per_second").number(report.disc_pace);
+    delivery_json(j.key("streams"), r, report.disc_delivery);
+    delivery_json(j.key("capped"), r, report.capped_delivery);
+    j.key("drift_s").decimal(report.disc_drift_seconds, 6).close_object().close_object();
 }
 
 }  // namespace vetro_check
