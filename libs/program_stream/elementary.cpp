@@ -122,10 +122,9 @@ void tell_picture(elementary_state &s, const picture_info &p, elementary_events 
     if (events.listener != nullptr) events.listener->picture(s.index, p);
 }
 
-// The latest picture, its headers read, told once; one without a time
-// yet waits for it.
+// The latest picture, its headers read, told once.
 void tell_read_picture(elementary_state &s, elementary_events &events) {
-    if (!s.has_picture || s.picture_told || !s.picture.timed) return;
+    if (!s.has_picture || s.picture_told) return;
     s.picture_told = true;
     tell_picture(s, s.picture, events);
 }
@@ -151,28 +150,21 @@ long long close_picture(elementary_state &s, elementary_events &events) {
         step = field ? before / 2 : before;
         s.anchor_ticks = field ? s.frame_period : p.display_ticks;
     }
-    if (p.timed) {
-        if (!s.picture_told) tell_picture(s, p, events);
-    } else if (s.held_count > 0) {
-        s.held[s.held_count - 1].picture = p;
-        s.held[s.held_count - 1].step = step;
-    }
+    if (!s.picture_told) tell_picture(s, p, events);
+    if (!p.timed && s.held_count > 0) s.held[s.held_count - 1].step = step;
     return step;
 }
 
-// The pictures held for want of a time, timed backwards from the first
-// stamped one's `decode`, told in order before it.
+// The units of the pictures held for want of a time, timed backwards from
+// the first stamped one's `decode`, told in order before it.
 void release_held(elementary_state &s, long long decode, elementary_events &events) {
     long long t = decode;
     for (int i = s.held_count - 1; i >= 0; --i) {
         t -= s.held[i].step;
-        s.held[i].picture.decode_time = t;
-        s.held[i].picture.timed = true;
+        s.held[i].decode_time = t;
     }
-    for (int i = 0; i < s.held_count; ++i) {
-        if (events.listener != nullptr) events.listener->unit(s.index, s.held[i].unit_start, s.held[i].picture.decode_time);
-        tell_picture(s, s.held[i].picture, events);
-    }
+    if (events.listener != nullptr)
+        for (int i = 0; i < s.held_count; ++i) events.listener->unit(s.index, s.held[i].unit_start, s.held[i].decode_time);
     s.held_count = 0;
 }
 
@@ -203,11 +195,10 @@ void picture_start(elementary_state &s, long long position, elementary_events &e
     if (!p.timed) {  // no time yet in this part: held until one comes
         ++s.info->units;
         if (s.held_count == elementary_state::max_held) {  // the oldest keeps no time; its bytes go to the next
-            tell_picture(s, s.held[0].picture, events);
             std::copy(s.held + 1, s.held + s.held_count, s.held);
             --s.held_count;
         }
-        s.held[s.held_count++] = {s.unit_start, 0, p};
+        s.held[s.held_count++] = {s.unit_start, 0, -1};
         return;
     }
     s.last_decode = decode;
@@ -518,9 +509,7 @@ bool read_lpcm_header(const std::uint8_t *h, audio_header &audio) {
 
 void end_part(elementary_state &s, elementary_events &events) {
     if (s.has_picture) close_picture(s, events);
-    // Pictures never timed: told, counted, not judged.
-    for (int i = 0; i < s.held_count; ++i) tell_picture(s, s.held[i].picture, events);
-    s.held_count = 0;
+    s.held_count = 0;  // pictures never timed: told, counted, not judged
     s.timed = false;
     s.anchor_ticks = s.pair_anchor_ticks = -1;
     s.field_open = false;

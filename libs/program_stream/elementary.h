@@ -21,12 +21,12 @@ struct packet_stamp {
     long long begin = 0, end = 0;  // the stream positions the packet's payload covers
 };
 
-// A picture before its part's first time stamp, timed backwards from it
-// once that comes.
+// The unit of a picture before its part's first time stamp, timed
+// backwards from it once that comes.
 struct held_picture {
     long long unit_start = 0;
     long long step = 0;          // 27 MHz to the next picture's decode time
-    picture_info picture;
+    long long decode_time = -1;
 };
 
 // Per-stream reading state. Plain data, no allocation.

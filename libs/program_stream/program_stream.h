@@ -231,23 +231,25 @@ struct read_error {
     kind why = kind::unreadable;
 };
 
-// What the walk tells a listener, in stream order; each event a listener
-// does not care for is left to its empty default. Times are 27 MHz ticks,
-// unwrapped. Stream positions count each stream's elementary bytes from 0.
+// What the walk tells a listener, in stream order. The events of every
+// pack and packet are each listener's own: an empty default there would
+// cost every call a guess of the compiler's. The others a listener may
+// leave to their empty defaults. Times are 27 MHz ticks, unwrapped.
+// Stream positions count each stream's elementary bytes from 0.
 class walk_listener {
 public:
     virtual ~walk_listener() = default;
     // A pack header at `offset` (in program-stream bytes) with its SCR and
     // mux rate (units of 50 bytes/s); `sector` counts the 2324-byte or
     // 2048-byte sectors before it, zero sectors included.
-    virtual void pack(long long /*offset*/, long long /*scr*/, long long /*mux_rate*/, long long /*sector*/) {}
+    virtual void pack(long long offset, long long scr, long long mux_rate, long long sector) = 0;
     // A system header at `offset`, after the pack header it follows.
     virtual void system_header(long long /*offset*/) {}
     // `length` elementary bytes of stream `stream` (an index into
     // probe_result::streams) start at `offset`; the first is the stream's
     // byte `position`. `buffer_bound` is the bound in force (bytes).
-    virtual void data(std::size_t /*stream*/, long long /*offset*/, long long /*position*/, long long /*length*/,
-                      long long /*buffer_bound*/) {}
+    virtual void data(std::size_t stream, long long offset, long long position, long long length,
+                      long long buffer_bound) = 0;
     // A video sequence header or group of pictures header whose start code
     // begins at stream byte `position`, told at its start code: after the
     // data() that holds it, after the picture before it.
@@ -255,15 +257,14 @@ public:
     virtual void gop(std::size_t /*stream*/, long long /*position*/) {}
     // A video picture, every one in coded order, once its headers are read
     // (its picture coding extension, MPEG-1's picture header; failing that
-    // the next header or the end of its part), after its `unit` if any. One
-    // before its part's first stamp waits for that stamp, to be told with
-    // its time (its `unit` then first), or untimed at the part's end when
-    // none comes.
+    // the next header or the end of its part), after its `unit`. One before
+    // its part's first stamp is told untimed: its `unit`, timed backwards
+    // from that stamp, comes once the stamp does (none if none comes).
     virtual void picture(std::size_t /*stream*/, const picture_info & /*p*/) {}
     // An access unit of `stream` starts at byte `position` and is decoded
     // at `decode_time`. Units arrive in order; each ends where the next
     // starts, the last at the stream's end.
-    virtual void unit(std::size_t /*stream*/, long long /*position*/, long long /*decode_time*/) {}
+    virtual void unit(std::size_t stream, long long position, long long decode_time) = 0;
     // The PES packet of `stream` at `offset` and its own time stamps, 90 kHz
     // and unwrapped, -1 where it has none: what a second reading of the
     // file can be held against, and what the file judge holds in order.

@@ -114,8 +114,15 @@ private:
     }
     bool find_first_pack();
     void begin_part(long long offset, long long scr, part::cause why);
-    bool at_cell_start(long long offset) const {
-        return std::binary_search(cell_starts_.begin(), cell_starts_.end(), static_cast<std::uint64_t>(offset));
+    // The SCR of the pack at `offset` goes back: at a cell start the
+    // title's clock starting again, elsewhere a fault.
+    [[gnu::cold, gnu::noinline]] void clock_back(long long offset) {
+        if (!std::binary_search(cell_starts_.begin(), cell_starts_.end(), static_cast<std::uint64_t>(offset))) {
+            ++r_.scr_backwards;
+            return;
+        }
+        if (r_.cell_restarts++ == 0) r_.first_cell_restart = offset;
+        cell_restart_at_ = offset;
     }
     void close_part();
     void end_parts();
@@ -137,6 +144,7 @@ private:
     read_error &error_;
     walk_listener *listener_;
     std::span<const std::uint64_t> cell_starts_;
+    long long cell_restart_at_ = -1;  // the latest pack whose SCR goes back at a cell start
     std::vector<elementary_state> states_ = std::vector<elementary_state>(max_streams);
     std::array<short, 256> index_of_id_{}, index_of_sub_{};
     std::array<long long, 256> bound_of_id_{};  // from the system header, bytes
@@ -263,7 +271,6 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
     }
     end_pack();
     part::cause why = r_.packs == 0 ? part::start : after_end_code_ ? part::after_end_code : part::start;
-    bool cell_restart = false;
     if (r_.packs > 0) {
         if (mpeg2 != pack_mpeg2_ && r_.oddities.size() < 64)
             r_.oddities.push_back("MPEG-1 and MPEG-2 pack headers mixed, first" + at(offset));
@@ -278,9 +285,7 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
         };
         constexpr double jump = scr_jump_seconds * detail::ticks_per_second;
         if (step < 0) {
-            cell_restart = at_cell_start(offset);
-            if (!cell_restart) ++r_.scr_backwards;
-            else if (r_.cell_restarts++ == 0) r_.first_cell_restart = offset;
+            clock_back(offset);
             if (why == part::start) why = part::scr_back;
         } else if (why == part::start && static_cast<double>(step) > jump && static_cast<double>(step) > takes() + jump) {
             why = part::scr_jump;
@@ -298,7 +303,7 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
     } else if (why != part::start) {
         close_part();
         begin_part(offset, scr, why);
-        part_.cell_restart = cell_restart;
+        part_.cell_restart = cell_restart_at_ == offset;
         if (listener_ != nullptr) listener_->part_start(part_);
         end_parts();
     }

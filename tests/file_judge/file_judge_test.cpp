@@ -200,6 +200,9 @@ TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
 // Counts the structure events of a walk.
 struct counter final : walk_listener {
     long long systems = 0, sequences = 0, gops = 0, pictures = 0, frames = 0, intra = 0;
+    void pack(long long, long long, long long, long long) override {}
+    void data(std::size_t, long long, long long, long long, long long) override {}
+    void unit(std::size_t, long long, long long) override {}
     void system_header(long long) override { ++systems; }
     void sequence_header(std::size_t, long long) override { ++sequences; }
     void gop(std::size_t, long long) override { ++gops; }

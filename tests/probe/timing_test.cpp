@@ -124,8 +124,12 @@ TEST_P(decoding_rule, StepsUntimedPicturesByTheAnchorsDisplayTimes) {
         EXPECT_EQ(seen.pictures[i].top_field_first, c.pictures[i].top_first);
         EXPECT_TRUE(seen.pictures[i].extension);
         EXPECT_EQ(seen.pictures[i].temporal_reference, static_cast<int>(i));
-        EXPECT_EQ(seen.pictures[i].decode_time, seen.units[i].decode_time);
-        EXPECT_TRUE(seen.pictures[i].timed);
+        // One before the stamp is told before its time is known; its unit
+        // brings the time.
+        EXPECT_EQ(seen.pictures[i].timed, i >= c.stamped);
+        if (i >= c.stamped) {
+            EXPECT_EQ(seen.pictures[i].decode_time, seen.units[i].decode_time);
+        }
         EXPECT_EQ(seen.pictures[i].stamped, i == c.stamped);
     }
     EXPECT_TRUE(seen.pictures[0].after_sequence_header);
@@ -162,6 +166,9 @@ TEST(reader, APictureIsToldWholeBeforeTheNextGop) {
     struct order final : walk_listener {
         std::vector<std::pair<char, long long>> seen;  // 'G' a GOP, 'P' a picture, at their positions
         std::vector<picture_info> pictures;
+        void pack(long long, long long, long long, long long) override {}
+        void data(std::size_t, long long, long long, long long, long long) override {}
+        void unit(std::size_t, long long, long long) override {}
         void gop(std::size_t, long long position) override { seen.emplace_back('G', position); }
         void picture(std::size_t, const picture_info &p) override {
             seen.emplace_back('P', p.position);
