@@ -45,7 +45,7 @@ struct judge::state : walk_state {
     }
     // A video header of `stream`: the first makes it the judged video;
     // true when it is that video.
-    bool video_header(std::size_t stream) {
+    bool hear_video_header(std::size_t stream) {
         if (back_pending) settle_back(false);
         if (video == detail::none && is_video(stream)) video = stream;
         if (stream != video) return false;
@@ -293,13 +293,13 @@ void judge::state::hear_stamps(std::size_t stream, long long offset, long long p
 
 void judge::sequence_header(std::size_t stream, long long position) {
     state &w = *state_;
-    if (w.video_header(stream)) w.sequence_pending = true;
+    if (w.hear_video_header(stream)) w.sequence_pending = true;
     if (w.next != nullptr) w.next->sequence_header(stream, position);
 }
 
 void judge::gop(std::size_t stream, long long position) {
     state &w = *state_;
-    if (w.video_header(stream)) {
+    if (w.hear_video_header(stream)) {
         w.close_gop();
         const long long offset = w.offset_of(stream, position);
         ++w.gops;
