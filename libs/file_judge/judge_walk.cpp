@@ -55,10 +55,11 @@ struct judge::state : walk_state {
     long long cell_restart = -1;  // the offset of the latest part that is a cell restart
     program_stream::walk_listener *next = nullptr;  // hears the walk after the judge
 
-    // The walk's events as the judge hears them.
+    // The walk's events as the judge hears them; a stamped packet's, heard
+    // for most packets, inline in its one caller.
     void hear_pack(long long offset, long long scr, long long mux_rate, long long sector);
     void hear_data(std::size_t stream, long long offset, long long position, long long length);
-    void hear_stamps(std::size_t stream, long long offset, long long pts_90khz, long long dts_90khz);
+    inline void hear_stamps(std::size_t stream, long long offset, long long pts_90khz, long long dts_90khz);
     void hear_unit(std::size_t stream, long long position, long long decode_time);
     void hear_end();
     // The whole judgement, then the event passed on: out of line, so that
