@@ -2,15 +2,16 @@
 // in one pass over a fixed window.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "elementary.h"
 #include "input_window.h"
 #include "program_stream.h"
-#include "program_stream_structure.h"
 
 namespace program_stream {
 namespace {
@@ -77,8 +78,8 @@ struct tally {
 class reader {
 public:
     reader(byte_source &source, probe_result &result, read_error &error, walk_listener *listener,
-           structure_listener *structure)
-        : in_(source), r_(result), error_(error), listener_(listener), structure_(structure) {
+           std::span<const std::uint64_t> cell_starts)
+        : in_(source), r_(result), error_(error), listener_(listener), cell_starts_(cell_starts) {
         index_of_id_.fill(-1);
         index_of_sub_.fill(-1);
     }
@@ -113,6 +114,16 @@ private:
     }
     bool find_first_pack();
     void begin_part(long long offset, long long scr, part::cause why);
+    // The SCR of the pack at `offset` goes back: at a cell start the
+    // title's clock starting again, elsewhere a fault.
+    [[gnu::cold, gnu::noinline]] void clock_back(long long offset) {
+        if (!std::binary_search(cell_starts_.begin(), cell_starts_.end(), static_cast<std::uint64_t>(offset))) {
+            ++r_.scr_backwards;
+            return;
+        }
+        if (r_.cell_restarts++ == 0) r_.first_cell_restart = offset;
+        cell_restart_at_ = offset;
+    }
     void close_part();
     void end_parts();
     bool pack_header(const std::uint8_t *p, std::size_t n);
@@ -132,7 +143,8 @@ private:
     probe_result &r_;
     read_error &error_;
     walk_listener *listener_;
-    structure_listener *structure_;
+    std::span<const std::uint64_t> cell_starts_;
+    long long cell_restart_at_ = -1;  // the latest pack whose SCR goes back at a cell start
     std::vector<elementary_state> states_ = std::vector<elementary_state>(max_streams);
     std::array<short, 256> index_of_id_{}, index_of_sub_{};
     std::array<long long, 256> bound_of_id_{};  // from the system header, bytes
@@ -273,7 +285,7 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
         };
         constexpr double jump = scr_jump_seconds * detail::ticks_per_second;
         if (step < 0) {
-            ++r_.scr_backwards;
+            clock_back(offset);
             if (why == part::start) why = part::scr_back;
         } else if (why == part::start && static_cast<double>(step) > jump && static_cast<double>(step) > takes() + jump) {
             why = part::scr_jump;
@@ -290,9 +302,10 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
         begin_part(offset, scr, part::start);
     } else if (why != part::start) {
         close_part();
-        if (listener_ != nullptr) listener_->part_start(offset);
-        end_parts();
         begin_part(offset, scr, why);
+        part_.cell_restart = cell_restart_at_ == offset;
+        if (listener_ != nullptr) listener_->part_start(part_);
+        end_parts();
     }
     r_.last_scr = scr;
     part_.last_scr = scr;
@@ -323,7 +336,7 @@ void reader::begin_part(long long offset, long long scr, part::cause why) {
 // Each stream's latest picture is told, and its times start afresh.
 void reader::end_parts() {
     for (std::size_t i = 0; i < r_.streams.size(); ++i) {
-        detail::elementary_events events{listener_, &r_, states_[i].position, structure_};
+        detail::elementary_events events{listener_, &r_, states_[i].position};
         detail::end_part(states_[i], events);
     }
 }
@@ -338,7 +351,7 @@ void reader::close_part() {
 bool reader::system_header(const std::uint8_t *p, std::size_t length) {
     const long long offset = in_.offset();
     if (length < 12) return fail("a system header shorter than its fixed fields" + at(offset), offset);
-    if (structure_ != nullptr) structure_->system_header(offset);
+    if (listener_ != nullptr) listener_->system_header(offset);
     const bool first = !r_.system.seen;
     if (first) {
         r_.system.seen = true;
@@ -487,7 +500,7 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
                               stamped && dts >= 0 ? unwrap(dts, scr_base_) : -1);
         listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
     }
-    detail::elementary_events events{listener_, &r_, s->position, structure_};
+    detail::elementary_events events{listener_, &r_, s->position};
     detail::feed(*s, p + payload, static_cast<std::size_t>(bytes), events);
     return true;
 }
@@ -646,15 +659,11 @@ bool reader::run() {
 }  // namespace
 
 bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener,
-                         structure_listener *structure) {
+                         std::span<const std::uint64_t> cell_starts) {
     result = probe_result{};
     error = read_error{};
-    reader r(source, result, error, listener, structure);
+    reader r(source, result, error, listener, cell_starts);
     return r.run();
-}
-
-bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener) {
-    return read_program_stream(source, result, error, listener, nullptr);
 }
 
 }  // namespace program_stream

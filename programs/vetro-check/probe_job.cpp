@@ -429,42 +429,6 @@ void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &r
         report.found.push_back(std::move(f));
 }
 
-// Where a disc's title starts its SCR again at a cell, as titles made of
-// several files do: no fault of the stream. The reader starts a new part
-// there, replayed afresh; this names the cells where it happens.
-class cell_restarts final : public program_stream::walk_listener {
-public:
-    cell_restarts(program_stream::walk_listener &inner, const std::vector<std::uint64_t> &cell_starts)
-        : inner_(inner), starts_(cell_starts) {
-        if (!inner.hears_stamps()) hear_no_stamps();
-    }
-    void pack(long long offset, long long scr, long long mux_rate, long long sector) override {
-        const bool at_cell = std::binary_search(starts_.begin(), starts_.end(), static_cast<std::uint64_t>(offset));
-        if (at_cell && last_scr >= 0 && scr < last_scr && restarts++ == 0) first_offset = offset;
-        last_scr = scr;
-        inner_.pack(offset, scr, mux_rate, sector);
-    }
-    void data(std::size_t stream, long long offset, long long position, long long length,
-              long long buffer_bound) override {
-        inner_.data(stream, offset, position, length, buffer_bound);
-    }
-    void unit(std::size_t stream, long long position, long long decode_time) override {
-        inner_.unit(stream, position, decode_time);
-    }
-    void end() override { inner_.end(); }
-    void part_start(long long offset) override { inner_.part_start(offset); }
-    void picture(std::size_t stream, const program_stream::picture_info &p) override { inner_.picture(stream, p); }
-    void stamps(std::size_t stream, long long offset, long long pts, long long dts) override {
-        inner_.stamps(stream, offset, pts, dts);
-    }
-
-    long long restarts = 0, first_offset = -1, last_scr = -1;
-
-private:
-    program_stream::walk_listener &inner_;
-    const std::vector<std::uint64_t> &starts_;
-};
-
 // Reads `source` and sets the job from what it holds; `cell_starts` are a
 // disc title's cell boundaries in its stream's bytes.
 bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as,
@@ -481,24 +445,21 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
     if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
     // Every event of every packet passes here: the judge first, where
-    // there is one, which passes each on; for a disc's title the cells'
-    // layer; then the replays' fanout.
+    // there is one, which passes each on; then the replays' fanout.
     program_stream::walk_fanout replays(std::move(replays_of));
-    cell_restarts cells(replays, cell_starts);
-    program_stream::walk_listener *walk = cell_starts.empty() ? static_cast<program_stream::walk_listener *>(&replays) : &cells;
+    program_stream::walk_listener *walk = &replays;
     std::unique_ptr<file_judge::judge> judge;
     if (as) {
-        judge = std::make_unique<file_judge::judge>(*as, report.stream, cell_starts, walk);
+        judge = std::make_unique<file_judge::judge>(*as, report.stream, walk);
         walk = judge.get();
     }
-    if (!program_stream::read_program_stream(source, report.stream, fault, walk, judge.get())) return false;
-    probe_result &r = report.stream;
-    r.scr_backwards -= cells.restarts;
+    if (!program_stream::read_program_stream(source, report.stream, fault, walk, cell_starts)) return false;
+    const probe_result &r = report.stream;
     for (const std::string &oddity : r.oddities) warn(report, oddity);
-    if (cells.restarts > 0)
+    if (r.cell_restarts > 0)
         warn(report, "the SCR starts again at a cell boundary (byte offset " +
-                                  std::to_string(cells.first_offset) +
-                                  (cells.restarts > 1 ? " and " + std::to_string(cells.restarts - 1) + " more" : std::string()) +
+                                  std::to_string(r.first_cell_restart) +
+                                  (r.cell_restarts > 1 ? " and " + std::to_string(r.cell_restarts - 1) + " more" : std::string()) +
                                   "), as it may between cells: each part is replayed afresh");
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
@@ -513,7 +474,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     record.mux.packets_per_pack = static_cast<std::uint32_t>(r.packets_per_pack);
     record.mux.align_sequence_headers = r.sequence_headers > 0 && r.sequence_headers_aligned == r.sequence_headers;
     // Parts that all start at cells are named as such already.
-    add_stream_oddities(r, report, cells.restarts > 0 && cells.restarts + 1 == r.part_count);
+    add_stream_oddities(r, report, r.cell_restarts > 0 && r.cell_restarts + 1 == r.part_count);
     add_uncounted_rate(r, record, report);
     const int pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
     delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;

@@ -97,7 +97,7 @@ std::vector<file_judge::finding> judged(const bytes &data, file_judge::disc as) 
     probe_result result;
     read_error error;
     file_judge::judge judge(as, result);
-    EXPECT_TRUE(read_program_stream(source, result, error, &judge, &judge)) << error.message;
+    EXPECT_TRUE(read_program_stream(source, result, error, &judge)) << error.message;
     return judge.findings();
 }
 
@@ -198,12 +198,18 @@ TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
 }
 
 // Counts the structure events of a walk.
-struct counter final : structure_listener {
-    long long systems = 0, sequences = 0, gops = 0, pictures = 0, codings = 0, intra = 0;
+struct counter final : walk_listener {
+    long long systems = 0, sequences = 0, gops = 0, pictures = 0, frames = 0, intra = 0;
+    void pack(long long, long long, long long, long long) override {}
+    void data(std::size_t, long long, long long, long long, long long) override {}
+    void unit(std::size_t, long long, long long) override {}
     void system_header(long long) override { ++systems; }
-    void video_header(std::size_t, long long, int code) override { ++(code == 0xB3 ? sequences : gops); }
-    void picture(std::size_t, long long, int type) override { ++pictures, intra += type == 1; }
-    void picture_coding(std::size_t, int structure, bool, bool, bool) override { codings += structure == 3; }
+    void sequence_header(std::size_t, long long) override { ++sequences; }
+    void gop(std::size_t, long long) override { ++gops; }
+    void picture(std::size_t, const picture_info &p) override {
+        ++pictures, intra += p.coding_type == picture_info::intra;
+        frames += p.extension && p.structure == 3;
+    }
 };
 
 TEST(StructureEvents, DvdTargetHasAPictureCodingExtensionPerPicture) {
@@ -216,11 +222,11 @@ TEST(StructureEvents, DvdTargetHasAPictureCodingExtensionPerPicture) {
     probe_result result;
     read_error error;
     counter events;
-    ASSERT_TRUE(read_program_stream(source, result, error, nullptr, &events)) << error.message;
+    ASSERT_TRUE(read_program_stream(source, result, error, &events)) << error.message;
     const stream_info *video = result.first_video();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(events.pictures, video->units);
-    EXPECT_EQ(events.codings, events.pictures);  // frame pictures, each with its extension
+    EXPECT_EQ(events.frames, events.pictures);   // frame pictures, each with its extension
     EXPECT_EQ(events.sequences, result.sequence_headers);
     EXPECT_EQ(events.gops, events.intra);        // ffmpeg: a GOP per I-picture
     EXPECT_GE(events.systems, 1);

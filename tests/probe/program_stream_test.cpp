@@ -333,7 +333,11 @@ TEST_F(media_test, JoinedFilesAreReadAsParts) {
     ASSERT_EQ(result.parts.size(), 2u);
     EXPECT_EQ(result.parts[1].offset, static_cast<long long>(vcd.size()));
     EXPECT_EQ(result.parts[1].why, part::scr_back);
-    EXPECT_EQ(r.walk.part_starts, std::vector<long long>{static_cast<long long>(vcd.size())}) << "told before the pack";
+    ASSERT_EQ(r.walk.part_starts.size(), 1u);
+    EXPECT_EQ(r.walk.part_starts[0].offset, static_cast<long long>(vcd.size()));
+    EXPECT_EQ(r.walk.part_starts[0].why, part::scr_back);
+    EXPECT_FALSE(r.walk.part_starts[0].cell_restart);
+    EXPECT_EQ(r.walk.packs[r.walk.packs.size() / 2].offset, r.walk.part_starts[0].offset) << "told before the pack";
     EXPECT_DOUBLE_EQ(result.duration_seconds(), 2 * one.result.duration_seconds());
     EXPECT_NEAR(result.measured_mux_rate_bit_s(), one.result.measured_mux_rate_bit_s(), 1e-6 * one.result.measured_mux_rate_bit_s());
     for (std::size_t i = 0; i < result.streams.size(); ++i) {
@@ -382,6 +386,35 @@ TEST_F(media_test, PiecesAreReadFromTheirFirstPackHeader) {
     cut.erase(cut.begin() + 48, cut.end());
     const reading short_piece = read(cut);
     EXPECT_FALSE(short_piece.ok);
+}
+
+// Told a title's cell starts before the walk, the reader takes an SCR that
+// goes back at one as a cell restart, and one that goes back elsewhere as
+// the fault it is; the part says which.
+TEST_F(media_test, AnScrThatGoesBackAtACellStartIsACellRestart) {
+    bytes three = vcd;
+    for (int i = 0; i < 2; ++i) three.insert(three.end(), vcd.begin(), vcd.end());
+    const std::uint64_t second = vcd.size(), third = 2 * vcd.size();
+    struct case_ {
+        std::vector<std::uint64_t> cells;
+        long long restarts, first, backwards;
+    };
+    for (const case_ &c : {case_{{}, 0, -1, 2}, case_{{second}, 1, static_cast<long long>(second), 1},
+                           case_{{1, second, third}, 2, static_cast<long long>(second), 0}}) {
+        memory_source source(three.data(), three.size());
+        const reading r = read_from(source, c.cells);
+        ASSERT_TRUE(r.ok) << r.error.message;
+        EXPECT_EQ(r.result.cell_restarts, c.restarts);
+        EXPECT_EQ(r.result.first_cell_restart, c.first);
+        EXPECT_EQ(r.result.scr_backwards, c.backwards);
+        EXPECT_EQ(r.result.part_count, 3) << "a cell restart starts a part too";
+        ASSERT_EQ(r.walk.part_starts.size(), 2u);
+        for (const part &p : r.walk.part_starts) {
+            EXPECT_EQ(p.why, part::scr_back);
+            EXPECT_EQ(p.cell_restart, std::find(c.cells.begin(), c.cells.end(), static_cast<std::uint64_t>(p.offset)) !=
+                                          c.cells.end());
+        }
+    }
 }
 
 // Capped by the disc's pace, no byte arrives before its SCR brings it, nor
