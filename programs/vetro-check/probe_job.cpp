@@ -456,11 +456,11 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     if (!program_stream::read_program_stream(source, report.stream, fault, walk, cell_starts)) return false;
     const probe_result &r = report.stream;
     for (const std::string &oddity : r.oddities) warn(report, oddity);
+    // As a title of several files has it: no fault, but worth knowing.
     if (r.cell_restarts > 0)
-        warn(report, "the SCR starts again at a cell boundary (byte offset " +
-                                  std::to_string(r.first_cell_restart) +
-                                  (r.cell_restarts > 1 ? " and " + std::to_string(r.cell_restarts - 1) + " more" : std::string()) +
-                                  "), as it may between cells: each part is replayed afresh");
+        inform(report, "the SCR starts again at a cell boundary (byte offset " + std::to_string(r.first_cell_restart) +
+                           (r.cell_restarts > 1 ? " and " + std::to_string(r.cell_restarts - 1) + " more" : std::string()) +
+                           "), as it may between cells: each part is replayed afresh");
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
     const std::int32_t format = as ? format_code(*as) : format_of(r, video);

@@ -101,7 +101,7 @@ vetro_disc_tool_test(disc_scrambled_title 2 ARGS --probe ${d}/scrambled
 # against it (no F031); a menu is judged apart. The IFO's time against the pictures.
 vetro_disc_tool_test(disc_cell_restart_and_menu 0 ARGS --probe ${d}/two_files
   EXPECT "disc: menu of title set 1: VTS_01_0.VOB\ntitle 1:\naccepted\nmenu of title set 1:\naccepted\n"
-         "warning: title 1: the SCR starts again at a cell boundary \\(byte offset [0-9]+\\), as it may between cells"
+         "note: title 1: the SCR starts again at a cell boundary \\(byte offset [0-9]+\\), as it may between cells"
   REJECT "SCR goes backwards|overflows|F031")
 vetro_disc_tool_test(disc_ifo_time 0 ARGS --probe ${d}/wrong_time
   EXPECT "warning: title 1: the IFO gives a playback time of 5.000 s, the VOBs hold 50 pictures, 2.000 s")
