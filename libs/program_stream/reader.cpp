@@ -518,7 +518,8 @@ long long reader::sector_size(long long start, long long end) const {
 // after it (a rip's unreadable sectors, a VCD multiplexer's padding) are
 // counted in the stream's own sector size and belong to no pack. Zeros
 // that fill no whole sector stay with the pack before; at the end they are
-// a cut sector. The two zeros of a start code that follows stay.
+// a cut sector, or a cut start code where the pack's sector is not full.
+// The two zeros of a start code that follows stay.
 bool reader::zero_run() {
     constexpr std::size_t step = 4096;
     const long long start = in_.offset();
@@ -556,6 +557,12 @@ bool reader::zero_run() {
     const long long sector = sector_size(start, start + run);
     const long long fill = in_pack_ ? std::clamp(pack_start_ + sector - start, 0LL, run) : 0;
     const long long sectors = (run - fill) / sector, left = (run - fill) % sector;
+    // The end, before the pack's sector is full: the start code that was
+    // to follow is cut.
+    if (ended && in_pack_ && run < 4 && start + run < pack_start_ + sector) {
+        cut(start, piece::start_code, 4);
+        return true;
+    }
     if (in_pack_) pack_end_ += fill + (ended ? 0 : left);
     if (sectors > 0) {
         end_pack();
@@ -633,8 +640,7 @@ bool reader::run() {
         const long long offset = in_.offset();
         if (n < 4) {  // too short for a start code: zeros at the end, or a cut
             if (std::all_of(p, p + n, [](std::uint8_t b) { return b == 0; }) && r_.packs > 0) {
-                in_.consume(n);
-                if (in_pack_) pack_end_ = in_.offset();
+                if (!zero_run()) return false;
                 continue;
             }
             if (r_.packs == 0) return not_a_program_stream(p, n, offset);
