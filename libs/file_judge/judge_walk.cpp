@@ -77,9 +77,11 @@ struct judge::state : walk_state {
         hear_stamps(stream, offset, pts, dts);
         if (next != nullptr && next->hears_stamps()) next->stamps(stream, offset, pts, dts);
     }
-    void close_pack(long long end, long long zero_sectors) {
-        const long long size = end - pack_offset - zero_sectors * 2324;
-        if (size != pack_bytes) pack_size.add(pack_offset, now(), [&] { return std::to_string(size) + " bytes"; });
+    // A pack the file's end cuts short is no pack size: `sized` is false.
+    void close_pack(long long end, long long zero_sectors, bool sized = true) {
+        const long long size = end - pack_offset - zero_sectors * result.sector_bytes;
+        if (sized && size != pack_bytes)
+            pack_size.add(pack_offset, now(), [&] { return std::to_string(size) + " bytes"; });
         if (pack_packets > 1)
             packets_per_pack.add(pack_offset, now(), [&] { return std::to_string(pack_packets) + " packets"; });
     }
@@ -346,7 +348,11 @@ void judge::state::hear_unit(std::size_t stream, long long position, long long d
 void judge::state::hear_end() {
     state &w = *this;
     w.settle_back(false);
-    if (w.packs > 0) w.close_pack(w.result.bytes, w.result.zero_sectors - w.zero_sectors_between);
+    const auto &r = w.result;
+    if (w.packs > 0)
+        w.close_pack(r.cut_in == program_stream::cut_place::blank_sector ? r.cut_start : r.bytes,
+                     r.zero_sectors - w.zero_sectors_between, !r.cut || r.cut_pack != w.pack_offset);
+    w.end_time = w.now();
     w.close_gop();
     w.close_vobu();
     w.close_nav_pack();
@@ -399,6 +405,7 @@ std::vector<finding> judge::findings() const {
     detail::add_finding(out, findings::tag::F034, false, "Video time stamps off whole fields", w.off_field, video,
                         "every stamp a whole number of fields after the first, within a 90 kHz tick");
     detail::judge_headers(w, out);
+    detail::judge_reading(w, out);
     std::stable_sort(out.begin(), out.end(), [](const finding &a, const finding &b) {
         return a.failure() != b.failure() ? a.failure() : a.code < b.code;
     });

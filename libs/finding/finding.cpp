@@ -18,6 +18,7 @@ constexpr tag_row rows[] = {
     {tag::C006, "C006", family::library},
     {tag::F001, "F001", family::file}, {tag::F002, "F002", family::file}, {tag::F003, "F003", family::file},
     {tag::F004, "F004", family::file}, {tag::F005, "F005", family::file}, {tag::F006, "F006", family::file},
+    {tag::F007, "F007", family::file}, {tag::F008, "F008", family::file},
     {tag::F010, "F010", family::file}, {tag::F011, "F011", family::file}, {tag::F012, "F012", family::file},
     {tag::F013, "F013", family::file}, {tag::F014, "F014", family::file}, {tag::F015, "F015", family::file},
     {tag::F016, "F016", family::file}, {tag::F017, "F017", family::file}, {tag::F018, "F018", family::file},

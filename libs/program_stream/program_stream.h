@@ -178,6 +178,20 @@ struct part {
 constexpr double scr_jump_seconds = 1.0;
 constexpr std::size_t max_parts_listed = 64;
 
+// A run of all-zero sectors between packs: what a rip leaves where it
+// could not read a disc, or a VCD multiplexer's padding.
+struct blank_run {
+    long long offset = 0;           // its first sector
+    long long sectors = 0;
+    double time_s = 0;              // the file's time of the pack before it
+};
+constexpr std::size_t max_blank_runs_listed = 16;
+
+// Where a cut file ends: inside a pack header (or the start code right
+// after it, before the pack's first packet is known), inside a packet, or
+// inside a sector of zeros.
+enum class cut_place { none, pack_header, packet, blank_sector };
+
 struct system_header {
     bool seen = false;
     long long rate_bound = 0;       // units of 50 bytes/s
@@ -195,7 +209,10 @@ struct probe_result {
     long long packets_per_pack = 0; // the most common count of stream packets in a pack that has any
     bool pack_size_varies = false;
     long long min_pack_size = 0, max_pack_size = 0;
-    long long zero_sectors = 0;     // all-zero 2324-byte sectors skipped between packs
+    long long zero_sectors = 0;     // all-zero sectors of `sector_bytes` skipped between packs
+    long long sector_bytes = 0;     // the stream's own sector (2048 or 2324), fixed by its first zero run
+    long long zero_runs = 0;        // runs of such sectors
+    std::vector<blank_run> blank;   // the first `max_blank_runs_listed` of them
     bool navigation_packs = false;  // private stream 2 seen
     long long sequence_headers = 0;
     long long sequence_headers_aligned = 0;  // those that start a packet's payload
@@ -212,7 +229,11 @@ struct probe_result {
     long long last_pack_offset = 0; // where the last pack starts
     bool cdxa = false;              // read through RIFF/CDXA sectors
     bool cut = false;               // the input ends inside a pack
-    long long cut_offset = 0;
+    long long cut_offset = 0;       // where it ends
+    cut_place cut_in = cut_place::none;
+    long long cut_start = 0;        // the pack header, packet or sector the cut falls in
+    long long cut_missing = -1;     // the bytes that piece lacks; -1 when its length is not there
+    long long cut_pack = -1;        // the pack the cut falls in (a cut blank sector: none)
     std::vector<std::string> oddities;  // what a careful reader notices, a sentence each
 
     const stream_info *first_video() const;

@@ -194,6 +194,24 @@ std::string parts_text(const probe_result &r, std::size_t listed) {
     return text;
 }
 
+// The blank sectors: how many, of what size, and the first runs' places.
+std::string blank_text(const probe_result &r) {
+    std::string text = std::to_string(r.zero_sectors) + (r.zero_sectors == 1 ? " blank sector" : " blank sectors") +
+                       " (all zero bytes) of " +
+                       std::to_string(r.sector_bytes) + " bytes between packs, skipped, in " +
+                       std::to_string(r.zero_runs) + (r.zero_runs == 1 ? " run: " : " runs: ");
+    const std::size_t shown = std::min<std::size_t>(3, r.blank.size());
+    for (std::size_t i = 0; i < shown; ++i)
+        text += std::string(i ? ", " : "") + std::to_string(r.blank[i].sectors) + " at byte offset " +
+                std::to_string(r.blank[i].offset) + " (" + fixed(r.blank[i].time_s, 3) + " s)";
+    if (r.zero_runs > static_cast<long long>(shown))
+        text += ", " + std::to_string(r.zero_runs - static_cast<long long>(shown)) + " more";
+    const bool vcd = !r.mpeg2_packs && r.sector_bytes == 2324;
+    return text + (vcd ? "; a rip leaves them where it could not read the disc (the picture or sound there is missing), "
+                         "a VCD multiplexer as padding"
+                       : "; a rip leaves them where it could not read the disc: the picture or sound there is missing");
+}
+
 void add_stream_oddities(const probe_result &r, probe_report &report, bool parts_named) {
     add_audio_oddities(r, report);
     if (r.part_count > 1 && !parts_named)
@@ -203,8 +221,7 @@ void add_stream_oddities(const probe_result &r, probe_report &report, bool parts
     int videos = 0;
     for (const stream_info &s : r.streams) videos += is_video(s) ? 1 : 0;
     if (videos > 1) warn(report, "more than one video stream: the job takes the first");
-    if (r.zero_sectors > 0)
-        warn(report, std::to_string(r.zero_sectors) + " all-zero sectors of 2324 bytes between packs, skipped");
+    if (r.zero_sectors > 0) warn(report, blank_text(r));
     if (r.pack_size_varies)
         warn(report, "the pack size varies from " + std::to_string(r.min_pack_size) + " to " +
                                   std::to_string(r.max_pack_size) + " bytes: the job takes the most common, " +
