@@ -10,6 +10,7 @@
 
 #include "disc.h"
 #include "job_report.h"
+#include "navigation.h"
 
 namespace vetro_check {
 namespace {
@@ -448,9 +449,22 @@ void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &r
 
 // Reads `source` and sets the job from what it holds; `cell_starts` are a
 // disc title's cell boundaries in its stream's bytes.
+// A DVD title's navigation, read beside the walk: a title of a VIDEO_TS
+// whose cells are known, not an angle block's interleaved VOBUs.
+std::unique_ptr<navigation::checker> navigation_of(const disc_input::disc *d, const disc_input::unit *u) {
+    if (d == nullptr || u == nullptr || d->format != disc_input::disc_format::dvd || u->menu || u->angle_block ||
+        u->cell_places.size() != u->cell_starts.size() + 1)
+        return nullptr;
+    std::vector<navigation::cell> cells;
+    for (std::size_t i = 0; i < u->cell_places.size(); ++i)
+        cells.push_back({i == 0 ? 0 : u->cell_starts[i - 1], u->cell_places[i].first_sector, u->cell_places[i].vob_id,
+                         u->cell_places[i].cell_id});
+    return std::make_unique<navigation::checker>(std::move(cells));
+}
+
 bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as,
                   probe_report &report, program_stream::read_error &fault,
-                  const std::vector<std::uint64_t> &cell_starts = {}) {
+                  const std::vector<std::uint64_t> &cell_starts = {}, navigation::checker *nav = nullptr) {
     report.as = as;
     mpeg_all_settings &record = report.job;
     using program_stream::delivery_replay;
@@ -461,6 +475,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     std::vector<program_stream::walk_listener *> replays_of{&by_scr};
     if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
     if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
+    if (nav != nullptr) replays_of.push_back(nav);
     // Every event of every packet passes here: the judge first, where
     // there is one, which passes each on; then the replays' fanout.
     program_stream::walk_fanout replays(std::move(replays_of));
@@ -555,7 +570,8 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
     std::unique_ptr<program_stream::byte_source> source = disc_input::open_unit(*setup.files, *d, u, error, setup.progress);
     if (!source) return false;
     program_stream::read_error fault;
-    if (!probe_stream(*source, setup.as, report, fault, u.cell_starts)) {
+    const std::unique_ptr<navigation::checker> nav = navigation_of(d.get(), &u);
+    if (!probe_stream(*source, setup.as, report, fault, u.cell_starts, nav.get())) {
         error = fault.why == program_stream::read_error::kind::scrambled
                     ? "its packs are scrambled (" + fault.message + ")"
                     : fault.message;
@@ -573,6 +589,8 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
         }
         judge_menu_streams(report);
     }
+    if (nav != nullptr)
+        for (findings::finding &f : nav->found()) report.found.push_back(std::move(f));
     check_ifo_time(u, report);
     return true;
 }

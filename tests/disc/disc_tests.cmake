@@ -75,6 +75,15 @@ vetro_disc_tool_test(disc_vcd_entry_off_picture 0 ARGS --probe ${d}/bad_entry/vi
   EXPECT "warning: disc: V007:Entry points where no picture starts: entry 1 at sector 500: a player that jumps there shows nothing whole until the next I picture")
 vetro_disc_tool_test(disc_vcd_too_many_entries 1 ARGS --probe ${d}/many_entries/videocd.bin
   EXPECT "track 2:\nV008:More entry points than a Video CD has: 501, at most 500\n")
+# The navigation packs as dvdauthor writes them, and each edited: a player
+# seeks by them.
+vetro_disc_tool_test(disc_navigation_as_authored 0 ARGS --probe ${d}/two_files REJECT "V01")
+vetro_disc_tool_test(disc_navigation_empty_dsi 1 ARGS --probe ${d}/nav_empty_dsi
+  EXPECT "title 1:\nV010:Navigation packs left empty, as a multiplexer writes them before authoring at byte offset 70656: a DSI of zeros at sector 34")
+vetro_disc_tool_test(disc_navigation_own_sector 1 ARGS --probe ${d}/nav_own_sector
+  EXPECT "title 1:\nV011:Navigation packs that name another sector as their own at byte offset 70656: nv_pck_lbn 35 in the DSI at sector 34")
+vetro_disc_tool_test(disc_navigation_next_vobu 1 ARGS --probe ${d}/nav_next_vobu
+  EXPECT "title 1:\nV012:VOBU pointers that lead elsewhere at byte offset 1024: next_vobu 30 at sector 0, the next VOBU 34 sectors on")
 # A menu has one audio and one subpicture stream at most.
 vetro_disc_tool_test(disc_menu_two_audio 1 ARGS --probe ${d}/menu_audio
   EXPECT "title 1:\naccepted\nmenu of title set 1:\nV009:A menu with more streams than a menu has: 2 audio and 0 subpicture streams, where the DVD Book gives a menu one of each\nrefused: 1 failure\n")

@@ -53,6 +53,33 @@ cat > two_files.xml <<'XML'
 </dvdauthor>
 XML
 VIDEO_FORMAT=PAL dvdauthor -x two_files.xml >> dvdauthor.log 2>&1
+# Title set 1's navigation packs edited as a cut or a careless tool leaves
+# them: the second pack's DSI emptied, its own sector moved, and the first
+# pack's pointer to the next VOBU shortened.
+for edit in empty_dsi own_sector next_vobu; do
+    cp -r dvd "nav_$edit"
+    python3 - "nav_$edit/VIDEO_TS/VTS_01_1.VOB" "$edit" <<'PY'
+import sys
+path, edit = sys.argv[1], sys.argv[2]
+data = bytearray(open(path, 'rb').read())
+def dsi(sector):
+    # The byte of the DSI's substream id in the navigation pack at `sector`.
+    at = sector * 2048
+    at += 14 + (data[at + 13] & 7)
+    if data[at + 3] == 0xBB:  # the system header before the PCI
+        at += 6 + int.from_bytes(data[at + 4:at + 6], 'big')
+    at += 6 + int.from_bytes(data[at + 4:at + 6], 'big')  # past the PCI packet
+    return at + 6
+second = 34  # dvdauthor's first VOBU of this title is 34 sectors long
+if edit == 'empty_dsi':
+    data[dsi(second) + 1:dsi(second) + 403] = bytes(402)
+elif edit == 'own_sector':
+    data[dsi(second) + 5:dsi(second) + 9] = (second + 1).to_bytes(4, 'big')
+else:
+    data[dsi(0) + 315:dsi(0) + 319] = (0x80000000 | (second - 4)).to_bytes(4, 'big')
+open(path, 'wb').write(data)
+PY
+done
 # A menu of two audio streams, which dvdauthor takes without a word.
 ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a \
     -target pal-dvd -aspect 4:3 -muxrate 10080000 menu_two_audio.mpg

@@ -38,6 +38,14 @@ struct unit {
     double ifo_seconds = -1; // the playback time the IFO claims; -1 none
     int cells = 0;
     std::vector<std::uint64_t> cell_starts;  // stream bytes before each cell after the first
+    // A DVD title's cells in its order: where each begins in its title
+    // set's VOBs (sectors), and its VOB and cell ids.
+    struct cell_place {
+        std::uint32_t first_sector = 0;
+        int vob_id = 0, cell_id = 0;
+    };
+    std::vector<cell_place> cell_places;
+    bool angle_block = false;  // cells of other angles left out: its VOBUs interleave
     std::vector<piece> pieces;
     std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)
     std::vector<findings::finding> failures;  // what its files do not allow (a VOB file over 1 GiB)

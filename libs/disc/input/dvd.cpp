@@ -174,6 +174,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
             }
             check_addresses(set, cell, where, d);
             if (u.cells > 0) u.cell_starts.push_back(u.bytes);
+            u.cell_places.push_back({cell.first_sector, cell.vob_id, cell.cell_id});
             std::vector<piece> cut;
             slice(space, cell.first_sector * sector, (std::uint64_t{cell.last_sector} - cell.first_sector + 1) * sector, cut);
             for (const piece &p : cut) {
@@ -185,6 +186,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
             u.bytes += (std::uint64_t{cell.last_sector} - cell.first_sector + 1) * sector;
             ++u.cells;
         }
+        u.angle_block = other_angles > 0;
         u.detail = "title set " + std::to_string(title.title_set) + ", its title " + std::to_string(title.set_title) +
                    ", " + std::to_string(title.chapters) + " chapter" + (title.chapters == 1 ? "" : "s") + ", " +
                    std::to_string(u.cells) + " cell" + (u.cells == 1 ? "" : "s") +
