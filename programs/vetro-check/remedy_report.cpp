@@ -111,43 +111,52 @@ bool disc_figure(const request &req, const library_entries &lib, remedy::figures
 
 // Where ffmpeg finds a disc's stream: a folder's whole files, in order,
 // joined by its concat protocol. Anything else (an image, a title that
-// starts or ends inside a file) says what to take out first.
+// starts or ends inside a file, plays one twice, or whose files' names hold
+// the protocol's separator) says why, and what to take out first.
 void disc_stream_input(const disc_input::disc &d, const disc_input::unit &u, remedy::request &ask) {
     const bool folder = d.kind.find("folder") != std::string::npos;
-    std::string files, joined = "concat:";
-    bool whole = folder && !u.raw_form2 && !u.pieces.empty();
+    const std::string copy_out = ": copy it out as one file first (its cells, in the order the IFO gives), then probe "
+                                 "that file for commands that read it";
+    std::string files, joined = "concat:", why;
+    if (!folder || u.raw_form2 || u.pieces.empty())
+        why = " lies inside the image: take its files out first (mount the image, or copy them out), then probe them "
+              "for commands that read them";
     std::vector<bool> seen(d.files.size(), false);
+    std::size_t count = 0;
+    bool bar = false;
     std::uint64_t at = 0;
-    for (std::size_t i = 0; i < u.pieces.size() && whole; ++i) {
+    for (std::size_t i = 0; i < u.pieces.size() && why.empty(); ++i) {
         const disc_input::piece &p = u.pieces[i];
         if (p.file >= d.files.size()) return;
         const std::string &name = d.files[p.file];
         if (i == 0 || u.pieces[i - 1].file != p.file) {
-            // Each file once, from its start; | would split the join.
-            whole = !seen[p.file] && p.offset == 0 && name.find('|') == std::string::npos;
+            if (seen[p.file]) why = " plays " + name + " more than once" + copy_out;
             seen[p.file] = true;
+            ++count;
+            bar = bar || name.find('|') != std::string::npos;
             // Appended, not added: GCC 12 warns of a false overlap in "..." + string.
             files.append(files.empty() ? "" : ", ").append(name);
             joined.append(i == 0 ? "file:" : "|file:").append(name);
             at = 0;
         }
-        whole = whole && p.offset == at;
+        bool whole = p.offset == at;
         at = p.offset + p.length;
         if (whole && (i + 1 == u.pieces.size() || u.pieces[i + 1].file != p.file)) {
             disc_io::open_file file(disc_io::system_files());
             std::string error;
             whole = file.open(name, error) && file.size() >= 0 && static_cast<std::uint64_t>(file.size()) == at;
         }
+        if (!whole && why.empty()) why = " begins or ends inside a file" + copy_out;
     }
-    if (whole) {
-        ask.ffmpeg_input = files.find(", ") == std::string::npos ? "file:" + files : joined;
+    // | would end a name inside the join; a file alone is read by its name.
+    if (why.empty() && count > 1 && bar)
+        why = " is joined from files whose path holds |, which ffmpeg's concat: protocol reads as the end of a name: "
+              "move the folder to a path without it, or copy the title out as one file first";
+    if (why.empty()) {
+        ask.ffmpeg_input = count == 1 ? "file:" + files : joined;
         return;
     }
-    ask.unreadable = u.name + " of the " + d.kind + " " + d.path +
-                     (folder ? " begins or ends inside a file: copy it out as one file first (its cells, in the "
-                               "order the IFO gives), then probe that file for commands that read it"
-                             : " lies inside the image: take its files out first (mount the image, or copy them "
-                               "out), then probe them for commands that read them");
+    ask.unreadable = u.name + " of the " + d.kind + " " + d.path + why;
 }
 
 // Beside the disc, named for the stream: movie-title-2-mended.mpg.
