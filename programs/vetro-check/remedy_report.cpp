@@ -183,30 +183,63 @@ void argv_json(json_writer &j, const std::vector<std::string> &argv) {
     j.close_array();
 }
 
-// Why cmd.exe cannot be given a step: the first argument it cannot quote.
-std::string cmd_refusal(const remedy::pipeline &step) {
+// Each argument's bytes in hexadecimal, for names JSON text cannot carry.
+void argv_bytes_json(json_writer &j, const std::vector<std::string> &argv) {
+    j.open_array();
+    for (const std::string &arg : argv) {
+        std::string hex;
+        for (const char c : arg) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            hex += two;
+        }
+        j.string(hex);
+    }
+    j.close_array();
+}
+
+// An argument as a refusal names it: escaped where printing it raw would
+// drive the terminal.
+std::string shown(const std::string &arg) {
+    return remedy::posix_unsafe_reason(arg).empty() ? quoted(arg) : json_string(arg);
+}
+
+// Why `shell` cannot be given a step: the first argument `reason` finds
+// unsafe; empty when none is.
+std::string refusal(const remedy::pipeline &step, std::string (*reason)(const std::string &), const char *shell) {
     for (const auto &command : step)
         for (const std::string &arg : command)
-            if (const std::string why = remedy::cmd_unsafe_reason(arg); !why.empty())
-                return quoted(arg) + " cannot be written for cmd.exe: " + why;
+            if (const std::string why = reason(arg); !why.empty())
+                return shown(arg) + " cannot be written for " + shell + ": " + why;
+    return "";
+}
+
+// The first argument that is not UTF-8 text, which JSON then gives by its bytes.
+std::string not_text(const remedy::pipeline &step) {
+    for (const auto &command : step)
+        for (const std::string &arg : command)
+            if (!utf8_text(arg)) return shown(arg) + " is not UTF-8 text, which JSON cannot carry: argv_bytes has it";
     return "";
 }
 
 std::string step_text(const remedy::pipeline &step) {
 #ifdef _WIN32
+    const auto line = remedy::cmd_line(step);
+    const std::string no_line = "(no cmd.exe line: " + refusal(step, remedy::cmd_unsafe_reason, "cmd.exe");
+#else
+    const auto line = remedy::posix_line(step);
+    const std::string no_line = "(no POSIX line: " + refusal(step, remedy::posix_unsafe_reason, "a POSIX shell");
+#endif
     // Appended, not added: GCC 12 warns of a false overlap in "..." + string.
     std::string text = "remedy:   ";
-    if (const auto line = remedy::cmd_line(step)) return text.append(*line).append("\n");
-    text.append("(no cmd.exe line: ").append(cmd_refusal(step)).append("; the argument vector:)");
+    if (line) return text.append(*line).append("\n");
+    text.append(no_line).append("; the argument vector:)");
     for (const auto &command : step) {
         json_writer j;
         argv_json(j, command);
         text.append(" ").append(j.text());
     }
     return text.append("\n");
-#else
-    return "remedy:   " + remedy::posix_line(step) + "\n";
-#endif
 }
 
 std::string plan_text(const remedy::plan &p, const std::string &title) {
@@ -216,6 +249,15 @@ std::string plan_text(const remedy::plan &p, const std::string &title) {
     return text;
 }
 
+// KEY: the line, or null with KEY_refused saying why.
+void line_json(json_writer &j, const char *key, const char *refused_key, const std::optional<std::string> &line,
+               const std::string &unsafe, const std::string &inexact) {
+    const std::string why = !line ? unsafe : inexact;
+    j.key(key);
+    if (why.empty()) j.string(*line).key(refused_key).null();
+    else j.null().key(refused_key).string(why);
+}
+
 void plan_json(json_writer &j, const remedy::plan &p, const remedy::fault *of) {
     j.open_object();
     if (of) j.key("stream_id").number_or_null(of->stream_id).key("substream").number_or_null(of->substream);
@@ -223,12 +265,23 @@ void plan_json(json_writer &j, const remedy::plan &p, const remedy::fault *of) {
     for (const std::string &tag : p.tags) j.string(tag);
     j.close_array().key("work").string(remedy::work_name(p.level)).key("what").string(p.what).key("steps").open_array();
     for (const remedy::pipeline &step : p.steps) {
-        j.open_object().key("argv").open_array();
-        for (const auto &command : step) argv_json(j, command);
-        const auto cmd = remedy::cmd_line(step);
-        j.close_array().key("posix").string(remedy::posix_line(step)).key("cmd");
-        if (cmd) j.string(*cmd).key("cmd_refused").null();
-        else j.null().key("cmd_refused").string(cmd_refusal(step));
+        // What JSON cannot carry exactly is given by its bytes alone, so
+        // that nothing read from it names another file.
+        const std::string inexact = not_text(step);
+        j.open_object().key("argv");
+        if (inexact.empty()) {
+            j.open_array();
+            for (const auto &command : step) argv_json(j, command);
+            j.close_array().key("argv_bytes").null();
+        } else {
+            j.null().key("argv_bytes").open_array();
+            for (const auto &command : step) argv_bytes_json(j, command);
+            j.close_array();
+        }
+        line_json(j, "posix", "posix_refused", remedy::posix_line(step),
+                  refusal(step, remedy::posix_unsafe_reason, "a POSIX shell"), inexact);
+        line_json(j, "cmd", "cmd_refused", remedy::cmd_line(step), refusal(step, remedy::cmd_unsafe_reason, "cmd.exe"),
+                  inexact);
         j.close_object();
     }
     j.close_array().key("notes").open_array();
