@@ -95,10 +95,10 @@ set(command ${EMULATOR} "${TOOL}" ${args})
 if(close_stderr)
   set(command sh -c "exec \"$@\" 2>&-" sh ${command})
 elseif(CASE STREQUAL "terminal_stdin")
-  # A terminal of its own on standard input; the tool's exit status is said
+  # A terminal of its own on standard input alone; the tool's exit status is said
   # after it, since script's own is not the tool's (a newline, not a
   # semicolon, which would split the list).
-  set(command timeout 20 script -qec "${EMULATOR} '${TOOL}' --probe -\necho exit $?" /dev/null)
+  set(command timeout 20 script -qec "${EMULATOR} '${TOOL}' --probe - >/dev/null\necho exit $?" /dev/null)
 endif()
 emulated_run(COMMAND ${command} OPTIONS WORKING_DIRECTORY "${WORK}" TIMEOUT 60 OUT out ERR err RC rc)
 if(CASE STREQUAL "terminal_stdin")
