@@ -11,6 +11,7 @@
 #include "disc.h"
 #include "job_report.h"
 #include "navigation.h"
+#include "progress_line.h"
 
 namespace vetro_check {
 namespace {
@@ -619,6 +620,12 @@ private:
 
 bool probe_file(const std::string &path, const probe_setup &setup, probe_report &report, std::string &error) {
     report.path = path;
+    // A terminal holds no stream; reading one would wait for typing.
+    if (path == "-" && is_terminal(stdin)) {
+        error = "--probe -: standard input is a terminal, not a stream: pipe one in (... | vetro-check --probe -) "
+                "or name its file";
+        return false;
+    }
     program_stream::file_source file;
     if (!file.open(path, error)) {
         error = "--probe: " + error;
