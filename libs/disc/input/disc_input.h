@@ -34,7 +34,10 @@ struct piece {
 struct frame_count {
     long long frames = -1;  // -1: none
     int rate = 0;           // 25 or 30
-    double seconds() const { return rate == 25 ? static_cast<double>(frames) / 25.0 : static_cast<double>(frames) * 1001.0 / 30000.0; }
+    double seconds() const {
+        const double n = static_cast<double>(frames);
+        return rate == 25 ? n / 25.0 : n * 1001.0 / 30000.0;
+    }
 };
 
 // A cell's first and last sector, counted from the title VOBs' start.
@@ -49,7 +52,7 @@ struct unit {
     bool menu = false;
     bool raw_form2 = false;  // pieces of raw sectors, read as their user data, empty Form 2 sectors left out
     frame_count ifo_time;    // the playback time the IFO claims
-    std::vector<sector_range> cells;         // a title's cells as read, from its IFO
+    std::vector<sector_range> cells;         // a title's cells as read, as its IFO gives them
     std::vector<std::uint64_t> cell_starts;  // stream bytes before each cell after the first
     std::vector<piece> pieces;
     std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)
