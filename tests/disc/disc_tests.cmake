@@ -115,7 +115,7 @@ vetro_disc_tool_test(disc_angle_block 0 ARGS --probe ${d}/angles
 # film with soft pulldown); damaged IFOs read from their backups.
 add_test(NAME vetro_disc_ifo_agree
   COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DDIR=${disc_media}
-          -DPREFIX=${media_prefix} "-DDISCS=dvd|pal_frames|ntsc|zeroed_vts|zeroed_vmg|zeroed_vts.iso"
+          -DPREFIX=${media_prefix} "-DDISCS=dvd|udf.iso|no_bup.iso|pal_frames|ntsc|zeroed_vts|zeroed_vmg|zeroed_vts.iso"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/disc/ifo_agree.cmake)
 set_property(TEST vetro_disc_ifo_agree APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
 vetro_test_environment(vetro_disc_ifo_agree)

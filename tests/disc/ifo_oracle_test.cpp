@@ -83,9 +83,11 @@ TEST_P(ifo_oracle_test, every_title_reads_as_libdvdread_reads_it) {
     }
 }
 
-// PAL 3 s and 12 frames; NTSC of 2 and 40 s and film with soft pulldown;
-// IFOs damaged where their backups are not, in a folder and an image.
+// A folder and its images (one without backups); PAL 3 s and 12 frames;
+// NTSC of 2 and 40 s and film with soft pulldown; IFOs damaged where their
+// backups are not, in a folder and an image.
 INSTANTIATE_TEST_SUITE_P(discs, ifo_oracle_test,
-                         ::testing::Values("dvd", "pal_frames", "ntsc", "zeroed_vts", "zeroed_vmg", "zeroed_vts.iso"));
+                         ::testing::Values("dvd", "udf.iso", "no_bup.iso", "pal_frames", "ntsc", "zeroed_vts",
+                                           "zeroed_vmg", "zeroed_vts.iso"));
 
 }  // namespace

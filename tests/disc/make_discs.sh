@@ -196,7 +196,7 @@ genisoimage -quiet -dvd-video -o no_bup.iso no_bup 2> genisoimage.log
 # libdvdread's reading of the discs, for the tests to hold ours to.
 cc -o ifo_oracle "$here/ifo_oracle.c" -ldvdread
 mkdir -p oracle
-for disc in dvd pal_frames ntsc zeroed_vts zeroed_vmg zeroed_vts.iso; do
+for disc in dvd udf.iso no_bup.iso pal_frames ntsc zeroed_vts zeroed_vmg zeroed_vts.iso; do
   ./ifo_oracle "$disc" "oracle/$disc.txt" > /dev/null 2>&1
 done
 
