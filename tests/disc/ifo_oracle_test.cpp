@@ -64,8 +64,8 @@ TEST_P(ifo_oracle_test, every_title_reads_as_libdvdread_reads_it) {
     for (const disc_input::unit &u : d.units) titles += u.menu ? 0 : 1;
     ASSERT_EQ(titles, want.size());
     for (std::size_t t = 0; t < want.size(); ++t) {
-        const disc_input::unit &u = d.units[t];
-        SCOPED_TRACE(u.name);
+        SCOPED_TRACE(d.units[t].name);
+        const disc_input::unit &u = d.units[t].same_as < t ? d.units[d.units[t].same_as] : d.units[t];
         EXPECT_EQ(u.ifo_time.rate, want[t].rate);
         EXPECT_EQ(u.ifo_time.frames, want[t].frames);
         ASSERT_EQ(u.cells.size(), want[t].cells.size());
