@@ -151,6 +151,7 @@ struct stream_info {
     long long packets = 0;
     long long payload_bytes = 0;    // elementary bytes, PES and substream headers excluded
     long long units = 0;            // pictures, audio frames, LPCM periods
+    long long fields = 0;           // video: the fields its pictures show, repeated ones counted
     long long buffer_bound = 0;     // bytes: the P-STD bound in force (0: none declared)
     long long first_pts = -1, last_pts = -1;  // 90 kHz, unwrapped; -1 when none
     double rate_bit_s = 0;          // payload over the SCR span

@@ -454,12 +454,11 @@ void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &r
 // whose cells are known, not an angle block's interleaved VOBUs.
 std::unique_ptr<navigation::checker> navigation_of(const disc_input::disc *d, const disc_input::unit *u) {
     if (d == nullptr || u == nullptr || d->format != disc_input::disc_format::dvd || u->menu || u->angle_block ||
-        u->cell_places.size() != u->cell_starts.size() + 1)
+        u->cells.size() != u->cell_starts.size() + 1)
         return nullptr;
     std::vector<navigation::cell> cells;
-    for (std::size_t i = 0; i < u->cell_places.size(); ++i)
-        cells.push_back({i == 0 ? 0 : u->cell_starts[i - 1], u->cell_places[i].first_sector, u->cell_places[i].vob_id,
-                         u->cell_places[i].cell_id});
+    for (std::size_t i = 0; i < u->cells.size(); ++i)
+        cells.push_back({i == 0 ? 0 : u->cell_starts[i - 1], u->cells[i].first, u->cells[i].vob_id, u->cells[i].cell_id});
     return std::make_unique<navigation::checker>(std::move(cells));
 }
 
@@ -551,15 +550,19 @@ void judge_menu_streams(probe_report &report) {
     report.found.push_back(std::move(f));
 }
 
-// The IFO's playback time against the pictures the title's stream holds.
+// The IFO's playback time against the frames the title's pictures show,
+// their repeated fields counted.
 void check_ifo_time(const disc_input::unit &u, probe_report &report) {
     const stream_info *video = report.stream.first_video();
-    if (u.ifo_seconds < 0 || video == nullptr || video->video.frame_rate_num <= 0) return;
+    if (u.ifo_time.frames < 0 || video == nullptr || video->video.frame_rate_num <= 0) return;
     const double period = static_cast<double>(video->video.frame_rate_den) / static_cast<double>(video->video.frame_rate_num);
-    const double seen = static_cast<double>(video->units) * period;
-    if (std::fabs(seen - u.ifo_seconds) > period + 0.001)
-        warn(report, "the IFO gives a playback time of " + fixed(u.ifo_seconds, 3) + " s, the VOBs hold " +
-                                  std::to_string(video->units) + " pictures, " + fixed(seen, 3) + " s");
+    const long long shown = video->fields / 2;
+    const double seen = static_cast<double>(shown) * period;
+    if (std::fabs(seen - u.ifo_time.seconds()) > period + 0.001)
+        warn(report, "the IFO gives a playback time of " + std::to_string(u.ifo_time.frames) +
+             " frames at " + (u.ifo_time.rate == 25 ? "25" : "29.97") + " frames/s, " +
+             fixed(u.ifo_time.seconds(), 3) + " s; the VOBs show " + std::to_string(shown) +
+             " frames (" + std::to_string(video->units) + " pictures), " + fixed(seen, 3) + " s");
 }
 
 bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input::disc> &d, std::size_t index,
@@ -732,8 +735,8 @@ void disc_streams_json(json_writer &j, const disc_input::disc &d) {
     for (const disc_input::unit &u : d.units) {
         j.open_object().key("name").string(u.name).key("detail").string(u.detail).key("menu").boolean(u.menu);
         j.key("ifo_seconds");
-        if (u.ifo_seconds < 0) j.null();
-        else j.decimal(u.ifo_seconds, 3);
+        if (u.ifo_time.frames < 0) j.null();
+        else j.decimal(u.ifo_time.seconds(), 3);
         j.key("bytes").number(static_cast<long long>(u.bytes)).close_object();
     }
     j.close_array().close_object();
