@@ -74,9 +74,15 @@ std::int32_t format_of(const probe_result &r, const stream_info *video) {
     return mpeg2 ? VETRO_VIDEO_MPEG2 : VETRO_VIDEO_MPEG1;
 }
 
-void set_video(const stream_info *video, mpeg_all_settings &record, probe_report &report) {
+void set_video(const probe_result &r, const stream_info *video, mpeg_all_settings &record, probe_report &report) {
     record.video.rate_mode = VETRO_RATE_MODE_BIT_RATE;
     if (video == nullptr) {
+        for (const stream_info &s : r.streams)
+            if (program_stream::foreign_video(s.kind)) {
+                warn(report, "video stream " + stream_name(s) + " is " + program_stream::codec_title(s.kind) +
+                                 ", not MPEG-1 or MPEG-2 video, which the job describes: the job has a video rate of 0");
+                return;
+            }
         warn(report, "no video stream: the job has a video rate of 0");
         return;
     }
@@ -499,7 +505,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     report.format = format;
     record.video.video_type = format;
     record.mux.mux_type = format;
-    set_video(video, record, report);
+    set_video(r, video, record, report);
     set_audio(r.first_audio(), record, report);
     record.mux.user_mux_rate = static_cast<std::int32_t>(r.first_mux_rate);
     record.mux.pack_size = static_cast<std::uint32_t>(r.pack_size);

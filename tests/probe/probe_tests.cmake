@@ -127,6 +127,17 @@ vetro_probe_tool_test(probe_empty 2 ARGS --probe ${m}/empty.mpg EXPECT "the inpu
 vetro_probe_tool_test(probe_video_es 2 ARGS --probe ${m}/vcd.m1v
   EXPECT "video elementary stream \\(a sequence header at byte offset 0\\)")
 vetro_probe_tool_test(probe_audio_es 2 ARGS --probe ${m}/audio.ac3 EXPECT "audio elementary stream")
+# Other video codecs named as what they are, in --show, in the job's
+# warning and in the judge's F010.
+foreach(pair IN ITEMS "h264|h264|H.264" "hevc|hevc|HEVC" "mpeg4|mpeg4|MPEG-4 Part 2 video")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 file)
+  list(GET pair 1 name)
+  list(GET pair 2 title)
+  vetro_probe_tool_test(probe_${file}_named 1 ARGS --probe ${m}/${file}.vob --as dvd --show
+    EXPECT "probe: stream 0xE[0-9]: ${name}, " "video stream 0xE[0-9] is ${title}, not MPEG-1 or MPEG-2 video"
+           "F010:Video of a codec DVD does not take in stream 0xE[0-9]: ${title}; DVD carries MPEG video")
+endforeach()
 # 24-bit LPCM is a DVD's own: the file is judged, the job leaves the stream
 # out and says so, and --fit counts it beside the video.
 vetro_probe_tool_test(probe_lpcm24 0 ARGS --probe ${m}/lpcm24.vob
