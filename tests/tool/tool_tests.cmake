@@ -202,15 +202,21 @@ if(TARGET vetro-check)
               -P ${CMAKE_CURRENT_SOURCE_DIR}/tool/real_vcd_size.cmake
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tool-work/real_vcd_size)
     vetro_test_environment(vetro_check_real_vcd_size)
-    # The recommended mux rate, muxed and replayed (Wine sees the file under Z:).
+  else()
+    message(STATUS "ffmpeg not found: the real multiplex tests are left out")
+  endif()
+  find_program(VETRO_MPLEX mplex)
+  if(VETRO_FFMPEG AND VETRO_MPLEX)
+    # The recommended mux rate, muxed by both muxers and replayed (Wine sees
+    # the files under Z:).
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tool-work/recommended_plays)
     add_test(NAME vetro_check_recommended_plays
-      COMMAND ${CMAKE_COMMAND} -DFFMPEG=${VETRO_FFMPEG} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator}
-              -DPREFIX=${wine_drive} -P ${CMAKE_CURRENT_SOURCE_DIR}/tool/recommended_plays.cmake
+      COMMAND ${CMAKE_COMMAND} -DFFMPEG=${VETRO_FFMPEG} -DMPLEX=${VETRO_MPLEX} -DTOOL=$<TARGET_FILE:vetro-check>
+              -DEMULATOR=${emulator} -DPREFIX=${wine_drive} -P ${CMAKE_CURRENT_SOURCE_DIR}/tool/recommended_plays.cmake
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tool-work/recommended_plays)
     vetro_test_environment(vetro_check_recommended_plays)
   else()
-    message(STATUS "ffmpeg not found: the real multiplex tests are left out")
+    message(STATUS "ffmpeg or mplex not found: the recommended rate is not muxed")
   endif()
   vetro_tool_test(no_fit_unasked 0 ARGS --json --preset dvd EXPECT "\"job\"" REJECT "fit")
   # A report that cannot be written is an error, whatever the report.
