@@ -278,9 +278,10 @@ measure_one() { # format video audio content seconds
     # alone counts there. mplex starts every stream after a fixed run-in
     # (0.4 s for MPEG-2), and the first picture of noise (108 KB from
     # ffmpeg's CBR encoder at any MPEG-2 rate) under-runs at start-up at
-    # any rate near the need: ffmpeg's alone counts for noisy pictures.
+    # any rate near the need, the same need at every length: ffmpeg's alone
+    # counts for noisy pictures but on a VCD, whose run-in holds them.
     local need=$mplex_need
-    [ "$4" = noisy ] && need=none
+    [[ $4 == noisy && $1 != vcd ]] && need=none
     if [ "$3" != lpcm ] && [[ $ffmpeg_need != none && ($need == none || $ffmpeg_need -gt $need) ]]; then
         need=$ffmpeg_need
     fi
@@ -386,10 +387,10 @@ selected | xargs -P "$jobs" -L 1 bash "$root/scripts/measure-margins.sh" --one >
     echo "# frames/s, groups of 15 pictures; muxed by ffmpeg and by mplex; \"none\" where no"
     echo "# rate up to 2.4 times the rules' need played. need: the larger of the two, but"
     echo "# mplex's alone for LPCM (ffmpeg's LPCM packets trail their time stamps at every rate"
-    echo "# near the need, which no margin mends), and ffmpeg's alone for noisy pictures (their"
-    echo "# first picture outgrows mplex's fixed run-in at any rate near the need). audio:"
-    echo "# several streams joined by +, the first the job's own; the rules' need counts the"
-    echo "# first alone."
+    echo "# near the need, which no margin mends), and ffmpeg's alone for noisy pictures but on"
+    echo "# a VCD (their first picture outgrows mplex's fixed run-in at any rate near the need)."
+    echo "# audio: several streams joined by +, the first the job's own; the rules' need counts"
+    echo "# the first alone."
     echo "# Measured $(date -u +%Y-%m-%d) with scripts/measure-margins.sh:"
     echo "#   $(ffmpeg -version | head -n 1)"
     echo "#   $(mplex 2>&1 | head -n 1)"
