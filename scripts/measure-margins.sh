@@ -55,9 +55,10 @@ jobs_list() {
 }
 
 # The kinds of picture: flat (one colour: the encoder pads), detailed (a
-# fractal zoom, softened: sharp, it outgrows the lowest rates), moving (a scrolling test card), noisy (a moving test card
-# under fresh noise each frame). Strong enough noise makes the encoder miss
-# its rate, which is a fault of the stream, not of the multiplex.
+# fractal zoom, softened: sharp, it outgrows the lowest rates), moving (a
+# scrolling test card), noisy (a moving test card under fresh noise each
+# frame). Stronger noise makes the encoder miss its rate, which is a fault
+# of the stream, not of the multiplex.
 picture_source() { # content size
     case $1 in
         flat) echo "color=c=0x3060a0:size=$2:rate=25" ;;
@@ -289,18 +290,17 @@ measure_one() { # format video audio content seconds
         "$mplex_need" "$need"
 }
 
-# Every row against vetro-check's recommended rate: at or above the need,
-# at most 1 % above it (SVCD 3 %: its needs do not grow in a straight line)
-# or at the rules' need where that is higher, and within the format's
-# standard rate (VCD 3528, DVD 25200 units) wherever the need is.
+# Every job against vetro-check's recommended rate: at or above its
+# largest need over every content and length, at most 1 % above it (SVCD
+# 3 %: its needs do not grow in a straight line) or at the rules' need
+# where that is higher, and within the format's standard rate (VCD 3528,
+# DVD 25200 units) wherever the need is.
 check_table() { # table
-    local format video audio need recommended json top standard bad=0 rows=0
-    while IFS=$'\t' read -r format video audio content seconds rule _ _ need; do
-        [[ $format == \#* || $format == format ]] && continue
+    local format video audio rule need recommended json top standard bad=0 rows=0
+    while read -r format video audio rule need; do
         # shellcheck disable=SC2046
         json=$("$vetro_check" --json --fit $(job_options "$format" "$video" "$audio") || true)
         [[ $json =~ \"recommended_mux_rate\":\ ([0-9]+) ]] && recommended=${BASH_REMATCH[1]} || recommended=0
-        [ "$need" = none ] && need=0
         top=$((need * ($([ "$format" = svcd ] && echo 1030 || echo 1010)) / 1000))
         ((rule > top)) && top=$rule
         case $format in vcd) standard=3528 ;; dvd) standard=25200 ;; *) standard=$top ;; esac
@@ -308,10 +308,13 @@ check_table() { # table
         rows=$((rows + 1))
         local verdict=ok
         if ((need == 0 || recommended < need || recommended > top)); then verdict=OUT bad=$((bad + 1)); fi
-        printf '%s\t%s\t%s\t%s\t%s\tneed %s\trecommended %s\t%s\n' "$format" "$video" "$audio" "$content" "$seconds" \
-            "$need" "$recommended" "$verdict"
-    done <"$1"
-    echo "$rows rows, $bad outside [need, need + 1 % (SVCD 3 %) or the rules' need] or above the format's standard rate"
+        printf '%s\t%s\t%s\tneed %s\trecommended %s\t%s\n' "$format" "$video" "$audio" "$need" "$recommended" "$verdict"
+    done < <(awk -F'\t' '!/^#/ && $1 != "format" {
+                 job = $1 " " $2 " " $3; rule[job] = $6
+                 if (!(job in need)) need[job] = 0
+                 if ($9 != "none" && $9 + 0 > need[job]) need[job] = $9 + 0 }
+             END { for (job in need) print job, rule[job], need[job] }' "$1" | sort -k1,1 -k2,2n -k3,3)
+    echo "$rows jobs, $bad outside [need, need + 1 % (SVCD 3 %) or the rules' need] or above the format's standard rate"
     ((bad == 0))
 }
 
@@ -366,8 +369,8 @@ mkdir -p "$work/streams" "$work/trials"
 if [ "${1:-}" = --ceiling ]; then
     ceiling_layouts | grep -E -- "${MEASURE_ONLY:-.}" | variants | xargs -P "$jobs" -L 1 bash "$root/scripts/measure-margins.sh" --ceiling-one |
         sort | tee "$work/ceiling.tsv"
-    ! grep -q LATE "$work/ceiling.tsv"
-    exit
+    grep -q LATE "$work/ceiling.tsv" && exit 1
+    exit 0
 fi
 # The streams first, each once, several at a time.
 selected | awk '{ print "video", $1, $2, $4, $5; n = split($3, audio, "+"); for (i = 1; i <= n; i++) print "audio", $1, audio[i], $5 }' |
