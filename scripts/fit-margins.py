@@ -3,9 +3,8 @@
 measured needs (programs/vetro-check/margins.tsv): a job's need is the largest over
 its contents and lengths; for each format, the video cost, one cost for
 each audio kind, the fixed cost and the floor such that every job's
-recommended rate carries the job's need, lies at most 1 % above it
-(3 % for SVCD, below; or at the rules' own need where that is higher)
-and within the format's standard rate wherever the need is, each stream
+recommended rate carries the job's need, lies at most 1 % above it (or
+at the rules' own need where that is higher) and within the format's standard rate wherever the need is, each stream
 paying no less than its own bytes and headers nor less than a bit of video
 (a stream added never leaves room for more video than it takes); of
 those, the widest margin over every need (up to 0.5 %), then the least
@@ -58,11 +57,15 @@ def own_cost(fmt, kind):
     return ceiling(pack * MILLION, pack - headers)
 
 
+def audio_share(row, share):
+    return ceiling(sum(row["audio"].values()) * share, MILLION * 400)
+
+
 def floor_of(row, floor):
     """A floor and the share of the audio's bits it grows by, in parts per
     million: the rate every job needs whatever its video carries."""
     units, share = floor
-    return units + ceiling(sum(row["audio"].values()) * share, MILLION * 400) if units else 0
+    return units + audio_share(row, share) if units else 0
 
 
 def recommended(row, video_ppm, audio_ppm, fixed, floor):
@@ -72,13 +75,8 @@ def recommended(row, video_ppm, audio_ppm, fixed, floor):
 
 
 CEILINGS = {"vcd": 3528, "svcd": 6972, "dvd": 25200}
-# How far above its need a row's rate may lie, in tenths of a percent: 1 %,
-# but SVCD's needs do not grow in a straight line with the rates (mplex's
-# need for 2 Mbit/s of video lies about 1.5 % above what 1.5 and 2.4
-# Mbit/s make of it), so no costs carry every SVCD row within 1 %, nor
-# keep the two-stream row of 2.3 Mbit/s within SVCD's standard rate: there
-# 3 %, and the standard rate is not kept.
-TOLERANCE = {"svcd": 30}
+# How far above its need a job's rate may lie, in tenths of a percent.
+TOLERANCE = 10
 # What a format's multiplexers write whatever the rates: a DVD's navigation
 # pack for each group of pictures; and the pace a muxer keeps whatever the
 # job carries: ffmpeg writes a VCD's 75 sectors a second. Elsewhere each
@@ -99,9 +97,9 @@ def highest(row):
     """The most a row's recommended rate may be: 1 % above its need, or the
     rules' own need where that is higher (a rate the rules refuse is no
     advice), and the format's standard rate when the need fits it."""
-    top = max(row["need"] * (1000 + TOLERANCE.get(row["format"], 10)) // 1000, row["rule"])
+    top = max(row["need"] * (1000 + TOLERANCE) // 1000, row["rule"])
     ceiling_units = CEILINGS.get(row["format"])
-    if ceiling_units is not None and row["need"] <= ceiling_units and row["format"] not in TOLERANCE:
+    if ceiling_units is not None and row["need"] <= ceiling_units:
         top = min(top, ceiling_units)
     return top
 
@@ -116,7 +114,7 @@ def fit_with(rows, lowest):
     fmt = rows[0]["format"]
     floors = [(0, 0)]
     for share in FLOOR_SHARES.get(fmt, []):
-        floors += sorted({(lowest[r["name"]] - floor_of(r, (0, share)) + 0, share) for r in rows})
+        floors += sorted({(lowest[r["name"]] - audio_share(r, share), share) for r in rows})
     best = None
     for floor in floors:
         for fixed in range(0, 160, 2) if fmt in FIXED_COST else [0]:

@@ -291,19 +291,18 @@ measure_one() { # format video audio content seconds
 }
 
 # Every job against vetro-check's recommended rate: at or above its
-# largest need over every content and length, at most 1 % above it (SVCD
-# 3 %: its needs do not grow in a straight line) or at the rules' need
-# where that is higher, and within the format's standard rate (VCD 3528,
-# DVD 25200 units) wherever the need is.
+# largest need over every content and length, at most 1 % above it or at
+# the rules' need where that is higher, and within the format's standard
+# rate (VCD 3528, SVCD 6972, DVD 25200 units) wherever the need is.
 check_table() { # table
     local format video audio rule need recommended json top standard bad=0 rows=0
     while read -r format video audio rule need; do
         # shellcheck disable=SC2046
         json=$("$vetro_check" --json --fit $(job_options "$format" "$video" "$audio") || true)
         [[ $json =~ \"recommended_mux_rate\":\ ([0-9]+) ]] && recommended=${BASH_REMATCH[1]} || recommended=0
-        top=$((need * ($([ "$format" = svcd ] && echo 1030 || echo 1010)) / 1000))
+        top=$((need * 1010 / 1000))
         ((rule > top)) && top=$rule
-        case $format in vcd) standard=3528 ;; dvd) standard=25200 ;; *) standard=$top ;; esac
+        case $format in vcd) standard=3528 ;; svcd) standard=6972 ;; dvd) standard=25200 ;; *) standard=$top ;; esac
         ((need <= standard && standard < top)) && top=$standard
         rows=$((rows + 1))
         local verdict=ok
@@ -314,7 +313,7 @@ check_table() { # table
                  if (!(job in need)) need[job] = 0
                  if ($9 != "none" && $9 + 0 > need[job]) need[job] = $9 + 0 }
              END { for (job in need) print job, rule[job], need[job] }' "$1" | sort -k1,1 -k2,2n -k3,3)
-    echo "$rows jobs, $bad outside [need, need + 1 % (SVCD 3 %) or the rules' need] or above the format's standard rate"
+    echo "$rows jobs, $bad outside [need, need + 1 % or the rules' need] or above the format's standard rate"
     ((bad == 0))
 }
 

@@ -11,9 +11,8 @@ constexpr std::int64_t million = 1000000;
 
 // Fitted to programs/vetro-check/margins.tsv by scripts/fit-margins.py: every job's
 // rate carries its largest need over four kinds of picture and two
-// lengths, at most 1 % above it (SVCD: 3 %, its needs not growing in a
-// straight line) or at the rules' need where that is higher, and within
-// the format's standard rate wherever the need is (SVCD excepted). Each
+// lengths, at most 1 % above it or at the rules' need where that is
+// higher, and within the format's standard rate wherever the need is. Each
 // stream pays at least its own bytes and headers, and no less than a bit
 // of video, so that a stream added never leaves room for more video than
 // it takes. Jobs of two and three audio streams pay each stream's cost. A
@@ -26,7 +25,7 @@ constexpr format_margin margins[] = {
     {VETRO_MUX_VCD, "VCD", 1025400, 1025400, 1025400, 1025400, 1025400, 0, 3482, 0, 3528,
      "its pack and packet headers, and ffmpeg's pace of 75 sectors a second whatever the job carries"},
     {VETRO_MUX_MPEG2, "MPEG-2", 0, 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
-    {VETRO_MUX_SVCD, "SVCD", 1031300, 1111273, 1031300, 1031300, 1031300, 0, 4648, 400000, 6972,
+    {VETRO_MUX_SVCD, "SVCD", 1020600, 1020600, 1020600, 1020600, 1020600, 0, 4456, 600000, 6972,
      "its pack and packet headers, the padding that aligns sequence headers, and first pictures that must "
      "arrive within ffmpeg's preload"},
     {VETRO_MUX_DVD, "DVD", 1017300, 1017300, 1017300, 1017387, 1017300, 122, 0, 0, 25200,

@@ -52,11 +52,6 @@ struct measured_job {
     int variants = 0;
 };
 
-// How far above the need a job's rate may lie, in tenths of a percent, as
-// scripts/fit-margins.py fits it: 1 %, SVCD 3 % (its needs do not grow in a
-// straight line), and the format's standard rate kept but for SVCD.
-long long tolerance(const std::string &format) { return format == "svcd" ? 30 : 10; }
-
 std::vector<measured_job> table_jobs() {
     std::ifstream in(VETRO_MARGIN_TABLE);
     std::map<std::string, measured_job> jobs;
@@ -79,9 +74,9 @@ std::vector<measured_job> table_jobs() {
     return out;
 }
 
-// At or above the largest need, at most 1 % above it (SVCD 3 %) or at the
-// rules' need where that is higher, and within the format's standard rate
-// wherever the need is; jobs of several audio streams, each stream
+// At or above the largest need, at most 1 % above it or at the rules'
+// need where that is higher, and within the format's standard rate
+// wherever the need is, as scripts/fit-margins.py fits it; jobs of several audio streams, each stream
 // counted, the same.
 TEST(MarginModel, CarriesEveryMeasuredJob) {
     const std::vector<measured_job> jobs = table_jobs();
@@ -98,10 +93,11 @@ TEST(MarginModel, CarriesEveryMeasuredJob) {
         const vetro_check::fit_answer a = fit_of(job_args(r.format, r.video, r.audio));
         ASSERT_TRUE(a.needed_mux_rate && a.recommended_mux_rate) << name;
         EXPECT_EQ(*a.needed_mux_rate, r.rule_need) << name << ": the rules' need moved since the measurement";
-        long long top = std::max(r.need * (1000 + tolerance(r.format)) / 1000, r.rule_need);
-        const long long standard = r.format == "vcd"   ? 3528
-                                   : r.format == "dvd" ? 25200
-                                                       : top;
+        long long top = std::max(r.need * 1010 / 1000, r.rule_need);
+        const long long standard = r.format == "vcd"    ? 3528
+                                   : r.format == "svcd" ? 6972
+                                   : r.format == "dvd"  ? 25200
+                                                        : top;
         if (r.need <= standard) top = std::min(top, standard);
         EXPECT_GE(*a.recommended_mux_rate, r.need) << name;
         EXPECT_LE(*a.recommended_mux_rate, top) << name;
@@ -129,9 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         row_case{"vcd_1151929_mp2_224", job_args("vcd", "1151929", "mp2:224"), 3485, 3528},
         row_case{"vcd_600k_mp2_224_at_the_pace", job_args("vcd", "600k", "mp2:224"), 2087, 3482},
-        row_case{"svcd_2400k_mp2_224", job_args("svcd", "2400k", "mp2:224"), 6664, 6811},
-        row_case{"svcd_2000k_mp2_224_mp2_224", job_args("svcd", "2000k", "mp2:224+mp2:224"), 5648, 6402},
-        row_case{"svcd_1500k_two_streams_at_the_start_up", job_args("svcd", "1500k", "mp2:384+mp2:128"), 4785, 5290},
+        row_case{"svcd_2400k_mp2_224", job_args("svcd", "2400k", "mp2:224"), 6664, 6696},
+        row_case{"svcd_2000k_mp2_224_mp2_224", job_args("svcd", "2000k", "mp2:224+mp2:224"), 5648, 6247},
+        row_case{"svcd_1500k_two_streams_at_the_start_up", job_args("svcd", "1500k", "mp2:384+mp2:128"), 4785, 5224},
         row_case{"dvd_8000k_ac3_448", job_args("dvd", "8000k", "ac3:448"), 21498, 21608},
         row_case{"dvd_8000k_ac3_448_ac3_192", job_args("dvd", "8000k", "ac3:448+ac3:192"), 21498, 22096},
         row_case{"dvd_6000k_ac3_448_mp2_224", job_args("dvd", "6000k", "ac3:448+mp2:224"), 16409, 17091},

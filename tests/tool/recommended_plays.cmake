@@ -3,7 +3,8 @@
 # mplex mux it at the rate vetro-check --fit recommends, and both must play:
 # the delivery replay of vetro-check --probe finds no late access unit in
 # either, and mplex ends without an under-run. The jobs: the standard VCD
-# (1150 kbit/s of video, 224 kbit/s Layer II), a DVD with 8 Mbit/s of
+# (1150 kbit/s of video, 224 kbit/s Layer II), an SVCD of two Layer II
+# tracks, a DVD with 8 Mbit/s of
 # video, AC-3 448 and a second AC-3 track of 192, whose recommended rate
 # counts both tracks, and the most video a real DVD multiplex with AC-3 448
 # carries, muxed at the format's own rate.
@@ -94,6 +95,13 @@ video_stream(vcd.m1v ${noisy} mpeg1video 352x288 1150000 20)
 audio_stream(vcd.mp2 mp2 44100 224 20)
 fit_field(units vcd "--preset;vcd;--video-rate;1150k" recommended_mux_rate)
 both_play(vcd ${units} "-i;vcd.m1v" "-f;vcd;-packetsize;2324;-muxpreload;0.44" 2 vcd.m1v vcd.mp2)
+
+# An SVCD of two Layer II tracks, the second counted too.
+video_stream(svcd.m2v ${detailed} mpeg2video 480x576 2000000 4)
+audio_stream(svcd-224.mp2 mp2 44100 224 4)
+fit_field(units svcd_two_audio "--preset;svcd;--video-rate;2M;--extra-audio;mp2:224" recommended_mux_rate)
+both_play(svcd_two_audio ${units} "-fflags;+genpts;-i;svcd.m2v" "-f;svcd;-packetsize;2324" 5 svcd.m2v svcd-224.mp2
+          svcd-224.mp2)
 
 # ffmpeg reads no time stamps from a raw MPEG-2 video stream: genpts makes them.
 set(dvd_input -fflags;+genpts;-i;dvd.m2v)

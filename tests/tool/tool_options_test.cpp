@@ -612,7 +612,7 @@ INSTANTIATE_TEST_SUITE_P(
         fit_case{"dvd_9_8M_ac3_448", {"--preset", "dvd", "--video-rate", "9.8M", "--audio", "ac3:448"}, 26079, 26186,
                  9454815, ac3_up_to(96), false},
         fit_case{"vcd_1150k_224", {"--preset", "vcd"}, 3480, 3523, 1168983, {}, false},
-        fit_case{"svcd_aligned_at_6972", {"--preset", "svcd", "--video-rate", "2.5M"}, 6918, 7068, 2422855, {}, false},
+        fit_case{"svcd_aligned_at_6972", {"--preset", "svcd", "--video-rate", "2.5M"}, 6918, 6951, 2422855, {}, false},
         fit_case{"two_packets_per_pack", {"--preset", "mpeg2", "--packets-per-pack", "2"}, 16426, 16426, 7389439, {},
                  false},
         fit_case{"type_rule_fails", {"--preset", "svcd", "--mux-type", "vcd"}, 6664, 6727, 2422855, {}, true},
