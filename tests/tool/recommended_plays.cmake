@@ -4,10 +4,10 @@
 # the delivery replay of vetro-check --probe finds no late access unit in
 # either, and mplex ends without an under-run. The jobs: the standard VCD
 # (1150 kbit/s of video, 224 kbit/s Layer II), an SVCD of two Layer II
-# tracks, a DVD with 8 Mbit/s of
-# video, AC-3 448 and a second AC-3 track of 192, whose recommended rate
-# counts both tracks, and the most video a real DVD multiplex with AC-3 448
-# carries, muxed at the format's own rate.
+# tracks and a DVD with 8 Mbit/s of video, AC-3 448 and a second AC-3
+# track of 192, whose recommended rates count both tracks, and the most
+# video a real DVD multiplex with AC-3 448 carries, muxed at the format's
+# own rate.
 #   FFMPEG, MPLEX, TOOL, EMULATOR   the programs and what runs vetro-check
 #   PREFIX                          what the tool needs before an absolute path (Z: under Wine)
 cmake_minimum_required(VERSION 3.25)
