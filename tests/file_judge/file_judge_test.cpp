@@ -8,9 +8,12 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "file_judge.h"
+#include "judge_state.h"
 
 namespace {
 
@@ -19,9 +22,8 @@ using bytes = std::vector<std::uint8_t>;
 
 // An MPEG-2 pack of `size` bytes at SCR `seconds`, with a system header
 // when asked, filled with padding.
-void add_pack(bytes &out, double seconds, std::size_t size, bool system = false) {
+void add_pack(bytes &out, double seconds, std::size_t size, bool system = false, long long mux = 25200) {
     const long long base = static_cast<long long>(seconds * 90000);
-    const long long mux = 25200;
     const std::size_t start = out.size();
     out.insert(out.end(), {0, 0, 1, 0xBA,
                            static_cast<std::uint8_t>(0x44 | ((base >> 27) & 0x38) | ((base >> 28) & 3)),
@@ -38,9 +40,10 @@ void add_pack(bytes &out, double seconds, std::size_t size, bool system = false)
 
 // A pack with one MPEG-2 PES packet of stream `id` (video by default):
 // `payload`, with a PTS (90 kHz) unless it is negative.
-void add_video_pack(bytes &out, double seconds, const bytes &payload, long long pts, std::uint8_t id = 0xE0) {
+void add_video_pack(bytes &out, double seconds, const bytes &payload, long long pts, std::uint8_t id = 0xE0,
+                    long long mux = 25200) {
     bytes pack;
-    add_pack(pack, seconds, 24);  // the header, and a padding packet of 4 bytes
+    add_pack(pack, seconds, 24, false, mux);  // the header, and a padding packet of 4 bytes
     out.insert(out.end(), pack.begin(), pack.begin() + 14);
     const std::size_t length = 3 + (pts >= 0 ? 5 : 0) + payload.size();
     out.insert(out.end(), {0, 0, 1, id, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0x80,
@@ -68,15 +71,51 @@ void add_pack_of(bytes &out, double seconds, std::initializer_list<std::uint8_t>
     out.insert(out.end(), left, 0xFF);
 }
 
-// MPEG-1 video at 352x240, 29.97 Hz, declaring 1,150,000 bit/s and a
-// 40 KiB buffer, of I-pictures of `picture_bytes` each, 2000 bytes a packet.
-bytes vcd_video(std::size_t picture_bytes, int pictures) {
-    bytes es = {0, 0, 1, 0xB3, 0x16, 0x00, 0xF0, 0x14, 0x02, 0xCE, 0xE0, 0xA0, 0, 0, 1, 0xB8, 0, 0, 0, 0};
+// Fields written most significant bit first.
+struct bit_writer {
+    bytes out;
+    int used = 0;
+    void put(unsigned long long value, int bits) {
+        for (int i = bits - 1; i >= 0; --i, ++used) {
+            if (used % 8 == 0) out.push_back(0);
+            if ((value >> i) & 1) out.back() |= static_cast<std::uint8_t>(0x80 >> (used % 8));
+        }
+    }
+};
+
+// MPEG-1 video of I-pictures of the given sizes, 2000 bytes a packet, the
+// packets 150,000 bytes a second apart.
+struct video_spec {
+    int width = 352, height = 240, rate_code = 4;       // 29.97 Hz (3: 25 Hz)
+    long long bit_rate_units = 2875, vbv_units = 20;    // 1,150,000 bit/s, 40 KiB
+    std::vector<std::size_t> pictures = std::vector<std::size_t>(30, 1000);
+    std::size_t gop_frames = 0;                         // a GOP header every this many (0: one)
+    bool sequence_per_gop = true;                       // a sequence header before each
+    long long mux_units = 25200;
+};
+
+bytes video_stream(const video_spec &v) {
+    const auto sequence = [&] {
+        bit_writer h;
+        h.put(0x1B3, 32), h.put(static_cast<unsigned>(v.width), 12), h.put(static_cast<unsigned>(v.height), 12);
+        h.put(1, 4), h.put(static_cast<unsigned>(v.rate_code), 4), h.put(static_cast<unsigned long long>(v.bit_rate_units), 18);
+        h.put(1, 1), h.put(static_cast<unsigned long long>(v.vbv_units), 10), h.put(0, 3);
+        return h.out;
+    };
+    bytes es = sequence();
+    const long long period = v.rate_code == 3 ? 3600 : 3003;
     std::vector<std::size_t> starts;
-    for (int i = 0; i < pictures; ++i) {
+    for (std::size_t i = 0; i < v.pictures.size(); ++i) {
+        if (i == 0 || (v.gop_frames > 0 && i % v.gop_frames == 0)) {
+            if (i > 0 && v.sequence_per_gop) {
+                const bytes again = sequence();
+                es.insert(es.end(), again.begin(), again.end());
+            }
+            es.insert(es.end(), {0, 0, 1, 0xB8, 0, 0, 0, 0});
+        }
         starts.push_back(es.size());
         es.insert(es.end(), {0, 0, 1, 0x00, 0x00, 0x08, 0xFF, 0xF8});  // an I-picture
-        es.insert(es.end(), picture_bytes - 8, 0x55);
+        es.insert(es.end(), v.pictures[i] - 8, 0x55);
     }
     bytes out;
     std::size_t next = 0;
@@ -84,12 +123,21 @@ bytes vcd_video(std::size_t picture_bytes, int pictures) {
         const std::size_t end = std::min(es.size(), at + 2000);
         long long pts = -1;
         while (next < starts.size() && starts[next] < end) {
-            if (pts < 0 && starts[next] >= at) pts = 45000 + static_cast<long long>(next) * 3003;
+            if (pts < 0 && starts[next] >= at) pts = 45000 + static_cast<long long>(next) * period;
             ++next;
         }
-        add_video_pack(out, static_cast<double>(at) / 150000.0, bytes(es.begin() + at, es.begin() + end), pts);
+        add_video_pack(out, static_cast<double>(at) / 150000.0, bytes(es.begin() + at, es.begin() + end), pts, 0xE0,
+                       v.mux_units);
     }
     return out;
+}
+
+// MPEG-1 video at 352x240, 29.97 Hz, declaring 1,150,000 bit/s and a
+// 40 KiB buffer, of I-pictures of `picture_bytes` each.
+bytes vcd_video(std::size_t picture_bytes, int pictures) {
+    video_spec v;
+    v.pictures.assign(static_cast<std::size_t>(pictures), picture_bytes);
+    return video_stream(v);
 }
 
 std::vector<file_judge::finding> judged(const bytes &data, file_judge::disc as) {
@@ -171,7 +219,7 @@ TEST(FileJudge, PackSizeIsTheFormats) {
 TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
     // 38,372 bits arrive per picture; pictures of 1,000 bytes stay, of
     // 10,000 bytes (80,000 bits) drain the full 327,680-bit buffer by
-    // 41,628 bits each: the seventh finds 77,750 bits, and every one after
+    // 41,628 bits each: the seventh finds 77,749 bits, and every one after
     // it less.
     const auto lean = judged(vcd_video(1000, 30), file_judge::disc::vcd);
     EXPECT_EQ(tagged(lean, "F018"), nullptr);
@@ -181,7 +229,130 @@ TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
     EXPECT_TRUE(under->failure());
     EXPECT_EQ(under->stream_id, 0xE0);
     EXPECT_EQ(under->count, 30 - 6);
-    EXPECT_EQ(under->found.rfind("a picture of 80000 bits with ", 0), 0u) << under->found;
+    EXPECT_EQ(under->found, "a picture of 80000 bits with 77749 in the buffer");
+    // Lean pictures first fill the buffer no fuller than its size.
+    video_spec filled;
+    filled.pictures.assign(10, 1000);
+    filled.pictures.resize(40, 10000);
+    const auto refilled = judged(video_stream(filled), file_judge::disc::vcd);
+    const auto *later = tagged(refilled, "F018");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->count, 30 - 6);
+    EXPECT_EQ(later->found, "a picture of 80000 bits with 77909 in the buffer");
+}
+
+// Each limit of each format's row, at its edge: the value at the limit is
+// taken, one step past it gets the row's tag, a failure or a warning as
+// the row says.
+struct edge_case {
+    const char *what, *tag;
+    bool failure;
+    video_spec at;
+    std::vector<video_spec> past;
+};
+
+std::vector<edge_case> edges_of(const file_judge::disc_limits &l) {
+    const auto with = [](auto change) {
+        video_spec v;
+        change(v);
+        return v;
+    };
+    const auto vbv = [&](long long units) { return with([&](video_spec &v) { v.vbv_units = units; }); };
+    const auto mux = [&](long long units) { return with([&](video_spec &v) { v.mux_units = units; }); };
+    const auto rate = [&](long long units) { return with([&](video_spec &v) { v.bit_rate_units = units; }); };
+    const long long units = static_cast<long long>(l.shared.max_video_bit_s / 400.0);
+    const long long most = l.shared.max_mux_units;
+    std::vector<edge_case> out = {
+        {"VBV buffer", "F016", true, vbv(l.max_vbv_units), {vbv(l.max_vbv_units + 1)}},
+        {"declared video rate", "F017", true, rate(units), {rate(units + 1)}},
+        {"mux rate", "F003", l.mux_rate_failure, mux(most),
+         l.shared.mux_units_exact ? std::vector{mux(most - 1), mux(most + 1)} : std::vector{mux(most + 1)}},
+    };
+    for (const auto &[code, frames] : {std::pair{3, l.max_gop_frames_25}, std::pair{4, l.max_gop_frames_30}}) {
+        if (frames == 0) continue;
+        const auto gop = [&](int n) {
+            return with([&](video_spec &v) {
+                v.width = 352, v.height = code == 3 ? 288 : 240, v.rate_code = code;
+                v.pictures.assign(3 * static_cast<std::size_t>(n), 1000);
+                v.gop_frames = static_cast<std::size_t>(n);
+            });
+        };
+        out.push_back({code == 3 ? "GOP at 25 Hz" : "GOP at 29.97 Hz", "F014", true, gop(frames), {gop(frames + 1)}});
+    }
+    return out;
+}
+
+TEST(FileJudge, EveryLimitAtItsEdge) {
+    for (const file_judge::disc as : {file_judge::disc::dvd, file_judge::disc::svcd, file_judge::disc::vcd}) {
+        for (const edge_case &e : edges_of(file_judge::detail::limits_of(as))) {
+            SCOPED_TRACE(std::string(file_judge::disc_name(as)) + ": " + e.what);
+            EXPECT_EQ(tagged(judged(video_stream(e.at), as), e.tag), nullptr);
+            for (const video_spec &past : e.past) {
+                const auto found = judged(video_stream(past), as);
+                const auto *f = tagged(found, e.tag);
+                ASSERT_NE(f, nullptr);
+                EXPECT_EQ(f->failure(), e.failure);
+            }
+        }
+    }
+}
+
+// MPEG-1's all-ones rate is variable: no rate declared to judge.
+TEST(FileJudge, AVariableRateDeclaresNoCeiling) {
+    video_spec v;
+    v.bit_rate_units = 0x3FFFF;
+    EXPECT_EQ(tagged(judged(video_stream(v), file_judge::disc::vcd), "F017"), nullptr);
+}
+
+// Only DVD asks a sequence header of every GOP.
+TEST(FileJudge, ASequenceHeaderPerGopWhereTheFormatAsksOne) {
+    video_spec v;
+    v.gop_frames = 10;
+    v.sequence_per_gop = false;
+    for (const file_judge::disc as : {file_judge::disc::dvd, file_judge::disc::svcd, file_judge::disc::vcd}) {
+        SCOPED_TRACE(file_judge::disc_name(as));
+        const auto found = judged(video_stream(v), as);
+        const auto *missing = tagged(found, "F015");
+        if (!file_judge::detail::limits_of(as).sequence_header_per_gop) {
+            EXPECT_EQ(missing, nullptr);
+            continue;
+        }
+        ASSERT_NE(missing, nullptr);
+        EXPECT_EQ(missing->count, 2);
+    }
+}
+
+// Decode times that stay put are in order; one tick back is not.
+TEST(FileJudge, EqualDecodeTimesAreInOrder) {
+    for (const auto &[second, out_of_order] : {std::pair{9000LL, false}, std::pair{8999LL, true}}) {
+        bytes data;
+        add_pack(data, 0, 2048, true);
+        add_video_pack(data, 0.01, bytes(100, 0x55), 9000, 0xC0);
+        add_video_pack(data, 0.02, bytes(100, 0x55), second, 0xC0);
+        add_video_pack(data, 0.03, bytes(100, 0x55), 12000, 0xC0);
+        EXPECT_EQ(tagged(judged(data, file_judge::disc::dvd), "F032") != nullptr, out_of_order) << second;
+    }
+}
+
+// LPCM on DVD at 48 and 96 kHz only: the rate bits of its header.
+TEST(FileJudge, LpcmAtTheSampleRatesDvdTakes) {
+    for (const auto &[rate_bits, hz, taken] :
+         {std::tuple{0x00, 48000, true}, {0x10, 96000, true}, {0x20, 44100, false}, {0x30, 32000, false}}) {
+        SCOPED_TRACE(hz);
+        bytes data;
+        add_pack(data, 0, 2048, true);
+        for (int i = 0; i < 4; ++i) {
+            bytes payload = {0xA0, 1, 0, 4, 0, static_cast<std::uint8_t>(rate_bits | 1), 0x80};
+            payload.resize(1000, 0);
+            add_video_pack(data, 0.01 * (i + 1), payload, 9000 + 900 * i, 0xBD);
+        }
+        const auto found = judged(data, file_judge::disc::dvd);
+        const auto *rate = tagged(found, "F021");
+        EXPECT_EQ(rate == nullptr, taken);
+        if (rate != nullptr) {
+            EXPECT_EQ(rate->found.find("LPCM at " + std::to_string(hz) + " Hz"), 0u) << rate->found;
+        }
+    }
 }
 
 TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
