@@ -313,7 +313,7 @@ TEST(FileJudge, ASequenceHeaderPerGopWhereTheFormatAsksOne) {
         SCOPED_TRACE(file_judge::disc_name(as));
         const auto found = judged(video_stream(v), as);
         const auto *missing = tagged(found, "F015");
-        if (!file_judge::detail::limits_of(as).sequence_header_per_gop) {
+        if (as != file_judge::disc::dvd) {
             EXPECT_EQ(missing, nullptr);
             continue;
         }

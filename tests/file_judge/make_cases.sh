@@ -51,6 +51,13 @@ ff $(pal) -c:v mpeg2video -b:v 5M -maxrate 8M -bufsize 1835008 -g 12 -aspect 4:3
    -f vob -packetsize 2048 -muxrate 10080000 vob_no_nav.mpg
 mplex -v 0 -f 9 -o mplex_9.mpg dvd.m2v audio.ac3
 ff $(pal) -target pal-dvd -aspect 4:3 -g 60 long_gop.mpg
+# The targets' GOPs (15 and 18 coded frames) and VCD buffer (20 units) are
+# at the limits; one step past each.
+ff $(pal) -target pal-dvd -aspect 4:3 -g 16 gop_16.mpg
+ff $(ntsc) -target ntsc-dvd -aspect 4:3 -g 19 gop_19.mpg
+ff $(src 352x240 30000/1001 44100) -c:v mpeg1video -b:v 1150k -minrate 1150k -maxrate 1150k -bufsize 344064 \
+   -aspect 4:3 -c:a mp2 -b:a 224k -f vcd -muxrate 1411200 -packetsize 2324 vcd_vbv_42k.mpg
+ff $(src 352x240 30000/1001 44100) -target ntsc-vcd -aspect 4:3 -ar 22050 -b:a 160k vcd_22k.mpg
 ff $(pal) -target pal-dvd square_aspect.mpg
 ff $(src 352x576 25 48000) -target pal-dvd -s 352x576 -aspect 16:9 narrow_wide.mpg
 ff $(src 720x480 24000/1001 48000) -target ntsc-dvd -aspect 4:3 -r 24000/1001 film_coded.mpg
@@ -116,8 +123,8 @@ cd_image() {  # NAME TYPE
 }
 export VIDEO_FORMAT=PAL
 for n in pal_dvd mplex_8 one_sequence dvd_640 vob_no_nav mplex_9 long_gop square_aspect narrow_wide dvd_44k dvd_mp3 dts_alone nine_audio nine_ac3 \
-         scr_reset scr_back audio_late blank_run blank_end cut_header cut_payload cut_sector dvd_lpcm24; do dvd $n; done
+         scr_reset scr_back audio_late blank_run blank_end cut_header cut_payload cut_sector dvd_lpcm24 gop_16; do dvd $n; done
 export VIDEO_FORMAT=NTSC
-for n in ntsc_dvd_wide film_pulldown film_coded ntsc_dvd_mp2; do dvd $n; done
+for n in ntsc_dvd_wide film_pulldown film_coded ntsc_dvd_mp2 gop_19; do dvd $n; done
 for n in pal_svcd mplex_4 svcd_narrow vcd_for_svcd svcd_blank; do cd_image $n svcd; done
-for n in ntsc_vcd mplex_1 vcd_48k vcd_128k generic_packs vcd_blank vcd_cut_header vcd_cut_payload; do cd_image $n vcd2; done
+for n in ntsc_vcd mplex_1 vcd_48k vcd_128k generic_packs vcd_blank vcd_cut_header vcd_cut_payload vcd_vbv_42k vcd_22k; do cd_image $n vcd2; done
