@@ -121,6 +121,10 @@ const std::vector<plan_case> &cases() {
          {fault("F013", 0xE0, -1)}, work::reencode_stream,
          {in + "-target pal-dvd -s:v 720x576 -aspect:v 16:9 -b:v 5500000 -maxrate:v 9000000 -map 0:i:0x1E0 "
                "-map 0:i:0x80 -c:1 copy" + dvd_mux}},
+        {"16:9 at 704 wide, which DVD takes: the flag rewritten, no picture encoded", layout::dvd,
+         {video(704, 576, 25, 1, 3), ac3(0x80, 48000, 448000)}, {fault("F013", 0xE0, -1)}, work::metadata,
+         {in + "-map 0:i:0x1E0 -map 0:i:0x80 -c:0 copy -bsf:0 mpeg2_metadata=display_aspect_ratio=16/9 -c:1 copy" +
+          dvd_mux}},
         {"a long GOP: the video re-encoded, the sound copied", layout::dvd, {pal, ac3(0x80, 48000, 448000)},
          {fault("F014", 0xE0, -1), fault("F005", 0xE0, -1)}, work::reencode_stream,
          {in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 5500000 -maxrate:v 9000000 -map 0:i:0x1E0 "
@@ -147,6 +151,16 @@ const std::vector<plan_case> &cases() {
          {in + "-map 0:i:0x1E0 -map 0:i:0x80 -map 0:i:0x81 -map 0:i:0x82 -map 0:i:0x83 -map 0:i:0x84 -map 0:i:0x85 "
                "-map 0:i:0x86 -map 0:i:0x87 -c:0 copy -c:1 copy -c:2 copy -c:3 copy -c:4 copy -c:5 copy -c:6 copy "
                "-c:7 copy -c:8 copy" + dvd_mux}},
+        {"four audio streams on SVCD: the two it takes", layout::svcd,
+         {video(480, 576, 25, 1, 2), mpeg_audio(0xC0, 44100, 224000), mpeg_audio(0xC1, 44100, 224000),
+          mpeg_audio(0xC2, 44100, 224000), mpeg_audio(0xC3, 44100, 224000)},
+         {fault("F023", 0xC2, -1)}, work::copy,
+         {in + "-map 0:i:0x1E0 -map 0:i:0x1C0 -map 0:i:0x1C1 -c:0 copy -c:1 copy -c:2 copy -f svcd -muxrate 2788800 "
+               "-packetsize 2324 file:out.mpg"}},
+        {"a plain MPEG-2 file of 2324-byte packs: its own packs and mux rate, in bit/s", layout::mpeg2, {pal, ac3(0x80, 48000, 448000)},
+         {fault("F040", -1, -1)}, work::copy,
+         {in + "-map 0:i:0x1E0 -map 0:i:0x80 -c:0 copy -c:1 copy -f vob -muxrate 10080000 -packetsize 2324 "
+               "file:out.mpg"}},
         {"sound that starts late: silence before it", layout::dvd, {pal, [] {
              stream_info a = ac3(0x80, 48000, 448000);
              a.first_pts = 90000 + 135000;
