@@ -149,6 +149,22 @@ TEST_F(disc_input_test, a_tag_with_its_checksum_mended_is_still_caught_by_its_lo
 }
 
 // An empty directory reads no block, and so writes nowhere (found by fuzzing).
+// A sheet naming its .bin by an absolute path is read there, not beside
+// the sheet.
+TEST_F(disc_input_test, a_cue_sheet_naming_its_bin_by_an_absolute_path) {
+    const bytes bin = media("svcd.bin");
+    ASSERT_FALSE(bin.empty());
+    disc.files["/elsewhere/svcd.bin"] = bin;
+    disc.files["sheets/svcd.cue"] = bytes();
+    const std::string sheet = "FILE \"/elsewhere/svcd.bin\" BINARY\r\nTRACK 01 MODE2/2352\r\nINDEX 01 00:00:00\r\n";
+    disc.files["sheets/svcd.cue"].assign(sheet.begin(), sheet.end());
+    disc_input::disc d;
+    std::string error;
+    ASSERT_EQ(disc_input::open_disc(ops, "sheets/svcd.cue", d, error), disc_input::opened::disc) << error;
+    EXPECT_EQ(d.format, disc_input::disc_format::svcd);
+    EXPECT_EQ(d.units.size(), 1u);
+}
+
 TEST(memory_blocks, no_blocks_into_no_buffer) {
     const std::uint8_t block[2048] = {};
     disc_io::memory_blocks device(block, sizeof block);
@@ -195,6 +211,28 @@ TEST(cue_sheet, what_is_taken_and_what_is_refused) {
     }
     cue::sheet sheet;
     std::string error;
+    // The forms people write one sheet in read alike: line ends, case,
+    // quotes, a name without its type.
+    for (const char *form : {
+             "FILE x.bin BINARY\nTRACK 1 MODE2/2352\nINDEX 01 00:00:00\nTRACK 2 MODE2/2352\nINDEX 00 00:04:00\nINDEX 01 00:06:00\n",
+             "FILE \"x.bin\" BINARY\r\nTRACK 01 MODE2/2352\r\nINDEX 01 00:00:00\r\nTRACK 02 MODE2/2352\r\n"
+             "INDEX 00 00:04:00\r\nINDEX 01 00:06:00\r\n",
+             "\xEF\xBB\xBF" "file x.bin binary\r\n  track 01 mode2/2352\r\n    index 01 00:00:00\r\n  track 02 mode2/2352\r\n"
+             "    index 00 00:04:00\r\n    index 01 00:06:00\r\n",
+             "FILE x.bin\r\nTRACK 01 MODE2/2352\r\nINDEX 01 00:00:00\r\nTRACK 02 MODE2/2352\r\nINDEX 00 00:04:00\r\n"
+             "INDEX 01 00:06:00\r\n"}) {
+        SCOPED_TRACE(form);
+        ASSERT_TRUE(cue::parse(form, sheet, error)) << error;
+        ASSERT_EQ(sheet.files, std::vector<std::string>{"x.bin"});
+        ASSERT_EQ(sheet.tracks.size(), 2u);
+        for (const cue::track &t : sheet.tracks) {
+            EXPECT_EQ(t.mode, "MODE2/2352");
+            EXPECT_EQ(t.sector_bytes, 2352);
+        }
+        EXPECT_EQ(sheet.tracks[0].index1, 0);
+        EXPECT_EQ(sheet.tracks[1].index0, 300);
+        EXPECT_EQ(sheet.tracks[1].index1, 450);
+    }
     ASSERT_TRUE(cue::parse(cases[1].text, sheet, error));
     ASSERT_EQ(sheet.tracks.size(), 2u);
     EXPECT_EQ(sheet.files[0], "x.bin");
