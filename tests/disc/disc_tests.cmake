@@ -38,6 +38,9 @@ vetro_disc_tool_test(disc_dvd_text 0 ARGS --probe ${d}/udf.iso
          "disc: title 1: title set 1, its title 1, 2 chapters, 2 cells, 0:00:02 and 0 frames at 25 frames/s in the IFO\n"
          "disc: title 3: title set 2, its title 1, 1 chapter, 1 cell, 0:00:02 and 0 frames at 25 frames/s in the IFO\n"
          "title 1:\naccepted\ntitle 2:\naccepted\ntitle 3:\naccepted\n$")
+# Every file of the folder counts in whole sectors, a part of one too.
+vetro_disc_tool_test(disc_folder_sectors 0 ARGS --probe ${d}/stray_file
+  EXPECT "stray_file: VIDEO_TS folder, 3 titles, 633 sectors of 2048 bytes; dvd5 leaves 2294471 sectors; dvd9 leaves 4171079 sectors\n")
 vetro_disc_tool_test(disc_svcd_text 0 ARGS --probe ${d}/svcd.cue
   EXPECT "svcd.cue: SVCD 1.0 image, 1 track, 704 sectors of 2352 bytes; cd74 leaves 332296 sectors; cd80 leaves 359296 sectors\n"
          "disc: track 2: MPEG2/AVSEQ01.MPG, 104 sectors from sector 450\ntrack 2:\naccepted\n$")

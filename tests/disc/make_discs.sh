@@ -155,6 +155,8 @@ with open(sys.argv[2], 'wb') as out:
 PY
 cp -r dvd past_vob && truncate -s 200000 past_vob/VIDEO_TS/VTS_01_1.VOB
 cp -r dvd no_title_vobs && rm no_title_vobs/VIDEO_TS/VTS_02_1.VOB
+# A file beside the disc's of less than a sector: a whole sector on the disc.
+cp -r dvd stray_file && head -c 1000 /dev/zero > stray_file/VIDEO_TS/NOTES.TXT
 # Copies of the folder whose title 1 (the first program chain of
 # VTS_01_0.IFO) is changed: its playback time made 5 seconds, and its two
 # cells made an angle block, whose first angle is cell 1.
