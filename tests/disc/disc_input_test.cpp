@@ -165,6 +165,27 @@ TEST_F(disc_input_test, a_cue_sheet_naming_its_bin_by_an_absolute_path) {
     EXPECT_EQ(d.units.size(), 1u);
 }
 
+// A track reads as the stream vcdimager was given, byte for byte: the
+// empty Form 2 sectors it lays around the stream are no part of it.
+TEST_F(disc_input_test, a_cd_track_reads_as_the_stream_it_was_made_of) {
+    disc.files["svcd.cue"] = media("svcd.cue");
+    disc.files["svcd.bin"] = media("svcd.bin");
+    const bytes made = media("s.mpg");
+    ASSERT_FALSE(made.empty());
+    disc_input::disc d;
+    std::string error;
+    ASSERT_EQ(disc_input::open_disc(ops, "svcd.cue", d, error), disc_input::opened::disc) << error;
+    ASSERT_EQ(d.units.size(), 1u);
+    auto source = disc_input::open_unit(ops, d, d.units[0], error);
+    ASSERT_TRUE(source) << error;
+    bytes read;
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (long long got; (got = source->read(buffer.data(), buffer.size())) > 0;)
+        read.insert(read.end(), buffer.begin(), buffer.begin() + got);
+    EXPECT_EQ(read.size(), made.size());
+    EXPECT_TRUE(read == made);
+}
+
 TEST(memory_blocks, no_blocks_into_no_buffer) {
     const std::uint8_t block[2048] = {};
     disc_io::memory_blocks device(block, sizeof block);
