@@ -166,10 +166,22 @@ TEST_F(disc_input_test, a_cue_sheet_naming_its_bin_by_an_absolute_path) {
 }
 
 // A track reads as the stream vcdimager was given, byte for byte: the
-// empty Form 2 sectors it lays around the stream are no part of it.
+// empty Form 2 sectors it lays after the stream are no part of it, here
+// with the track's file grown over two of them.
 TEST_F(disc_input_test, a_cd_track_reads_as_the_stream_it_was_made_of) {
+    bytes bin = media("svcd.bin");
+    const std::string name = "AVSEQ01.MPG;1";
+    const auto at = std::search(bin.begin(), bin.end(), name.begin(), name.end());
+    ASSERT_NE(at, bin.end());
+    // The directory record's data length, both byte orders.
+    std::uint8_t *record = &*at - 33;
+    const std::uint32_t grown = (record[10] | record[11] << 8 | record[12] << 16 | static_cast<std::uint32_t>(record[13]) << 24) + 2 * 2048;
+    for (int i = 0; i < 4; ++i) {
+        record[10 + i] = static_cast<std::uint8_t>(grown >> (8 * i));
+        record[17 - i] = static_cast<std::uint8_t>(grown >> (8 * i));
+    }
     disc.files["svcd.cue"] = media("svcd.cue");
-    disc.files["svcd.bin"] = media("svcd.bin");
+    disc.files["svcd.bin"] = bin;
     const bytes made = media("s.mpg");
     ASSERT_FALSE(made.empty());
     disc_input::disc d;
