@@ -368,6 +368,33 @@ TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
     EXPECT_EQ(half->count, 1);
 }
 
+// Three VOBUs of MPEG-1 video; the second's starts with a picture, or,
+// as a VOBU must, with a sequence header and a GOP.
+TEST(FileJudge, AVobuWhoseVideoStartsInsideAGop) {
+    const bytes sequence = {0, 0, 1, 0xB3, 0x16, 0x00, 0xF0, 0x14, 0x02, 0xCE, 0xE0, 0xA0, 0, 0, 1, 0xB8, 0, 0, 0, 0};
+    bytes picture = {0, 0, 1, 0x00, 0x00, 0x08, 0xFF, 0xF8};
+    picture.resize(200, 0x55);
+    for (const bool inside : {false, true}) {
+        bytes data;
+        add_pack(data, 0, 2048, true);
+        for (int vobu = 0; vobu < 3; ++vobu) {
+            add_pack_of(data, 0.1 * vobu + 0.01, {0xBF, 0xBF});
+            bytes es = inside && vobu == 1 ? bytes() : sequence;
+            for (int i = 0; i < 3; ++i) es.insert(es.end(), picture.begin(), picture.end());
+            add_video_pack(data, 0.1 * vobu + 0.02, es, 9000 + 9009 * vobu);
+        }
+        const auto found = judged(data, file_judge::disc::dvd);
+        const auto *start = tagged(found, "F004");
+        if (!inside) {
+            EXPECT_EQ(start, nullptr);
+            continue;
+        }
+        ASSERT_NE(start, nullptr);
+        EXPECT_EQ(start->count, 1);
+        EXPECT_TRUE(start->failure());
+    }
+}
+
 // Packs of the format's sector size; blank sectors between them and at
 // the end are a warning where the format fills every sector (a VCD pads
 // with them), and never a pack size.
