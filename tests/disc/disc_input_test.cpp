@@ -116,6 +116,26 @@ TEST_F(disc_input_test, a_damaged_udf_descriptor_falls_back_to_iso9660) {
     }
 }
 
+// genisoimage writes a name with a character past Latin-1 in 16 bits
+// (big-endian), the others in 8; both read, that character as '?'.
+TEST(udf_names, in_8_and_16_bits) {
+    const bytes image = media("wide_names.iso");
+    ASSERT_FALSE(image.empty());
+    disc_io::memory_blocks device(image.data(), image.size());
+    udf::volume v;
+    std::string error;
+    ASSERT_TRUE(udf::read_volume(device, v, error)) << error;
+    std::vector<udf::entry> root, notes;
+    ASSERT_TRUE(udf::list(device, v, v.root, root, error)) << error;
+    ASSERT_EQ(root.size(), 1u);
+    EXPECT_EQ(root[0].name, "NOTES");
+    ASSERT_TRUE(udf::list(device, v, root[0], notes, error)) << error;
+    std::vector<std::string> names;
+    for (const udf::entry &e : notes) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"?NOTE.TXT", "README.TXT"}));
+}
+
 // The bridge's two file systems disagreeing on a VOB is a warning; the
 // UDF, which players read, is read.
 TEST_F(disc_input_test, a_bridge_whose_iso9660_differs_from_its_udf) {

@@ -142,6 +142,9 @@ PY
 head -c 1000000 udf.iso > truncated.iso
 sed 's/vcd.bin/gone.bin/' vcd.cue > missing_bin.cue
 mkdir -p notes && echo "no video here" > notes/README.TXT
+# UDF names in 16 bits (a character past Latin-1) beside 8-bit ones.
+mkdir -p wide_names/NOTES && echo "names" > wide_names/NOTES/README.TXT && echo "names" > "wide_names/NOTES/ЖNOTE.TXT"
+genisoimage -quiet -input-charset utf-8 -udf -o wide_names.iso wide_names
 genisoimage -quiet -o no_video_ts.iso notes
 # A data CD: the same ISO 9660 in raw Mode 1 sectors.
 python3 - no_video_ts.iso data_cd.bin <<'PY'
