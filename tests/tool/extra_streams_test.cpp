@@ -118,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         form_case{"lpcm_layout", {"--preset", "dvd", "--extra-audio", "lpcm:48k:2:16"}, 1536000, ""},
         form_case{"lpcm_96k_24", {"--preset", "dvd", "--extra-audio", "LPCM:96000:2:24"}, 4608000, ""},
+        form_case{"lpcm_20_bits", {"--preset", "dvd", "--extra-audio", "lpcm:48k:2:20"}, 1920000, ""},
         form_case{"lpcm_at_its_top", {"--preset", "dvd", "--extra-audio", "lpcm:96k:4:16"}, 6144000, ""},
         form_case{"dts", {"--preset", "dvd", "--extra-audio", "dts:768"}, 768000, ""},
         form_case{"dts_top", {"--preset", "dvd", "--extra-audio", "dts:6144"}, 6144000, ""},
