@@ -25,6 +25,9 @@ TEST(split_inputs, each_operand_a_check_of_its_own) {
         // Values, even "-" or one that looks like a path, belong to their option.
         {{"--record", "-", "--dump", "out.rec", "x.cue"}, {{"--record", "-", "--dump", "out.rec", "--probe", "x.cue"}}},
         {{"--dump=out.rec", "x.cue"}, {{"--dump=out.rec", "--probe", "x.cue"}}},
+        // "-" alone is standard input, an operand as any path is.
+        {{"--json", "-"}, {{"--json", "--probe", "-"}}},
+        {{"a.mpg", "-", "--show"}, {{"--probe", "a.mpg", "--show"}, {"--probe", "-", "--show"}}},
         // After --, everything is an operand; "-" is standard input.
         {{"--json", "--", "-odd.mpg", "-"}, {{"--json", "--probe", "-odd.mpg"}, {"--json", "--probe", "-"}}},
     };
