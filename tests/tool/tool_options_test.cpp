@@ -624,6 +624,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
+// A job without a mux rate is carried, in a real multiplex, at its
+// format's ceiling.
+TEST(Fit, AJobWithoutAMuxRateHasARealMultiplexAnswerAtTheCeiling) {
+    vetro_check::fit_answer answer;
+    ASSERT_TRUE(fit_for({"--preset", "dvd", "--mux-units", "0"}, answer));
+    EXPECT_EQ(answer.real_cap_units, 25200);
+    ASSERT_TRUE(answer.real_max_video_rate);
+    vetro_check::fit_answer own;
+    ASSERT_TRUE(fit_for({"--preset", "dvd", "--mux-units", "25200"}, own));
+    EXPECT_EQ(answer.real_max_video_rate, own.real_max_video_rate);
+}
+
 // The tool's edges: rates typed finer than their suffix, the names of both
 // type tables, 64-bit figures, saved records past the tables' ends, and
 // every --fit line at its boundary.

@@ -193,6 +193,14 @@ if(TARGET vetro-check)
     vetro_tool_test(fit_full_json 0 ARGS --json --preset vcd --fit --full
       EXPECT "\"needed_mux_rate\": 3528, \"needed_mux_rate_bit_s\": 1411200, \"mux_rate_fixed\": true, "
              "\"max_video_rate\": 1151929, \"real_max_video_rate\": 1151929, \"real_max_video_mux_rate\": 3528, \"audio_rates_that_fit\": .224.")
+    # Fixed only where the modules refuse the rate one unit below too: not
+    # SVCD's or DVD's ceiling, which take lower rates.
+    vetro_tool_test(fit_full_vcd_needs_more 1 ARGS --preset vcd --video-rate 1.2M --fit --full
+      EXPECT "fit: needed mux rate: none; fixed at 3528 units \\(1411200 bit/s\\): the modules accept no other VCD mux rate, and this job needs more")
+    vetro_tool_test(fit_full_svcd_needs_more 1 ARGS --preset svcd --video-rate 2.7M --fit --full
+      EXPECT "fit: needed mux rate: none the modules accept; at 7426 units" REJECT "fixed at")
+    vetro_tool_test(fit_full_dvd_needs_more 1 ARGS --preset dvd --video-rate 9.8M --audio ac3:448 --fit --full
+      EXPECT "fit: needed mux rate: none the modules accept; at 26079 units" REJECT "fixed at")
   endif()
   find_program(VETRO_FFMPEG ffmpeg)
   if(VETRO_FFMPEG)
