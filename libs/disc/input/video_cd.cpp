@@ -134,17 +134,6 @@ bool entry_starts_a_picture(const disc_io::open_file &image, long long at) {
     return false;
 }
 
-void add_finding(disc &d, findings::tag tag, findings::severity level, const std::string &found,
-                 const std::string &limit, const std::string &text) {
-    findings::finding f;
-    f.code = tag;
-    f.level = level;
-    f.found = found;
-    f.limit = limit;
-    f.text = std::string(findings::tag_name(tag)) + ":" + text;
-    d.findings.push_back(std::move(f));
-}
-
 // The entry points a player jumps to (ENTRIES.VCD or ENTRIES.SVD): each at
 // a sector where a picture can start, at most 500 of them.
 void judge_entries(disc_io::block_device &device, const disc_io::open_file &image, const std::vector<iso9660::entry> &root,
@@ -158,8 +147,10 @@ void judge_entries(disc_io::block_device &device, const disc_io::open_file &imag
     if (entries == nullptr || !device.read_blocks(entries->extent, 1, block)) return;
     const std::size_t count = static_cast<std::size_t>(block[10]) << 8 | block[11];
     if (count > 500)
-        add_finding(d, findings::tag::V008, findings::severity::failure, std::to_string(count) + " entries",
-                    "at most 500", "More entry points than a Video CD has: " + std::to_string(count) + ", at most 500");
+        d.findings.push_back(findings::tagged(findings::tag::V008, findings::severity::failure,
+                                              "More entry points than a Video CD has: " + std::to_string(count) +
+                                                  ", at most 500",
+                                              std::to_string(count) + " entries", "at most 500"));
     long long off_picture = 0;
     std::string first;
     for (std::size_t i = 0; i < count && i < 500; ++i) {
@@ -168,11 +159,12 @@ void judge_entries(disc_io::block_device &device, const disc_io::open_file &imag
         if (off_picture++ == 0) first = "entry " + std::to_string(i + 1) + " at sector " + std::to_string(at);
     }
     if (off_picture > 0) {
-        add_finding(d, findings::tag::V007, findings::severity::warning, first,
-                    "a sector with a sequence header, a GOP header and an I picture",
-                    "Entry points where no picture starts" +
-                        (off_picture > 1 ? ", " + std::to_string(off_picture) + " of them, the first " : std::string(": ")) +
-                        first + ": a player that jumps there shows nothing whole until the next I picture");
+        d.findings.push_back(findings::tagged(
+            findings::tag::V007, findings::severity::warning,
+            "Entry points where no picture starts" +
+                (off_picture > 1 ? ", " + std::to_string(off_picture) + " of them, the first " : std::string(": ")) +
+                first + ": a player that jumps there shows nothing whole until the next I picture",
+            first, "a sector with a sequence header, a GOP header and an I picture"));
         d.findings.back().count = off_picture;
     }
 }
