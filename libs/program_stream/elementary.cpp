@@ -30,7 +30,7 @@ constexpr int ac3_channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
 long long after_anchor(const elementary_state &s, long long units) {
     const int rate = s.info->audio.sample_rate;
     if (rate <= 0) return s.anchor;
-    return s.anchor + units * s.samples_per_unit * ticks_per_second / rate;
+    return s.anchor + units * s.samples_per_unit * formats::clock_hz / rate;
 }
 
 // The stamp of the packet in which a unit starting at `position` begins,
@@ -106,7 +106,7 @@ void sequence_header(elementary_state &s, const std::uint8_t *h) {
     v.bit_rate_units = (static_cast<long long>(h[4]) << 10) | (h[5] << 2) | (h[6] >> 6);
     v.bit_rate_variable = v.bit_rate_units == 0x3FFFF;
     v.vbv_size_units = ((h[6] & 0x1F) << 5) | (h[7] >> 3);
-    s.frame_period = v.frame_rate_num > 0 ? ticks_per_second * v.frame_rate_den / v.frame_rate_num : 0;
+    s.frame_period = v.frame_rate_num > 0 ? formats::clock_hz * v.frame_rate_den / v.frame_rate_num : 0;
 }
 
 void sequence_extension(elementary_state &s, const std::uint8_t *e) {
@@ -124,7 +124,7 @@ void sequence_extension(elementary_state &s, const std::uint8_t *e) {
     const long long n = ((e[5] >> 5) & 3) + 1, d = (e[5] & 0x1F) + 1;
     v.frame_rate_num *= n;
     v.frame_rate_den *= d;
-    s.frame_period = v.frame_rate_num > 0 ? ticks_per_second * v.frame_rate_den / v.frame_rate_num : 0;
+    s.frame_period = v.frame_rate_num > 0 ? formats::clock_hz * v.frame_rate_den / v.frame_rate_num : 0;
 }
 
 void tell_picture(elementary_state &s, const picture_info &p, elementary_events &events) {
@@ -542,7 +542,7 @@ void feed_lpcm(elementary_state &s, std::size_t size, elementary_events &events)
             continue;
         }
         // unit_bytes last 1/600 s.
-        emit_unit(s, at, s.anchor + (at - s.anchor_position) * (ticks_per_second / 600) / s.unit_bytes, events);
+        emit_unit(s, at, s.anchor + (at - s.anchor_position) * (formats::clock_hz / 600) / s.unit_bytes, events);
     }
 }
 

@@ -256,8 +256,4 @@ opened open_disc(const disc_io::file_ops &ops, const std::string &path, disc &ou
     return read_image(ops, out, error) ? opened::disc : opened::broken;
 }
 
-const char *format_name(disc_format f) {
-    return f == disc_format::dvd ? "dvd" : f == disc_format::vcd ? "vcd" : "svcd";
-}
-
 }  // namespace disc_input

@@ -49,7 +49,7 @@ bool bin_of_cue(const disc_io::file_ops &ops, const std::string &cue_path, const
 }
 
 struct description {
-    disc_format format;
+    formats::disc_format format;
     std::string kind;
 };
 
@@ -70,11 +70,11 @@ bool read_description(disc_io::block_device &device, const std::vector<iso9660::
         if (info == nullptr || !device.read_blocks(info->extent, 1, block)) continue;
         const int version = block[8], profile = block[9];
         if (std::memcmp(block, "VIDEO_CD", 8) == 0) {
-            out.format = disc_format::vcd;
+            out.format = formats::disc_format::vcd;
             out.kind = version == 2 ? "VCD 2.0" : version == 1 ? (profile == 1 ? "VCD 1.1" : "VCD 1.0")
                                                                : "VCD of version " + std::to_string(version);
         } else if (std::memcmp(block, "SUPERVCD", 8) == 0 || std::memcmp(block, "HQ-VCD  ", 8) == 0) {
-            out.format = disc_format::svcd;
+            out.format = formats::disc_format::svcd;
             out.kind = std::string(block[0] == 'H' ? "HQ-VCD" : "SVCD") + " " + std::to_string(version) + "." +
                        std::to_string(profile);
         } else {
@@ -148,12 +148,13 @@ void add_finding(disc &d, findings::tag tag, findings::severity level, const std
 // The entry points a player jumps to (ENTRIES.VCD or ENTRIES.SVD): each at
 // a sector where a picture can start, at most 500 of them.
 void judge_entries(disc_io::block_device &device, const disc_io::open_file &image, const std::vector<iso9660::entry> &root,
-                   disc_format format, disc &d) {
-    const iso9660::entry *folder = disc_io::find_named(root, format == disc_format::vcd ? "VCD" : "SVCD");
+                   formats::disc_format format, disc &d) {
+    const iso9660::entry *folder = disc_io::find_named(root, format == formats::disc_format::vcd ? "VCD" : "SVCD");
     std::vector<iso9660::entry> inside;
     std::string error;
     if (folder == nullptr || !iso9660::list(device, *folder, inside, error)) return;
-    const iso9660::entry *entries = disc_io::find_named(inside, format == disc_format::vcd ? "ENTRIES.VCD" : "ENTRIES.SVD");
+    const char *entries_name = format == formats::disc_format::vcd ? "ENTRIES.VCD" : "ENTRIES.SVD";
+    const iso9660::entry *entries = disc_io::find_named(inside, entries_name);
     std::uint8_t block[disc_io::block_bytes];
     if (entries == nullptr || !device.read_blocks(entries->extent, 1, block)) return;
     const std::size_t count = static_cast<std::size_t>(block[10]) << 8 | block[11];
@@ -205,10 +206,10 @@ bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue
     if (!read_description(device, root, info, error)) return false;
     d.format = info.format;
     d.kind = info.kind + " image";
-    const iso9660::entry *folder = disc_io::find_named(root, info.format == disc_format::vcd ? "MPEGAV" : "MPEG2");
+    const iso9660::entry *folder = disc_io::find_named(root, info.format == formats::disc_format::vcd ? "MPEGAV" : "MPEG2");
     std::vector<iso9660::entry> tracks;
     if (folder == nullptr || !iso9660::list(device, *folder, tracks, error) || tracks.empty()) {
-        if (error.empty()) error = std::string("no MPEG tracks: the ") + (info.format == disc_format::vcd ? "MPEGAV" : "MPEG2") +
+        if (error.empty()) error = std::string("no MPEG tracks: the ") + (info.format == formats::disc_format::vcd ? "MPEGAV" : "MPEG2") +
                                    " folder is missing or empty";
         return false;
     }
