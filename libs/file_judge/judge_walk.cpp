@@ -14,10 +14,7 @@ using program_stream::codec;
 struct judge::state : walk_state {
     using walk_state::walk_state;
 
-    bool is_video(std::size_t i) const {
-        const codec k = result.streams[i].kind;
-        return k == codec::mpeg1_video || k == codec::mpeg2_video;
-    }
+    bool is_video(std::size_t i) const { return program_stream::is_video(result.streams[i]); }
     // Ticks of one field of the video, 0 before its sequence header.
     double field_ticks() const {
         if (video == detail::none) return 0;

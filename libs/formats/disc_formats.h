@@ -77,7 +77,7 @@ struct format_limits {
     std::int32_t max_mux_units;  // 50 bytes/s; 0: none
     long long max_mux_bit_s;     // the same ceiling in bit/s
     bool mux_units_exact;        // the one rate is the ceiling (or 0)
-    bool mux_rate_failure;       // a file's mux rate off the format's refuses it (else warns)
+    bool mux_rate_failure;       // a file's mux rate off the format's is a failure (else a warning)
 
     // Packs and sectors.
     std::uint32_t pack_size;     // 0: any pack larger than its overhead
@@ -167,12 +167,12 @@ inline constexpr format_limits vcd = {
     .max_mux_units = 3528,          // 75 raw sectors a second: 1,411,200 bit/s
     .max_mux_bit_s = 1411200,
     .mux_units_exact = true,
-    .mux_rate_failure = false,      // vcdimager warns
+    .mux_rate_failure = false,      // a player reads at its own pace whatever the packs declare
     .pack_size = 2324,              // one packet each, a Form 2 sector's payload
     .sector_bytes = 2324,
     .pace_sectors_s = 75,           // a single-speed CD
-    // The system header the field's multiplexers write (ffmpeg, mplex):
-    // 46 KiB of video, 4 KiB of MPEG audio.
+    // What ffmpeg's multiplexer declares for the format: 46 KiB of video,
+    // 4 KiB of MPEG audio.
     .video_buffer_bytes = 46 * 1024, .mpeg_audio_buffer_bytes = 4096, .private1_buffer_bytes = 0,
     .mpeg_audio_hz = 44100, .mpeg_audio = audio_rule::layer2_224_only,  // Layer II at 224 kbit/s
     .pcm_allowed = false, .ac3_allowed = false, .max_ac3_kbit = 0,
@@ -191,12 +191,12 @@ inline constexpr format_limits svcd = {
     .max_mux_units = 6972,          // at most: 2,788,800 bit/s
     .max_mux_bit_s = 2788800,
     .mux_units_exact = false,
-    .mux_rate_failure = false,      // vcdimager warns
+    .mux_rate_failure = false,      // as VCD; vcdimager takes ffmpeg's 7218 units
     .pack_size = 2324,              // one packet each, a Form 2 sector's payload
     .sector_bytes = 2324,
     .pace_sectors_s = 150,          // a double-speed CD
-    // The system header the field's multiplexers write: 230 KiB of video,
-    // 4 KiB of MPEG audio.
+    // What ffmpeg's multiplexer declares: 230 KiB of video, 4 KiB of MPEG
+    // audio.
     .video_buffer_bytes = 230 * 1024, .mpeg_audio_buffer_bytes = 4096, .private1_buffer_bytes = 0,
     .mpeg_audio_hz = 44100, .mpeg_audio = audio_rule::layer2_up_to_384,  // Layer II, 32 to 384 kbit/s
     .pcm_allowed = false, .ac3_allowed = false, .max_ac3_kbit = 0,
@@ -219,12 +219,12 @@ inline constexpr format_limits dvd = {
     .max_mux_units = 25200,         // at most: 10,080,000 bit/s
     .max_mux_bit_s = 10080000,
     .mux_units_exact = false,
-    .mux_rate_failure = true,       // dvdauthor refuses
+    .mux_rate_failure = true,       // above the book's ceiling
     .pack_size = 2048,              // one packet each, a sector
     .sector_bytes = 2048,
     .pace_sectors_s = 0,
-    // The system header the field's multiplexers write: 232 KiB of video,
-    // 4 KiB of MPEG audio, 58 KiB of private stream 1.
+    // What ffmpeg's multiplexer declares: 232 KiB of video, 4 KiB of MPEG
+    // audio, 58 KiB of private stream 1.
     .video_buffer_bytes = 232 * 1024, .mpeg_audio_buffer_bytes = 4096, .private1_buffer_bytes = 58 * 1024,
     // 48 kHz (LPCM also 96 kHz), MPEG audio Layer II up to 384 kbit/s,
     // AC-3 up to 448 kbit/s.

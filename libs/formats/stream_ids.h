@@ -41,9 +41,6 @@ inline constexpr id_range dts_substreams = {0x88, 0x8F};
 inline constexpr id_range lpcm_substreams = {0xA0, 0xA7};
 
 constexpr bool is_video(unsigned id) { return video_ids.holds(id); }
-constexpr bool is_dts(unsigned id, unsigned substream) {
-    return id == private_stream_1 && dts_substreams.holds(substream);
-}
 constexpr bool is_audio(unsigned id, unsigned substream) {
     return mpeg_audio_ids.holds(id) ||
            (id == private_stream_1 && (ac3_substreams.holds(substream) || dts_substreams.holds(substream) ||
