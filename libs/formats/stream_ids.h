@@ -14,19 +14,19 @@ inline constexpr long long clock_hz = 27000000;
 inline constexpr long long stamp_hz = clock_hz / 300;
 
 // Start codes: the byte after 00 00 01.
-inline constexpr unsigned picture_start_code = 0x00;
-inline constexpr unsigned sequence_header_code = 0xB3;
-inline constexpr unsigned extension_start_code = 0xB5;
-inline constexpr unsigned sequence_end_code = 0xB7;
-inline constexpr unsigned group_start_code = 0xB8;
-inline constexpr unsigned program_end_code = 0xB9;
-inline constexpr unsigned pack_start_code = 0xBA;
-inline constexpr unsigned system_header_code = 0xBB;
+inline constexpr int picture_start_code = 0x00;
+inline constexpr int user_data_start_code = 0xB2;
+inline constexpr int sequence_header_code = 0xB3;
+inline constexpr int extension_start_code = 0xB5;
+inline constexpr int group_start_code = 0xB8;
+inline constexpr int program_end_code = 0xB9;
+inline constexpr int pack_start_code = 0xBA;
+inline constexpr int system_header_code = 0xBB;
 
 // Stream ids.
-inline constexpr unsigned private_stream_1 = 0xBD;
-inline constexpr unsigned padding_stream = 0xBE;
-inline constexpr unsigned private_stream_2 = 0xBF;  // DVD: navigation packets
+inline constexpr int private_stream_1 = 0xBD;
+inline constexpr int padding_stream = 0xBE;
+inline constexpr int private_stream_2 = 0xBF;  // DVD: navigation packets
 
 struct id_range {
     unsigned first, last;

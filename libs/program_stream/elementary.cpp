@@ -219,10 +219,10 @@ void picture_start(elementary_state &s, long long position, elementary_events &e
 // Bytes a header needs after its start code, 0 for codes read no further.
 int header_bytes(int code) {
     switch (code) {
-        case 0x00: return 2;
-        case 0xB3: return 8;
-        case 0xB5: return 6;
-        case 0xB8: return 4;
+        case formats::picture_start_code: return 2;
+        case formats::sequence_header_code: return 8;
+        case formats::extension_start_code: return 6;
+        case formats::group_start_code: return 4;
         default: return 0;
     }
 }
@@ -250,14 +250,14 @@ void picture_coding_extension(elementary_state &s, const std::uint8_t *e, elemen
 }
 
 void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, elementary_events &events) {
-    if (code == 0x00) {
+    if (code == formats::picture_start_code) {
         picture_header(s, h, events);
-    } else if (code == 0xB3) {
+    } else if (code == formats::sequence_header_code) {
         sequence_header(s, h);
-    } else if (code == 0xB8) {
+    } else if (code == formats::group_start_code) {
         s.closed_gop = (h[3] & 0x40) != 0;
         s.broken_link = (h[3] & 0x20) != 0;
-    } else if (code == 0xB5) {
+    } else if (code == formats::extension_start_code) {
         const int id = h[0] >> 4;
         if (id == 1) sequence_extension(s, h);
         if (id == 8) picture_coding_extension(s, h, events);
@@ -306,24 +306,25 @@ void video_start_code(elementary_state &s, int code, long long position, const s
     }
     // A picture whose coding extension never came is told at the next
     // header that is no extension or user data.
-    if (code != 0xB5 && code != 0xB2) tell_read_picture(s, events);
-    if (code == 0xB3 || code == 0xB8 || code == 0x00) {
+    if (code != formats::extension_start_code && code != formats::user_data_start_code) tell_read_picture(s, events);
+    if (code == formats::sequence_header_code || code == formats::group_start_code ||
+        code == formats::picture_start_code) {
         if (s.unit_has_picture) {
             s.unit_has_picture = false;
             s.unit_start = position;
         }
     }
-    if (code == 0xB3) {
+    if (code == formats::sequence_header_code) {
         ++events.result->sequence_headers;
         if (position == events.payload_start) ++events.result->sequence_headers_aligned;
         s.sequence_before = true;
     }
-    if (code == 0xB8) s.gop_before = true;
+    if (code == formats::group_start_code) s.gop_before = true;
     if (events.listener != nullptr) {
-        if (code == 0xB3) events.listener->sequence_header(s.index, position);
-        if (code == 0xB8) events.listener->gop(s.index, position);
+        if (code == formats::sequence_header_code) events.listener->sequence_header(s.index, position);
+        if (code == formats::group_start_code) events.listener->gop(s.index, position);
     }
-    if (code == 0x00) {
+    if (code == formats::picture_start_code) {
         s.unit_has_picture = true;
         picture_start(s, position, events);
     }

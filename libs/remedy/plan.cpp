@@ -24,7 +24,7 @@ std::string hex_id(unsigned value) {
 
 // ffmpeg's program-stream reader names a stream by its start code, a
 // private stream 1 substream by the substream.
-std::string map_of(const stream_info &s) { return "0:i:" + hex_id(s.id == 0xBD ? s.substream : 0x100u | s.id); }
+std::string map_of(const stream_info &s) { return "0:i:" + hex_id(s.id == formats::private_stream_1 ? s.substream : 0x100u | s.id); }
 
 // ":N", naming output stream N in an option (appended, not added: GCC
 // 12 warns of a false overlap in "..." + std::string).
