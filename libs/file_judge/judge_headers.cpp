@@ -104,12 +104,14 @@ void judge_video(const walk_state &w, const stream_info *video, std::vector<find
                                              std::to_string(v.frame_rate_code) + ") at " + size),
                     video,
                     name + " takes " + sizes_text(rows, n) +
-                        (w.format == formats::disc_format::vcd ? "" : "; film is coded at 29.97 Hz with repeat_first_field"));
+                        (w.format == formats::disc_format::vcd ? ""
+                                                               : "; film is coded at 29.97 Hz with repeat_first_field"));
     if (l.aspect_judged && mpeg2 && v.aspect_code != 2 && !(v.aspect_code == 3 && wide_ok))
         add_finding(out, findings::tag::F013, true, "An aspect ratio code " + name + " does not take here",
                     at_stream(w, *video, "aspect_ratio_information " + std::to_string(v.aspect_code) + " at " + size),
                     video,
-                    name + " takes 2 (4:3), and 3 (16:9)" + (w.format == formats::disc_format::dvd ? " at 720 and 704 wide only" : ""));
+                    name + " takes 2 (4:3), and 3 (16:9)" +
+                        (w.format == formats::disc_format::dvd ? " at 720 and 704 wide only" : ""));
     if (v.vbv_size_units > l.max_vbv_units)
         add_finding(out, findings::tag::F016, true, "A VBV buffer larger than " + name + "'s",
                     at_stream(w, *video, std::to_string(v.vbv_size_units * 2) + " KiB"), video,

@@ -16,7 +16,8 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 std::size_t index_of(const facts &f, const fault &found) {
     for (std::size_t i = 0; i < f.result.streams.size(); ++i) {
         const stream_info &s = f.result.streams[i];
-        if (s.id == found.stream_id && (s.id != formats::private_stream_1 || found.substream < 0 || s.substream == found.substream))
+        if (s.id == found.stream_id &&
+            (s.id != formats::private_stream_1 || found.substream < 0 || s.substream == found.substream))
             return i;
     }
     return none;

@@ -24,7 +24,9 @@ std::string hex_id(unsigned value) {
 
 // ffmpeg's program-stream reader names a stream by its start code, a
 // private stream 1 substream by the substream.
-std::string map_of(const stream_info &s) { return "0:i:" + hex_id(s.id == formats::private_stream_1 ? s.substream : 0x100u | s.id); }
+std::string map_of(const stream_info &s) {
+    return "0:i:" + hex_id(s.id == formats::private_stream_1 ? s.substream : 0x100u | s.id);
+}
 
 // ":N", naming output stream N in an option (appended, not added: GCC
 // 12 warns of a false overlap in "..." + std::string).
@@ -42,7 +44,14 @@ bool pal(const stream_info &v) {
 
 // ffmpeg's muxer for the format.
 const char *format_word(disc_format f) {
-    return f == disc_format::dvd ? "dvd" : f == disc_format::svcd ? "svcd" : f == disc_format::vcd ? "vcd" : f == disc_format::mpeg1 ? "mpeg" : "vob";
+    switch (f) {
+        case disc_format::dvd: return "dvd";
+        case disc_format::svcd: return "svcd";
+        case disc_format::vcd: return "vcd";
+        case disc_format::mpeg1: return "mpeg";
+        case disc_format::mpeg2: break;
+    }
+    return "vob";
 }
 
 // The re-encoded video's picture size: its own where the format has it

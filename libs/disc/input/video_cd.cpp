@@ -206,11 +206,11 @@ bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue
     if (!read_description(device, root, info, error)) return false;
     d.format = info.format;
     d.kind = info.kind + " image";
-    const iso9660::entry *folder = disc_io::find_named(root, info.format == formats::disc_format::vcd ? "MPEGAV" : "MPEG2");
+    const char *folder_name = info.format == formats::disc_format::vcd ? "MPEGAV" : "MPEG2";
+    const iso9660::entry *folder = disc_io::find_named(root, folder_name);
     std::vector<iso9660::entry> tracks;
     if (folder == nullptr || !iso9660::list(device, *folder, tracks, error) || tracks.empty()) {
-        if (error.empty()) error = std::string("no MPEG tracks: the ") + (info.format == formats::disc_format::vcd ? "MPEGAV" : "MPEG2") +
-                                   " folder is missing or empty";
+        if (error.empty()) error = std::string("no MPEG tracks: the ") + folder_name + " folder is missing or empty";
         return false;
     }
     int number = 1;
