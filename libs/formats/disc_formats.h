@@ -99,6 +99,7 @@ struct format_limits {
     long long max_audio_streams, max_subpicture_streams;
     bool subpictures_read;       // the reader tells the format's subpictures apart
     long long max_menu_audio_streams, max_menu_subpicture_streams;  // of a menu (0: the format has none)
+    long long max_entry_points;  // a Video CD's entries table (0: none)
 
     // Navigation.
     bool navigation;             // a navigation pack starts every VOBU
@@ -151,7 +152,7 @@ constexpr format_limits generic(disc_format f, const char *name, const char *wor
             .mpeg_audio_hz = 0, .mpeg_audio = audio_rule::any_table_rate, .pcm_allowed = true,
             .ac3_allowed = true, .max_ac3_kbit = 0,
             .max_audio_streams = 32, .max_subpicture_streams = 32, .subpictures_read = true,
-            .max_menu_audio_streams = 0, .max_menu_subpicture_streams = 0,
+            .max_menu_audio_streams = 0, .max_menu_subpicture_streams = 0, .max_entry_points = 0,
             .navigation = false, .max_vobu_ticks = 0};
 }
 inline constexpr format_limits mpeg1 = generic(disc_format::mpeg1, "MPEG-1", "mpeg1");
@@ -179,6 +180,7 @@ inline constexpr format_limits vcd = {
     .pcm_allowed = false, .ac3_allowed = false, .max_ac3_kbit = 0,
     .max_audio_streams = 1, .max_subpicture_streams = 0, .subpictures_read = false,
     .max_menu_audio_streams = 0, .max_menu_subpicture_streams = 0,
+    .max_entry_points = 500,        // ENTRIES.VCD
     .navigation = false, .max_vobu_ticks = 0};
 
 // SVCD: the Super Video CD standard (IEC 62107).
@@ -205,6 +207,7 @@ inline constexpr format_limits svcd = {
     // tell apart from other private data.
     .max_audio_streams = 2, .max_subpicture_streams = 4, .subpictures_read = false,
     .max_menu_audio_streams = 0, .max_menu_subpicture_streams = 0,
+    .max_entry_points = 500,        // ENTRIES.SVD
     .navigation = false, .max_vobu_ticks = 0};
 
 // DVD-Video: the DVD Book (DVD Forum, part 3).
@@ -234,6 +237,7 @@ inline constexpr format_limits dvd = {
     .max_audio_streams = 8, .max_subpicture_streams = 32, .subpictures_read = true,
     // A menu's information file describes one of each.
     .max_menu_audio_streams = 1, .max_menu_subpicture_streams = 1,
+    .max_entry_points = 0,
     .navigation = true,
     .max_vobu_ticks = clock_hz};    // a VOBU lasts one second at most
 

@@ -158,12 +158,17 @@ void judge_entries(disc_io::block_device &device, const disc_io::open_file &imag
     std::uint8_t block[disc_io::block_bytes];
     if (entries == nullptr || !device.read_blocks(entries->extent, 1, block)) return;
     const std::size_t count = static_cast<std::size_t>(block[10]) << 8 | block[11];
-    if (count > 500)
-        add_finding(d, findings::tag::V008, findings::severity::failure, std::to_string(count) + " entries",
-                    "at most 500", "More entry points than a Video CD has: " + std::to_string(count) + ", at most 500");
+    const auto most = static_cast<std::size_t>(formats::limits_of(format).max_entry_points);
+    // Each entry's four bytes after the table's twelve, within the block.
+    static_assert(12 + 4 * formats::vcd.max_entry_points <= disc_io::block_bytes &&
+                  12 + 4 * formats::svcd.max_entry_points <= disc_io::block_bytes);
+    const std::string limit = "at most " + std::to_string(most);
+    if (count > most)
+        add_finding(d, findings::tag::V008, findings::severity::failure, std::to_string(count) + " entries", limit,
+                    "More entry points than a Video CD has: " + std::to_string(count) + ", " + limit);
     long long off_picture = 0;
     std::string first;
-    for (std::size_t i = 0; i < count && i < 500; ++i) {
+    for (std::size_t i = 0; i < count && i < most; ++i) {
         const long long at = sector_of_msf(block + 12 + i * 4 + 1);
         if (entry_starts_a_picture(image, at)) continue;
         if (off_picture++ == 0) first = "entry " + std::to_string(i + 1) + " at sector " + std::to_string(at);
