@@ -111,10 +111,10 @@ video_start video_in(const std::uint8_t *data, std::size_t size) {
     for (std::size_t i = 0; i + 6 <= size; ++i) {
         if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
         const std::uint8_t code = data[i + 3];
-        out.video = out.video || code == 0xE0;
-        if (code == 0xB3) sequence = true;
-        if (code == 0xB8) gop = sequence;
-        if (code == 0x00 && gop && ((data[i + 5] >> 3) & 7) == 1) out.picture = true;
+        out.video = out.video || code == formats::video_ids.first;
+        if (code == formats::sequence_header_code) sequence = true;
+        if (code == formats::group_start_code) gop = sequence;
+        if (code == formats::picture_start_code && gop && ((data[i + 5] >> 3) & 7) == 1) out.picture = true;
     }
     return out;
 }
