@@ -161,7 +161,8 @@ void judge_audio_stream(const walk_state &w, const stream_info &s, std::vector<f
     // dvdauthor times LPCM as 16-bit samples at 48 kHz: any other layout
     // it builds, warning on nearly every packet that the audio's time
     // "moves backwards".
-    if (dvd && s.kind == codec::lpcm && rate_ok && (a.bits_per_sample != 16 || a.sample_rate != 48000))
+    if (s.kind == codec::lpcm && rate_ok && l.lpcm_timed_bits > 0 &&
+        (a.bits_per_sample != l.lpcm_timed_bits || a.sample_rate != l.lpcm_timed_hz))
         add_finding(out, findings::tag::F027, false, "LPCM that dvdauthor times as 16 bits at 48 kHz",
                     at_stream(w, s, "LPCM of " + std::to_string(a.bits_per_sample) + " bits at " +
                                         std::to_string(a.sample_rate) + " Hz"),

@@ -94,6 +94,8 @@ struct format_limits {
     bool pcm_allowed;
     bool ac3_allowed;
     std::int32_t max_ac3_kbit;   // 0: the whole table
+    int lpcm_timed_bits;         // the LPCM a disc tool times right (0: any)
+    std::int32_t lpcm_timed_hz;
 
     // Streams carried at most, the job's own audio among them.
     long long max_audio_streams, max_subpicture_streams;
@@ -150,7 +152,7 @@ constexpr format_limits generic(disc_format f, const char *name, const char *wor
             .pack_size = 0, .sector_bytes = 2048, .pace_sectors_s = 0,
             .video_buffer_bytes = 0, .mpeg_audio_buffer_bytes = 0, .private1_buffer_bytes = 0,
             .mpeg_audio_hz = 0, .mpeg_audio = audio_rule::any_table_rate, .pcm_allowed = true,
-            .ac3_allowed = true, .max_ac3_kbit = 0,
+            .ac3_allowed = true, .max_ac3_kbit = 0, .lpcm_timed_bits = 0, .lpcm_timed_hz = 0,
             .max_audio_streams = 32, .max_subpicture_streams = 32, .subpictures_read = true,
             .max_menu_audio_streams = 0, .max_menu_subpicture_streams = 0, .max_entry_points = 0,
             .navigation = false, .max_vobu_ticks = 0};
@@ -177,7 +179,7 @@ inline constexpr format_limits vcd = {
     // 4 KiB of MPEG audio.
     .video_buffer_bytes = 46 * 1024, .mpeg_audio_buffer_bytes = 4096, .private1_buffer_bytes = 0,
     .mpeg_audio_hz = 44100, .mpeg_audio = audio_rule::layer2_224_only,  // Layer II at 224 kbit/s
-    .pcm_allowed = false, .ac3_allowed = false, .max_ac3_kbit = 0,
+    .pcm_allowed = false, .ac3_allowed = false, .max_ac3_kbit = 0, .lpcm_timed_bits = 0, .lpcm_timed_hz = 0,
     .max_audio_streams = 1, .max_subpicture_streams = 0, .subpictures_read = false,
     .max_menu_audio_streams = 0, .max_menu_subpicture_streams = 0,
     .max_entry_points = 500,        // ENTRIES.VCD
@@ -202,7 +204,7 @@ inline constexpr format_limits svcd = {
     // audio.
     .video_buffer_bytes = 230 * 1024, .mpeg_audio_buffer_bytes = 4096, .private1_buffer_bytes = 0,
     .mpeg_audio_hz = 44100, .mpeg_audio = audio_rule::layer2_up_to_384,  // Layer II, 32 to 384 kbit/s
-    .pcm_allowed = false, .ac3_allowed = false, .max_ac3_kbit = 0,
+    .pcm_allowed = false, .ac3_allowed = false, .max_ac3_kbit = 0, .lpcm_timed_bits = 0, .lpcm_timed_hz = 0,
     // Two audio streams, four subtitle streams, which the reader does not
     // tell apart from other private data.
     .max_audio_streams = 2, .max_subpicture_streams = 4, .subpictures_read = false,
@@ -234,6 +236,8 @@ inline constexpr format_limits dvd = {
     // AC-3 up to 448 kbit/s.
     .mpeg_audio_hz = 48000, .mpeg_audio = audio_rule::layer2_up_to_384,
     .pcm_allowed = true, .ac3_allowed = true, .max_ac3_kbit = 448,
+    // dvdauthor times LPCM as 16-bit samples at 48 kHz.
+    .lpcm_timed_bits = 16, .lpcm_timed_hz = 48000,
     .max_audio_streams = 8, .max_subpicture_streams = 32, .subpictures_read = true,
     // A menu's information file describes one of each.
     .max_menu_audio_streams = 1, .max_menu_subpicture_streams = 1,
