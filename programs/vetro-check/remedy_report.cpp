@@ -28,11 +28,14 @@ remedy::layout layout_of(const probe_report &report) {
     }
 }
 
-std::vector<remedy::fault> faults_of(const probe_report &report) {
+std::vector<remedy::fault> faults_of(const probe_report &report, const std::vector<findings::finding> &library) {
     std::vector<remedy::fault> faults;
     // F027 says how dvdauthor reads a legal layout: nothing in the file to mend.
     for (const findings::finding &f : report.found)
         if (f.kind() == findings::family::file && f.code != findings::tag::F027) faults.push_back(f);
+    // The library's rules: declared rates the mux rate does not carry.
+    for (const findings::finding &f : library)
+        if (f.code == findings::tag::C001 && f.failure()) faults.push_back(f);
     // One remultiplex mends every stream's delivery at once.
     for (const findings::finding &f : report.found)
         if (f.code == findings::tag::D001 && f.failure()) {
@@ -77,16 +80,6 @@ std::string fault_text(const remedy::fault &f) {
     return f.tag_text() + " in stream " + name;
 }
 
-// The title's length: its pictures at their frame rate, which no
-// multiplex changes; else the SCR span.
-double title_seconds(const program_stream::probe_result &r) {
-    const program_stream::stream_info *v = r.first_video();
-    if (v && v->units > 0 && v->video.frame_rate_num > 0 && v->video.frame_rate_den > 0)
-        return static_cast<double>(v->units) * static_cast<double>(v->video.frame_rate_den) /
-               static_cast<double>(v->video.frame_rate_num);
-    return r.duration_seconds();
-}
-
 // A title larger than the disc the user named (--disc): the most video
 // that fits it for the title's length, or --duration's, beside the job's
 // streams. `over` says whether it is larger.
@@ -94,11 +87,7 @@ bool disc_figure(const request &req, const library_entries &lib, remedy::figures
                  std::string &error) {
     over = false;
     if (!req.disc) return true;
-    std::optional<std::int64_t> duration = req.duration_us;
-    const double seconds = title_seconds(req.probe->stream);
-    // Within --duration's own bounds (1000 hours), so the conversion holds.
-    if (!duration && seconds > 0 && seconds <= 3600000.0)
-        duration = static_cast<std::int64_t>(std::llround(seconds * 1e6));
+    const std::optional<std::int64_t> duration = req.duration_us ? req.duration_us : title_duration_us(*req.probe);
     if (!duration) return true;
     const fit_question question{req.mode == check_mode::full, duration, req.disc, req.disc_reserve, req.streams};
     fit_answer fit;
@@ -292,13 +281,27 @@ void plan_json(json_writer &j, const remedy::plan &p, const remedy::fault *of) {
 
 }  // namespace
 
-bool remedy_for(const request &req, const library_entries &lib, std::optional<remedy_report> &out,
-                std::string &error) {
+std::optional<std::int64_t> title_duration_us(const probe_report &report) {
+    // Its pictures at their frame rate, which no multiplex changes; else
+    // the SCR span.
+    const program_stream::probe_result &r = report.stream;
+    const program_stream::stream_info *v = r.first_video();
+    const double seconds = v && v->units > 0 && v->video.frame_rate_num > 0 && v->video.frame_rate_den > 0
+                               ? static_cast<double>(v->units) * static_cast<double>(v->video.frame_rate_den) /
+                                     static_cast<double>(v->video.frame_rate_num)
+                               : r.duration_seconds();
+    // Within --duration's own bounds (1000 hours), so the conversion holds.
+    if (!(seconds > 0 && seconds <= 3600000.0)) return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(seconds * 1e6));
+}
+
+bool remedy_for(const request &req, const library_entries &lib, const std::vector<findings::finding> &library,
+                std::optional<remedy_report> &out, std::string &error) {
     out.reset();
     if (!req.probe) return true;
     const probe_report &report = *req.probe;
     remedy::request ask;
-    ask.faults = faults_of(report);
+    ask.faults = faults_of(report, library);
     bool over = false;
     if (!disc_figure(req, lib, ask.job, over, error)) return false;
     if (over) {

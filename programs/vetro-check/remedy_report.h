@@ -3,6 +3,7 @@
 #ifndef VETRO_CHECK_REMEDY_REPORT_H
 #define VETRO_CHECK_REMEDY_REPORT_H
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,13 @@ struct remedy_report {
 // The remedies of the file `req` probed, when it has findings; none
 // otherwise. False, with `error` set, when the library misbehaves while
 // the figures are asked of it.
-bool remedy_for(const request &req, const library_entries &lib, std::optional<remedy_report> &out,
-                std::string &error);
+// `library`: the library's findings, of which C001 has a remedy too.
+bool remedy_for(const request &req, const library_entries &lib, const std::vector<findings::finding> &library,
+                std::optional<remedy_report> &out, std::string &error);
+
+// A probed title's length, for --disc without --duration: its pictures at
+// their frame rate, else its SCR span; none when it has neither.
+std::optional<std::int64_t> title_duration_us(const probe_report &report);
 
 // After the verdict: each finding's remedy, then the whole file's, a
 // command a line, quoted for this system's shell (cmd.exe on Windows).
