@@ -98,7 +98,20 @@ struct video_target {
     detail::picture pic;
     int aspect = 2;
     long long average = 0, ceiling = 0;
+    long long buffer_bits = 0;  // the VBV buffer, where it is smaller than the target's
 };
+
+// An encoder within its VBV buffer spends at most the buffer beyond its
+// ceiling over the whole title. To fit the disc, the buffer is at most a
+// quarter of what the title's video may take, and the ceiling that much
+// below the most that fits.
+void fit_to_disc(const request &req, video_target &t) {
+    const long long most = std::min(t.ceiling, req.job.disc_video_bit_s);
+    const double seconds = req.job.disc_seconds > 0 ? req.job.disc_seconds : 1;
+    const long long buffer = std::min(1835008LL, static_cast<long long>(static_cast<double>(most) * seconds / 4));
+    t.ceiling = t.average = std::max(400LL, (most - static_cast<long long>(static_cast<double>(buffer) / seconds)) / 400 * 400);
+    if (req.format != layout::vcd) t.buffer_bits = buffer;
+}
 
 std::optional<video_target> video_target_of(const request &req, const facts &f, const needs &n) {
     const std::optional<detail::picture> pic = detail::target_picture(req.format, f.video->video, n.streams[f.video_index].widen);
@@ -107,7 +120,7 @@ std::optional<video_target> video_target_of(const request &req, const facts &f, 
     t.ceiling = req.format == layout::dvd ? 9000000 : 2516000;
     if (n.most_video_that_fits && req.job.max_video_bit_s > 0) t.ceiling = std::min(t.ceiling, req.job.max_video_bit_s / 400 * 400);
     t.average = std::clamp((static_cast<long long>(f.video->rate_bit_s) + 99999) / 100000 * 100000, 500000LL, t.ceiling);
-    if (n.fit_disc && req.job.disc_video_bit_s > 0) t.ceiling = t.average = std::min(t.ceiling, req.job.disc_video_bit_s);
+    if (n.fit_disc && req.job.disc_video_bit_s > 0) fit_to_disc(req, t);
     return t;
 }
 
@@ -161,6 +174,7 @@ pipeline one_pass(const request &req, const facts &f, const needs &n, const std:
             v.insert(v.end(), {"-aspect:v", aspect_word(target->aspect)});
             if (req.format != layout::vcd)
                 v.insert(v.end(), {"-b:v", std::to_string(target->average), "-maxrate:v", std::to_string(target->ceiling)});
+            if (target->buffer_bits > 0) v.insert(v.end(), {"-bufsize:v", std::to_string(target->buffer_bits)});
             a.insert(a.begin() + 4, v.begin(), v.end());
         } else if (f.video && i == f.video_index && need.act == action::aspect) {
             a.insert(a.end(), {"-c" + at, "copy", "-bsf" + at,
@@ -350,7 +364,7 @@ program_stream::probe_result predicted(const request &req, const facts &f, needs
             v.mpeg2 = !vcd, s.kind = vcd ? codec::mpeg1_video : codec::mpeg2_video;
             v.bit_rate_units = (vcd ? 1150000 : target->ceiling) / 400;
             v.bit_rate_variable = false;
-            v.vbv_size_units = vcd ? 20 : 112;
+            v.vbv_size_units = vcd ? 20 : target->buffer_bits > 0 ? (target->buffer_bits + 16383) / 16384 : 112;
             s.header_seen = true;
         } else if (f.video && i == f.video_index && need.act == action::aspect) {
             const std::string shape = shape_note(s, detail::shown_aspect(f, v.width));

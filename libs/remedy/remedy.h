@@ -29,6 +29,7 @@ struct figures {
     long long max_video_bit_s = 0;  // the most video the format's own mux rate carries beside the audio,
                                     // sequence headers aligned
     long long disc_video_bit_s = 0; // the most video that fits the disc asked about, for the file's duration
+    double disc_seconds = 0;        // that duration
 };
 
 struct request {

@@ -360,11 +360,7 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
 
     // Advice beside the verdict, asked of the library after it.
     vetro_check::fit_answer fit;
-    // A probed title with --disc: its own length, unless --duration says.
-    const std::optional<std::int64_t> duration =
-        req->duration_us || probe == nullptr || !req->disc ? req->duration_us : vetro_check::title_duration_us(*probe);
-    const vetro_check::fit_question question{req->mode == check_mode::full, duration, req->disc, req->disc_reserve,
-                                             req->streams};
+    const vetro_check::fit_question question = vetro_check::fit_question_of(*req);
     if (req->fit && !vetro_check::compute_fit(lib, req->record, question, fit, error)) return fail(error);
     // How to mend what the file's findings say, last.
     std::optional<vetro_check::remedy_report> remedy;

@@ -80,6 +80,20 @@ std::string fault_text(const remedy::fault &f) {
     return f.tag_text() + " in stream " + name;
 }
 
+std::optional<std::int64_t> title_duration_us(const probe_report &report) {
+    // Its pictures at their frame rate, which no multiplex changes; else
+    // the SCR span.
+    const program_stream::probe_result &r = report.stream;
+    const program_stream::stream_info *v = r.first_video();
+    const double seconds = v && v->units > 0 && v->video.frame_rate_num > 0 && v->video.frame_rate_den > 0
+                               ? static_cast<double>(v->units) * static_cast<double>(v->video.frame_rate_den) /
+                                     static_cast<double>(v->video.frame_rate_num)
+                               : r.duration_seconds();
+    // Within --duration's own bounds (1000 hours), so the conversion holds.
+    if (!(seconds > 0 && seconds <= 3600000.0)) return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(seconds * 1e6));
+}
+
 // A title larger than the disc the user named (--disc): the most video
 // that fits it for the title's length, or --duration's, beside the job's
 // streams. `over` says whether it is larger.
@@ -87,15 +101,15 @@ bool disc_figure(const request &req, const library_entries &lib, remedy::figures
                  std::string &error) {
     over = false;
     if (!req.disc) return true;
-    const std::optional<std::int64_t> duration = req.duration_us ? req.duration_us : title_duration_us(*req.probe);
-    if (!duration) return true;
-    const fit_question question{req.mode == check_mode::full, duration, req.disc, req.disc_reserve, req.streams};
+    const fit_question question = fit_question_of(req);
+    if (!question.duration_us) return true;
     fit_answer fit;
     if (!compute_fit(lib, req.record, question, fit, error)) return false;
     if (!fit.disc || !fit.disc->fits || *fit.disc->fits || !fit.disc->most_video_rate) return true;
     over = true;
     // Whole units of 400 bit/s, as the sequence header declares it.
     job.disc_video_bit_s = *fit.disc->most_video_rate / 400 * 400;
+    job.disc_seconds = static_cast<double>(*question.duration_us) / 1e6;
     return true;
 }
 
@@ -281,18 +295,13 @@ void plan_json(json_writer &j, const remedy::plan &p, const remedy::fault *of) {
 
 }  // namespace
 
-std::optional<std::int64_t> title_duration_us(const probe_report &report) {
-    // Its pictures at their frame rate, which no multiplex changes; else
-    // the SCR span.
-    const program_stream::probe_result &r = report.stream;
-    const program_stream::stream_info *v = r.first_video();
-    const double seconds = v && v->units > 0 && v->video.frame_rate_num > 0 && v->video.frame_rate_den > 0
-                               ? static_cast<double>(v->units) * static_cast<double>(v->video.frame_rate_den) /
-                                     static_cast<double>(v->video.frame_rate_num)
-                               : r.duration_seconds();
-    // Within --duration's own bounds (1000 hours), so the conversion holds.
-    if (!(seconds > 0 && seconds <= 3600000.0)) return std::nullopt;
-    return static_cast<std::int64_t>(std::llround(seconds * 1e6));
+fit_question fit_question_of(const request &req) {
+    fit_question q{req.mode == check_mode::full, req.duration_us, req.disc, req.disc_reserve, req.streams};
+    if (req.probe && req.disc && !req.duration_us) {
+        q.duration_us = title_duration_us(*req.probe);
+        if (q.duration_us) q.file_bytes = req.probe->stream.bytes;
+    }
+    return q;
 }
 
 bool remedy_for(const request &req, const library_entries &lib, const std::vector<findings::finding> &library,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "fit_answer.h"
 #include "job_options.h"
 #include "json_writer.h"
 #include "library_entries.h"
@@ -27,9 +28,10 @@ struct remedy_report {
 bool remedy_for(const request &req, const library_entries &lib, const std::vector<findings::finding> &library,
                 std::optional<remedy_report> &out, std::string &error);
 
-// A probed title's length, for --disc without --duration: its pictures at
-// their frame rate, else its SCR span; none when it has neither.
-std::optional<std::int64_t> title_duration_us(const probe_report &report);
+// What the fit is asked: with --disc and no --duration, a probed title is
+// sized by its own bytes over its own length (its pictures at their frame
+// rate, else its SCR span).
+fit_question fit_question_of(const request &req);
 
 // After the verdict: each finding's remedy, then the whole file's, a
 // command a line, quoted for this system's shell (cmd.exe on Windows).

@@ -32,5 +32,7 @@ ff -f lavfi -i testsrc=size=720x576:rate=25 -itsoffset 3 -f lavfi -i sine=sample
 # AC-3 at 640 kbit/s, whose frames its buffer cannot hold beside a packet
 # (D001, F022).
 ff $src -target pal-dvd -aspect 4:3 -b:a 640k ac3_640.mpg
-# LPCM beside a declared 9 Mbit/s (C001, D001).
-ff $src -target pal-dvd -aspect 4:3 -c:a pcm_s16be -ac 2 lpcm_9m.mpg
+# Video declared at 9.8 Mbit/s beside 448 kbit/s AC-3: more than the mux
+# rate (C001).
+ff $src -c:v mpeg2video -g 12 -aspect 4:3 -b:v 6M -maxrate 9800000 -bufsize 1835008 -c:a ac3 -b:a 448k -f dvd \
+   -muxrate 10080000 -packetsize 2048 declared_over.mpg

@@ -326,11 +326,22 @@ TEST(Remedy, ATitleLargerThanTheDiscDeclaresTheMostVideoThatFits) {
     const probe_result r = file_of({video(720, 576, 25, 1, 2), ac3(0x80, 48000, 448000)});
     remedy::figures job;
     job.disc_video_bit_s = 7403200;
+    job.disc_seconds = 5400;
     const remedy::answer a = ask(r, layout::dvd, {fault("disc", -1, -1)}, "out.mpg", job);
     EXPECT_EQ(a.whole.level, work::reencode_stream);
+    // Its VBV buffer spent over the title still fits: 1835008 bits over
+    // 90 minutes.
     EXPECT_EQ(lines(a.whole),
-              std::vector<std::string>{in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 7403200 -maxrate:v 7403200 "
-                                            "-map 0:i:0x1E0 -map 0:i:0x80 -c:1 copy" + dvd_mux});
+              std::vector<std::string>{in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 7402800 -maxrate:v 7402800 "
+                                            "-bufsize:v 1835008 -map 0:i:0x1E0 -map 0:i:0x80 -c:1 copy" + dvd_mux});
+    // A short title: a quarter of its video in the buffer, the ceiling that
+    // much lower.
+    remedy::figures brief = job;
+    brief.disc_video_bit_s = 726800;
+    brief.disc_seconds = 2;
+    const remedy::answer short_title = ask(r, layout::dvd, {fault("disc", -1, -1)}, "out.mpg", brief);
+    EXPECT_NE(lines(short_title.whole)[0].find("-b:v 544800 -maxrate:v 544800 -bufsize:v 363400 "), std::string::npos)
+        << lines(short_title.whole)[0];
     // Film keeps to it through mpeg2enc's ceiling.
     const probe_result film = file_of({video(720, 480, 24000, 1001, 2), ac3(0x80, 48000, 448000)});
     const remedy::answer b = ask(film, layout::dvd, {fault("F012", 0xE0, -1), fault("disc", -1, -1)}, "out.mpg", job);
