@@ -262,8 +262,10 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
         raise(n, f.video_index, action::encode);
         n.most_video_that_fits = true;
         n.reasons.push_back("the declared video and audio rates are more than the mux rate carries: the video "
-                            "re-encoded, and declared, at most at " + ceiling_text(job.max_video_bit_s) +
-                            ", what " + name + "'s mux rate carries beside the audio");
+                            "re-encoded, and declared, within " +
+                            (job.max_video_bit_s > 0 ? ceiling_text(job.max_video_bit_s) + ", what " + name +
+                                                           "'s mux rate carries beside the audio"
+                                                     : name + "'s own rates"));
         break;
     }
     case tag::larger_than_disc: {

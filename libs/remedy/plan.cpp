@@ -276,11 +276,11 @@ std::string joined(const std::vector<std::string> &parts) {
 // others follow the same patterns unproven.
 bool proven(findings::tag code) {
     using findings::tag;
-    static constexpr tag tags[] = {tag::D001, tag::F001, tag::F002, tag::F003, tag::F004, tag::F005,
-                                             tag::F007, tag::F008, tag::F010, tag::F011, tag::F012, tag::F013,
-                                             tag::F014, tag::F015, tag::F016, tag::F017, tag::F019, tag::F020,
-                                             tag::F021, tag::F022, tag::F023, tag::F025, tag::F026, tag::F030,
-                                             tag::F031, tag::F033, tag::F040, tag::F041, tag::larger_than_disc};
+    static constexpr tag tags[] = {tag::C001, tag::D001, tag::F001, tag::F002, tag::F003, tag::F004, tag::F005,
+                                   tag::F007, tag::F008, tag::F010, tag::F011, tag::F012, tag::F013, tag::F014,
+                                   tag::F015, tag::F016, tag::F017, tag::F019, tag::F020, tag::F021, tag::F022,
+                                   tag::F023, tag::F025, tag::F026, tag::F030, tag::F031, tag::F033, tag::F040,
+                                   tag::F041, tag::larger_than_disc};
     return std::find(std::begin(tags), std::end(tags), code) != std::end(tags);
 }
 
@@ -318,6 +318,9 @@ std::string shape_words(double shape) {
 
 // The picture shown at another shape than it was made for.
 std::string shape_note(const stream_info &v, int code) {
+    // MPEG-1's square pixels are what encoders write when told nothing:
+    // players show such a picture at 4:3.
+    if (!v.video.mpeg2 && v.video.aspect_code == 1) return "";
     const double made = detail::display_shape(v), shown = code_shape(code);
     const double change = (shown / made - 1.0) * 100.0;
     if (std::abs(change) < 1.0) return "";

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "disc_input.h"
 #include "file_access.h"
@@ -28,14 +29,18 @@ remedy::layout layout_of(const probe_report &report) {
     }
 }
 
-std::vector<remedy::fault> faults_of(const probe_report &report, const std::vector<findings::finding> &library) {
+std::vector<remedy::fault> faults_of(const probe_report &report, const mpeg_all_settings &job,
+                                     const std::vector<findings::finding> &library) {
     std::vector<remedy::fault> faults;
     // F027 says how dvdauthor reads a legal layout: nothing in the file to mend.
     for (const findings::finding &f : report.found)
         if (f.kind() == findings::family::file && f.code != findings::tag::F027) faults.push_back(f);
-    // The library's rules: declared rates the mux rate does not carry.
-    for (const findings::finding &f : library)
-        if (f.code == findings::tag::C001 && f.failure()) faults.push_back(f);
+    // The library's rules: the file's own declared rates more than its mux
+    // rate carries. A job the options changed is the user's question, not
+    // the file's fault.
+    if (std::memcmp(&job, &report.job, sizeof job) == 0)
+        for (const findings::finding &f : library)
+            if (f.code == findings::tag::C001 && f.failure()) faults.push_back(f);
     // One remultiplex mends every stream's delivery at once.
     for (const findings::finding &f : report.found)
         if (f.code == findings::tag::D001 && f.failure()) {
@@ -310,7 +315,7 @@ bool remedy_for(const request &req, const library_entries &lib, const std::vecto
     if (!req.probe) return true;
     const probe_report &report = *req.probe;
     remedy::request ask;
-    ask.faults = faults_of(report, library);
+    ask.faults = faults_of(report, req.record, library);
     bool over = false;
     if (!disc_figure(req, lib, ask.job, over, error)) return false;
     if (over) {
