@@ -134,6 +134,13 @@ long long bound_rate(const facts &f, const stream_info &s) {
 
 }  // namespace
 
+std::string stream_name_of(const fault &found) {
+    char name[16];
+    if (found.stream_id == 0xBD && found.substream >= 0) std::snprintf(name, sizeof name, "0xBD-0x%02X", found.substream);
+    else std::snprintf(name, sizeof name, "0x%02X", static_cast<unsigned>(found.stream_id));
+    return name;
+}
+
 std::vector<int> audio_rates(layout format) {
     if (format == layout::dvd) return {96, 112, 128, 160, 192, 224, 256, 320, 384, 448};
     if (format == layout::vcd) return {224};
@@ -271,8 +278,8 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
     case tag::larger_than_disc: {
         raise(n, f.video_index, action::encode);
         n.fit_disc = true;
-        n.reasons.push_back("the title is larger than the disc: the video re-encoded at the most that fits it, " +
-                            ceiling_text(job.disc_video_bit_s) + " at most");
+        n.reasons.push_back("the title is larger than the disc: the video re-encoded within the most that fits it, " +
+                            ceiling_text(job.disc_video_bit_s) + ", its encoder's buffer counted");
         break;
     }
     case tag::F005: {

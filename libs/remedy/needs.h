@@ -58,6 +58,10 @@ bool frames_exceed_bound(const program_stream::stream_info &s, long long pack_si
 // the format writes: AC-3 for DVD, MPEG-1 Layer II for the others.
 std::vector<int> audio_rates(layout format);
 
+// The stream a finding names, as the answer writes it: "0xE0",
+// "0xBD-0x80".
+std::string stream_name_of(const fault &found);
+
 // The needs of one finding, added to `into` (each stream keeps the most
 // work any finding asks of it).
 void add_needs(const facts &f, const fault &found, const figures &job, needs &into);

@@ -441,7 +441,9 @@ plan plan_of(const request &req, const facts &f, needs n, const std::vector<cons
         return p;
     }
     p.what = joined(n.reasons);
-    p.steps = pulldown ? pulldown_steps(req, f, n) : std::vector<pipeline>{one_pass(req, f, n, target)};
+    p.steps = req.take_out;
+    const std::vector<pipeline> own = pulldown ? pulldown_steps(req, f, n) : std::vector<pipeline>{one_pass(req, f, n, target)};
+    p.steps.insert(p.steps.end(), own.begin(), own.end());
     p.notes = n.notes;
     return p;
 }
@@ -484,7 +486,11 @@ answer remedies(const request &req) {
     for (const fault &found : req.faults) {
         needs one = empty_needs(f);
         detail::add_needs(f, found, req.job, one);
-        out.per_fault.push_back(plan_of(req, f, one, {&found}, false));
+        // Each finding's remedy its own output, named for it.
+        request alone = req;
+        alone.output = named_output(req.output, found.stream_id < 0 ? found.tag_text()
+                                                                    : found.tag_text() + "-" + detail::stream_name_of(found));
+        out.per_fault.push_back(plan_of(alone, f, one, {&found}, false));
         detail::add_needs(f, found, req.job, all);
         mended.push_back(&found);
     }
@@ -505,11 +511,17 @@ long long rebuilt_pack_size(layout format, const program_stream::probe_result &s
 
 std::string default_output(const std::string &input) {
     if (input == "-" || input.empty()) return "mended.mpg";
-    const std::size_t slash = input.find_last_of("/\\");
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = input.find_last_of('.');
-    if (dot == std::string::npos || dot <= name) return input + "-mended.mpg";
-    return input.substr(0, dot) + "-mended" + input.substr(dot);
+    return named_output(input, "mended");
+}
+
+std::string named_output(const std::string &path, const std::string &name) {
+    std::string suffix = "-" + name;
+    for (char &c : suffix) c = c == ' ' || c == '/' || c == '\\' ? '-' : c;
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= start) return path + suffix + ".mpg";
+    return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
 const char *proven_with() {

@@ -1,13 +1,16 @@
 #include "remedy_report.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "disc_input.h"
 #include "file_access.h"
 #include "fit.h"
 #include "job_report.h"
+#include "lower_case.h"
 #include "quoted.h"
 
 namespace vetro_check {
@@ -118,6 +121,42 @@ bool disc_figure(const request &req, const library_entries &lib, remedy::figures
     return true;
 }
 
+// A path without its trailing slashes and its extension.
+std::string base_of(const std::string &path) {
+    std::string base = path;
+    while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
+    const std::size_t slash = base.find_last_of("/\\");
+    const std::size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) base.erase(dot);
+    return base;
+}
+
+// Beside the disc, named for the stream: movie-title-2-mended.mpg.
+std::string disc_output(const std::string &disc_path, const std::string &stream) {
+    std::string name = stream;
+    for (char &c : name) c = c == ' ' ? '-' : c;
+    return base_of(disc_path) + "-" + name + "-mended.mpg";
+}
+
+// A path's file name without its extension: what names its remedy among
+// several inputs.
+std::string stem(const std::string &path) {
+    const std::string base = base_of(path);
+    const std::size_t slash = base.find_last_of("/\\");
+    return slash == std::string::npos ? base : base.substr(slash + 1);
+}
+
+// A command as this system's shell takes it, or where a name cannot be
+// written there, its form.
+std::string command_words(const remedy::pipeline &step, const std::string &form) {
+#ifdef _WIN32
+    const auto line = remedy::cmd_line(step);
+#else
+    const auto line = remedy::posix_line(step);
+#endif
+    return line.value_or(form);
+}
+
 // Where ffmpeg finds a disc's stream: a folder's whole files, in order,
 // joined by its concat protocol. Anything else (an image, a title that
 // starts or ends inside a file, plays one twice, or whose files' names hold
@@ -127,9 +166,8 @@ void disc_stream_input(const disc_input::disc &d, const disc_input::unit &u, rem
     const std::string copy_out = ": copy it out as one file first (its cells, in the order the IFO gives), then probe "
                                  "that file for commands that read it";
     std::string files, joined = "concat:", why;
-    if (!folder || u.raw_form2 || u.pieces.empty())
-        why = " lies inside the image: take its files out first (mount the image, or copy them out), then probe them "
-              "for commands that read them";
+    const bool image = !folder || u.raw_form2 || u.pieces.empty();
+    if (image) why = " lies inside the image";
     std::vector<bool> seen(d.files.size(), false);
     std::size_t count = 0;
     bool bar = false;
@@ -165,19 +203,27 @@ void disc_stream_input(const disc_input::disc &d, const disc_input::unit &u, rem
         ask.ffmpeg_input = count == 1 ? "file:" + files : joined;
         return;
     }
-    ask.unreadable = u.name + " of the " + d.kind + " " + d.path + why;
-}
-
-// Beside the disc, named for the stream: movie-title-2-mended.mpg.
-std::string disc_output(const std::string &disc_path, const std::string &stream) {
-    std::string base = disc_path;
-    while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
-    const std::size_t slash = base.find_last_of("/\\");
-    const std::size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) base.erase(dot);
-    std::string name = stream;
-    for (char &c : name) c = c == ' ' ? '-' : c;
-    return base + "-" + name + "-mended.mpg";
+    if (!image) {
+        ask.unreadable = u.name + " of the " + d.kind + " " + d.path + why;
+        return;
+    }
+    // A Video CD's track N is its sequence N - 1, which vcdxrip writes as
+    // avseqNN.mpg in the current folder.
+    const int track = u.name.rfind("track ", 0) == 0 ? std::atoi(u.name.c_str() + 6) : 0;
+    if (d.format != disc_input::disc_format::dvd && track >= 2 && track <= 99) {
+        const bool cue = lower(d.path).size() > 4 && lower(d.path).substr(d.path.size() - 4) == ".cue";
+        char sequence[16];
+        std::snprintf(sequence, sizeof sequence, "avseq%02d.mpg", track - 1);
+        ask.take_out = {{{"vcdxrip", "-q", (cue ? "--cue-file=" : "--bin-file=") + d.path, "-t", std::to_string(track - 1),
+                          "--nofiles", "-o", ask.output + ".xml"}}};
+        ask.ffmpeg_input = std::string("file:") + sequence;
+        return;
+    }
+    const remedy::pipeline extract = {{"xorriso", "-osirrox", "on", "-indev", d.path, "-extract", "/VIDEO_TS",
+                                       base_of(d.path) + "-VIDEO_TS"}};
+    ask.unreadable = u.name + " of the " + d.kind + " " + d.path + " lies inside the image: take its files out first (" +
+                     command_words(extract, "xorriso -osirrox on -indev IMAGE -extract /VIDEO_TS FOLDER") +
+                     ", or isoinfo -x), then probe the folder for commands that read it";
 }
 
 std::string tags_text(const std::vector<std::string> &tags) {
@@ -310,7 +356,7 @@ fit_question fit_question_of(const request &req) {
 }
 
 bool remedy_for(const request &req, const library_entries &lib, const std::vector<findings::finding> &library,
-                std::optional<remedy_report> &out, std::string &error) {
+                bool several_inputs, std::optional<remedy_report> &out, std::string &error) {
     out.reset();
     if (!req.probe) return true;
     const probe_report &report = *req.probe;
@@ -327,17 +373,33 @@ bool remedy_for(const request &req, const library_entries &lib, const std::vecto
     ask.stream = &report.stream;
     ask.format = layout_of(report);
     ask.input = report.path;
+    // One output for each input, and each stream of a disc.
+    std::string output = req.remedy_output.value_or("");
+    if (req.remedy_output && several_inputs) output = remedy::named_output(output, stem(report.disc ? report.disc->path : report.path));
     if (report.disc) {
         const disc_input::unit &u = report.disc->units[report.unit];
         ask.input = report.disc->path;
-        ask.output = req.remedy_output ? *req.remedy_output : disc_output(report.disc->path, u.name);
+        ask.output = !req.remedy_output            ? disc_output(report.disc->path, u.name)
+                     : report.disc->units.size() > 1 ? remedy::named_output(output, u.name)
+                                                     : output;
         disc_stream_input(*report.disc, u, ask);
     } else {
-        ask.output = req.remedy_output ? *req.remedy_output : remedy::default_output(report.path);
+        ask.output = req.remedy_output ? output : remedy::default_output(report.path);
     }
     if (!figures_of(req, lib, ask.format, ask.job, error)) return false;
     out = remedy_report{ask.output, ask.faults, remedy::remedies(ask)};
     return true;
+}
+
+std::string remedy_output_problem(const std::string &output, const std::string &input) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = fs::path(output).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        return "--remedy-output: no folder " + quoted(folder.string()) + " to write " + quoted(output) + " in";
+    if (output == input || (fs::exists(output, ec) && fs::equivalent(output, input, ec)))
+        return "--remedy-output: " + quoted(output) + " is the input: a remedy never writes over what it reads";
+    return "";
 }
 
 std::string remedy_text(const remedy_report &r) {

@@ -25,13 +25,19 @@ struct remedy_report {
 // otherwise. False, with `error` set, when the library misbehaves while
 // the figures are asked of it.
 // `library`: the library's findings, of which C001 has a remedy too.
+// `several_inputs`: each input's remedies named for it in --remedy-output.
 bool remedy_for(const request &req, const library_entries &lib, const std::vector<findings::finding> &library,
-                std::optional<remedy_report> &out, std::string &error);
+                bool several_inputs, std::optional<remedy_report> &out, std::string &error);
 
 // What the fit is asked: with --disc and no --duration, a probed title is
 // sized by its own bytes over its own length (its pictures at their frame
 // rate, else its SCR span).
 fit_question fit_question_of(const request &req);
+
+// What is wrong with --remedy-output for `input`, before anything is
+// read: a folder that does not exist, or the input itself. Empty when
+// nothing is.
+std::string remedy_output_problem(const std::string &output, const std::string &input);
 
 // After the verdict: each finding's remedy, then the whole file's, a
 // command a line, quoted for this system's shell (cmd.exe on Windows).
