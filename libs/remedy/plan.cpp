@@ -119,7 +119,8 @@ std::optional<video_target> video_target_of(const request &req, const facts &f, 
     video_target t{*pic, detail::shown_aspect(f, pic->width)};
     t.ceiling = req.format == layout::dvd ? 9000000 : 2516000;
     if (n.most_video_that_fits && req.job.max_video_bit_s > 0) t.ceiling = std::min(t.ceiling, req.job.max_video_bit_s / 400 * 400);
-    t.average = std::clamp((static_cast<long long>(f.video->rate_bit_s) + 99999) / 100000 * 100000, 500000LL, t.ceiling);
+    const long long spent = (static_cast<long long>(f.video->rate_bit_s) + 99999) / 100000 * 100000;
+    t.average = std::min(std::max(spent, 500000LL), t.ceiling);
     if (n.fit_disc && req.job.disc_video_bit_s > 0) fit_to_disc(req, t);
     return t;
 }
@@ -302,6 +303,8 @@ std::string frame_rate_note(const stream_info &v, long long num, long long den) 
                              rate_words(num, den) + ": ";
     const std::string tail = ", the speed and the duration kept";
     if (std::abs(from / to - 2.0) < 0.001) return head + "every other frame dropped, the motion less smooth" + tail;
+    // Within a frame in a million, the same rate written otherwise.
+    if (std::abs(from - to) * 1e6 < from) return "";
     const long long every = std::llround(from / std::abs(from - to));
     return head + "one frame in " + std::to_string(every) + (to < from ? " dropped" : " shown twice") + tail;
 }
@@ -350,15 +353,14 @@ program_stream::probe_result predicted(const request &req, const facts &f, needs
         if (f.video && i == f.video_index && need.act == action::pulldown) {
             v.width = req.format == layout::dvd ? (v.width == 704 || v.width == 352 ? v.width : 720) : 480;
             v.height = 480;
-            if (v.frame_rate_num != 24000)
-                n.notes.push_back(frame_rate_note(s, 24000, 1001));
+            if (const std::string rate = frame_rate_note(s, 24000, 1001); !rate.empty()) n.notes.push_back(rate);
             v.frame_rate_num = 30000, v.frame_rate_den = 1001;
             v.aspect_code = detail::shown_aspect(f, v.width);
             v.mpeg2 = true, s.kind = codec::mpeg2_video;
             v.vbv_size_units = 112;
         } else if (f.video && i == f.video_index && need.act == action::encode && target) {
-            if (v.frame_rate_num != target->pic.rate_num || v.frame_rate_den != target->pic.rate_den)
-                n.notes.push_back(frame_rate_note(s, target->pic.rate_num, target->pic.rate_den));
+            if (const std::string rate = frame_rate_note(s, target->pic.rate_num, target->pic.rate_den); !rate.empty())
+                n.notes.push_back(rate);
             const std::string shape = shape_note(s, vcd ? 2 : target->aspect);
             if (!shape.empty()) n.notes.push_back(shape);
             v.width = target->pic.width, v.height = target->pic.height;
