@@ -84,13 +84,6 @@ void audio_start_needs(const facts &f, std::size_t i, needs &n) {
     n.reasons.push_back("the audio re-encoded with silence before it, so that it starts with the picture");
 }
 
-std::string stream_name(const stream_info &s) {
-    char name[16];
-    if (s.id == 0xBD) std::snprintf(name, sizeof name, "0xBD/0x%02X", s.substream);
-    else std::snprintf(name, sizeof name, "0x%02X", s.id);
-    return name;
-}
-
 // Keeps the first `keep` streams that `pick` selects, in the file's order.
 template <typename Pick>
 std::string drop_after(const facts &f, needs &n, int keep, Pick pick) {
@@ -133,6 +126,13 @@ long long bound_rate(const facts &f, const stream_info &s) {
 }
 
 }  // namespace
+
+std::string stream_name(const stream_info &s) {
+    char name[16];
+    if (s.id == 0xBD) std::snprintf(name, sizeof name, "0xBD/0x%02X", s.substream);
+    else std::snprintf(name, sizeof name, "0x%02X", s.id);
+    return name;
+}
 
 std::string stream_name_of(const fault &found) {
     char name[16];

@@ -11,7 +11,9 @@
 namespace remedy::detail {
 
 // What happens to a stream, from the least work to the most.
-enum class action { keep, drop, aspect, encode, pulldown };
+// `lpcm`: LPCM's samples written anew as they are, which ffmpeg needs to
+// multiplex them again.
+enum class action { keep, drop, aspect, lpcm, encode, pulldown };
 
 struct stream_need {
     action act = action::keep;
@@ -58,8 +60,9 @@ bool frames_exceed_bound(const program_stream::stream_info &s, long long pack_si
 // the format writes: AC-3 for DVD, MPEG-1 Layer II for the others.
 std::vector<int> audio_rates(layout format);
 
-// The stream a finding names, as the answer writes it: "0xE0",
-// "0xBD-0x80".
+// A stream as the answer's words name it ("0xE0", "0xBD/0x80"), and the
+// stream a finding names as an output's name takes it ("0xBD-0x80").
+std::string stream_name(const program_stream::stream_info &s);
 std::string stream_name_of(const fault &found);
 
 // The needs of one finding, added to `into` (each stream keeps the most

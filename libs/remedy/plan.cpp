@@ -181,6 +181,12 @@ pipeline one_pass(const request &req, const facts &f, const needs &n, const std:
             a.insert(a.end(), {"-c" + at, "copy", "-bsf" + at,
                                "mpeg2_metadata=display_aspect_ratio=" +
                                    std::string(detail::shown_aspect(f, s.video.width) == 3 ? "16/9" : "4/3")});
+        } else if (need.act == action::lpcm) {
+            // Regrouped in frames of 600 samples, their stamps made anew:
+            // dvdauthor takes them, and the 4096-byte buffer does (ffmpeg's
+            // own 1024-sample frames came late beside a video's peaks).
+            a.insert(a.end(), {"-c" + at, "pcm_s16be", "-filter" + at,
+                               "aresample=" + std::to_string(s.audio.sample_rate) + ":async=1,asetnsamples=n=600"});
         } else if (need.act == action::encode) {
             const args e = audio_encoding(f, s, need, out);
             a.insert(a.end(), e.begin(), e.end());
@@ -257,7 +263,7 @@ work level_of(const facts &f, const needs &n) {
     bool encoded = false, all = true, metadata = false;
     for (std::size_t i : carried(f, n)) {
         const action a = n.streams[i].act;
-        const bool e = a == action::encode || a == action::pulldown;
+        const bool e = a == action::encode || a == action::pulldown || a == action::lpcm;
         encoded = encoded || e;
         all = all && e;
         metadata = metadata || a == action::aspect;
@@ -419,6 +425,18 @@ plan plan_of(const request &req, const facts &f, needs n, const std::vector<cons
     for (const auto &s : n.streams) pulldown = pulldown || s.act == action::pulldown;
     if (n.manual.empty() && pulldown && req.output.find('%') != std::string::npos)
         n.manual = "mplex reads % in its output name as a segment pattern: choose another --remedy-output";
+    // ffmpeg's copy of 16-bit LPCM read from a program stream gives it
+    // stamps that dvdauthor finds moving backwards: its samples are
+    // written anew instead.
+    if (!pulldown)
+        for (std::size_t i : carried(f, n))
+            if (f.result.streams[i].kind == codec::lpcm && f.result.streams[i].audio.bits_per_sample == 16 &&
+                n.streams[i].act == action::keep) {
+                n.streams[i].act = action::lpcm;
+                n.reasons.push_back("the LPCM stream " + detail::stream_name(f.result.streams[i]) +
+                                    " written anew, its samples as they are, in frames of 600 (a copy by ffmpeg "
+                                    "gives it time stamps that move backwards)");
+            }
     std::optional<video_target> target;
     if (n.manual.empty() && f.video && n.streams[f.video_index].act == action::encode) {
         target = video_target_of(req, f, n);

@@ -136,6 +136,10 @@ endif()
 if(NOT disc_rc EQUAL 0)
   message(FATAL_ERROR "the disc tool refuses the mended file (exit ${disc_rc}): ${said}")
 endif()
+# No clean target output makes dvdauthor say this.
+if(said MATCHES "moves backwards")
+  message(FATAL_ERROR "the disc tool finds the mended file's time stamps moving backwards: ${said}")
+endif()
 
 # Each stream a step copies (-c:N copy, no bit-stream filter) is the same
 # elementary stream in the mended file. ffmpeg and mplex number the

@@ -36,3 +36,6 @@ ff $src -target pal-dvd -aspect 4:3 -b:a 640k ac3_640.mpg
 # rate (C001).
 ff $src -c:v mpeg2video -g 12 -aspect 4:3 -b:v 6M -maxrate 9800000 -bufsize 1835008 -c:a ac3 -b:a 448k -f dvd \
    -muxrate 10080000 -packetsize 2048 declared_over.mpg
+# LPCM beside a declared 9 Mbit/s (C001, D001): its samples written anew,
+# since ffmpeg's copy of them makes stamps that dvdauthor finds moving back.
+ff $src -target pal-dvd -aspect 4:3 -c:a pcm_s16be -ac 2 lpcm_9m.mpg

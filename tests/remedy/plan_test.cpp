@@ -264,6 +264,14 @@ const std::vector<held_case> &held_cases() {
         {"declared rates over the mux rate (C001): the video declared within it", {video(720, 576, 25, 1, 2), sound},
          25200, {fault("C001", -1, -1)}, {9617200, 8366815}, work::reencode_stream,
          {in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 5500000 -maxrate:v 8366800" + copy_sound}, ""},
+        {"LPCM is never copied by ffmpeg: its samples written anew", {video(720, 576, 25, 1, 2), [] {
+             stream_info a = ac3(0xA0, 48000, 1536000);
+             a.kind = codec::lpcm;
+             a.audio.bits_per_sample = 16;
+             return a;
+         }()}, 25200, {fault("F004", 0xE0, -1)}, {}, work::reencode_stream,
+         {in + "-map 0:i:0x1E0 -map 0:i:0xA0 -c:0 copy -c:1 pcm_s16be -filter:1 "
+               "aresample=48000:async=1,asetnsamples=n=600" + dvd_mux}, "written anew, its samples as they are"},
         {"a limit the findings miss still stands in the way", {[] {
              stream_info v = video(720, 576, 25, 1, 2);
              v.video.bit_rate_units = 30000;

@@ -88,7 +88,8 @@ add_test(NAME vetro_remedy_media COMMAND ${VETRO_BASH} ${CMAKE_CURRENT_SOURCE_DI
 set_tests_properties(vetro_remedy_media PROPERTIES FIXTURES_SETUP vetro_remedy_media)
 foreach(fault IN ITEMS mpeg1_dvd:dvd:F010 rate_30:dvd:F012 rate_high:dvd:F017 vbv_large:dvd:F016
                        svcd_film:svcd:F012 lines_480_25:dvd:F012 lines_240_25:dvd:F012 rate_50:dvd:F012
-                       audio_3s_late:dvd:F005 ac3_640:dvd:D001 declared_over:dvd:C001)
+                       audio_3s_late:dvd:F005 ac3_640:dvd:D001 declared_over:dvd:C001
+                       lpcm_9m:dvd:C001)
   string(REPLACE ":" ";" fault "${fault}")
   list(GET fault 0 file)
   list(GET fault 1 as)
