@@ -141,6 +141,13 @@ std::string stream_name_of(const fault &found) {
     return name;
 }
 
+const stream_info *other_video(const program_stream::probe_result &r) {
+    for (const stream_info &s : r.streams)
+        if (s.kind == codec::h264 || s.kind == codec::hevc || s.kind == codec::mpeg4_video || s.kind == codec::vc1)
+            return &s;
+    return nullptr;
+}
+
 std::vector<int> audio_rates(layout format) {
     if (format == layout::dvd) return {96, 112, 128, 160, 192, 224, 256, 320, 384, 448};
     if (format == layout::vcd) return {224};
@@ -214,7 +221,12 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
         default: break;
     }
     if (video_fault && f.video == nullptr) {
-        n.manual = "there is no video to mend: " + name + " carries MPEG video, to be made from the source";
+        const stream_info *other = other_video(f.result);
+        n.manual = other ? "the video of stream " + stream_name(*other) + " is " + program_stream::codec_title(other->kind) +
+                               ", which " + name + " does not carry, and its frame rate and picture size are not read "
+                               "here: encode it from its source as MPEG video at the frame rate its line system takes; "
+                               "a command here would have to guess them"
+                         : "there is no video to mend: " + name + " carries MPEG video, to be made from the source";
         return;
     }
     switch (t) {

@@ -60,6 +60,10 @@ bool frames_exceed_bound(const program_stream::stream_info &s, long long pack_si
 // the format writes: AC-3 for DVD, MPEG-1 Layer II for the others.
 std::vector<int> audio_rates(layout format);
 
+// The first video stream of another codec than MPEG's (H.264, HEVC,
+// MPEG-4 Part 2, VC-1), or null: carried as it is where a remedy copies.
+const program_stream::stream_info *other_video(const program_stream::probe_result &r);
+
 // A stream as the answer's words name it ("0xE0", "0xBD/0x80"), and the
 // stream a finding names as an output's name takes it ("0xBD-0x80").
 std::string stream_name(const program_stream::stream_info &s);

@@ -142,6 +142,8 @@ bool kept(const needs &n, std::size_t i) { return n.streams[i].act != action::dr
 std::vector<std::size_t> carried(const facts &f, const needs &n) {
     std::vector<std::size_t> out;
     if (f.video) out.push_back(f.video_index);
+    else if (const stream_info *other = detail::other_video(f.result))
+        out.push_back(static_cast<std::size_t>(other - f.result.streams.data()));
     for (std::size_t i = 0; i < f.result.streams.size(); ++i)
         if (detail::is_audio(f.result.streams[i]) && kept(n, i)) out.push_back(i);
     if (f.format == layout::dvd)

@@ -247,6 +247,12 @@ const std::vector<held_case> &held_cases() {
              v.header_seen = false;
              return v;
          }(), sound}, 25200, {fault("F010", 0xE0, -1)}, {}, work::none, {}, "frame rate and picture size are not known"},
+        {"H.264 in a VOB: its rate not guessed", {[] {
+             stream_info v = video(0, 0, 0, 1, 0);
+             v.kind = codec::h264;
+             v.header_seen = false;
+             return v;
+         }(), sound}, 25200, {fault("F010", 0xE0, -1)}, {}, work::none, {}, "is H.264, which DVD does not carry"},
         {"sound 3 s late holds the first VOBU open: the sound padded, the video copied",
          {video(720, 576, 25, 1, 2), starting(sound, 90000 + 270000)}, 25200,
          {fault("F005", 0xE0, -1), fault("F033", 0xBD, 0x80)}, {}, work::reencode_stream,
@@ -293,6 +299,17 @@ TEST(Remedy, EachHeldCaseMendsWhatItNames) {
         for (const std::string &note : a.whole.notes) words += "\n" + note;
         EXPECT_NE(words.find(c.said), std::string::npos) << words;
     }
+}
+
+TEST(Remedy, VideoOfAnotherCodecIsCarriedWhereTheRemedyCopies) {
+    stream_info h264 = video(0, 0, 0, 1, 0);
+    h264.kind = codec::h264;
+    h264.header_seen = false;
+    const probe_result r = file_of({h264, ac3(0x80, 48000, 448000)});
+    const remedy::answer a = ask(r, layout::dvd, {fault("F003", -1, -1), fault("F010", 0xE0, -1)});
+    EXPECT_EQ(lines(a.per_fault[0]), std::vector<std::string>{in + "-map 0:i:0x1E0 -map 0:i:0x80 -c:0 copy -c:1 copy" +
+                                                              " -f dvd -muxrate 10080000 -packetsize 2048 file:out-F003.mpg"});
+    EXPECT_EQ(a.whole.level, work::none);
 }
 
 TEST(Remedy, SquarePixelsShownAtFourThirdsAreSaidToStretch) {

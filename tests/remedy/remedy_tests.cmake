@@ -29,7 +29,7 @@ vetro_tool_test(remedy_disc_folder 0 ARGS --probe ${media_prefix}${disc_media}/d
 vetro_tool_test(remedy_disc_image 0 ARGS --probe ${media_prefix}${disc_media}/udf.iso --as dvd --disc 300k
   EXPECT "title 1 of the DVD-Video image \\(UDF\\) [^ ]*udf.iso lies inside the image: take its files out first \\(xorriso -osirrox on -indev [^ ]*udf.iso -extract /VIDEO_TS [^ ]*udf-VIDEO_TS, or isoinfo -x\\)")
 # A Video CD's track: vcdxrip takes it out, the remedy reads what it wrote.
-vetro_tool_test(remedy_cd_track 0 ARGS --probe ${media_prefix}${disc_media}/svcd.cue --disc 100k
+vetro_tool_test(remedy_cd_track 0 ARGS --probe ${media_prefix}${disc_media}/svcd.cue --disc 300k --duration 1
   EXPECT "remedy:   vcdxrip -q --cue-file=[^ ]*svcd.cue -t 1 --nofiles -o [^ ]*svcd-track-2-mended.mpg.xml"
          "remedy:   ffmpeg -n -i file:avseq01.mpg -target pal-svcd ")
 # Each title of a disc, and each of several inputs, its own output.
