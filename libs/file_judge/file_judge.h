@@ -51,6 +51,11 @@ private:
     std::unique_ptr<state> state_;
 };
 
+// What the stream headers alone settle (picture size, rate, aspect, video
+// rate and buffer, audio types, rates and counts), for streams described
+// in memory: a file as a remedy would write it, judged before it is made.
+std::vector<finding> judge_streams(formats::disc_format format, const program_stream::probe_result &streams);
+
 // Without a format asked for: a warning (F040, F041) when the file looks
 // like a disc format, by its picture size and video standard, but misses
 // one of that format's defining features. Empty otherwise.

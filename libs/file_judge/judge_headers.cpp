@@ -241,3 +241,14 @@ void judge_headers(const walk_state &w, std::vector<finding> &out) {
 }
 
 }  // namespace file_judge::detail
+
+namespace file_judge {
+
+std::vector<finding> judge_streams(formats::disc_format format, const program_stream::probe_result &streams) {
+    const detail::walk_state w(format, streams);
+    std::vector<finding> out;
+    detail::judge_headers(w, out);
+    return out;
+}
+
+}  // namespace file_judge

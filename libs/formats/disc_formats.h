@@ -56,6 +56,10 @@ inline constexpr long long mux_unit_bytes = 50;
 inline constexpr long long cd_raw_sector_bytes = 2352;
 static_assert(mux_unit_bytes * 8 == VETRO_MUX_RATE_UNIT_BITS);
 
+// The bits a vbv_buffer_size unit stands for (ISO/IEC 11172-2 and
+// 13818-2: vbv_buffer_size counts 16384 bits).
+inline constexpr long long vbv_unit_bits = 16384;
+
 struct format_limits {
     disc_format format;
     const char *name;  // as the messages say it: "DVD", "MPEG-2"
@@ -71,7 +75,7 @@ struct format_limits {
     int max_gop_frames_25;       // coded frames per GOP at 25 Hz (0: none)
     int max_gop_frames_30;       // and at 29.97 Hz
     bool sequence_header_per_gop;
-    long long max_vbv_units;     // 16384 bits (0: none)
+    long long max_vbv_units;     // of vbv_unit_bits (0: none)
 
     // Rates.
     double max_video_bit_s;      // 0: none beyond "positive and finite"

@@ -29,6 +29,7 @@ struct figures {
     long long max_video_bit_s = 0;  // the most video the format's own mux rate carries beside the audio,
                                     // sequence headers aligned
     long long disc_video_bit_s = 0; // the most video that fits the disc asked about, for the file's duration
+    double disc_seconds = 0;        // that duration
 };
 
 struct request {
@@ -39,6 +40,7 @@ struct request {
     // files, joined), or, where no command can read it, what to do first.
     std::string ffmpeg_input;
     std::string unreadable;
+    std::vector<pipeline> take_out;  // the steps that take the stream out of an image first
     figures job;
     std::vector<fault> faults;
 };
@@ -57,8 +59,8 @@ struct plan {
 };
 
 struct answer {
-    std::vector<plan> per_fault;  // in the order of the faults, one for each
-    plan whole;                   // every fault at once
+    std::vector<plan> per_fault;  // in the order of the faults, one for each, each its own output
+    plan whole;                   // every fault at once, into the request's output
 };
 
 answer remedies(const request &req);
@@ -70,6 +72,10 @@ long long rebuilt_pack_size(disc_format format, const program_stream::probe_resu
 // Beside the input, with "-mended" before its extension (".mpg" when it
 // has none); standard input has no such place: "mended.mpg".
 std::string default_output(const std::string &input);
+
+// `path` with "-name" before its extension (".mpg" when it has none),
+// spaces and slashes in the name made dashes: one output per remedy.
+std::string named_output(const std::string &path, const std::string &name);
 
 // The versions the remedies were proven with, in words.
 const char *proven_with();

@@ -1,5 +1,7 @@
 // --duration and --disc: the stream's size and what it leaves of a disc,
 // with the video rates asked of the library as every other answer is.
+#include <algorithm>
+
 #include "fit_search.h"
 
 namespace vetro_check {
@@ -128,13 +130,13 @@ void answer_disc(oracle &ask, const mpeg_all_settings &job, const fit_question &
         stream_answer stream;
         stream.kind = kind;
         stream.pace_units = *pace;
-        stream.bytes = stream_bytes(kind, *pace, *question.duration_us);
+        stream.bytes = question.file_bytes ? *question.file_bytes : stream_bytes(kind, *pace, *question.duration_us);
         stream.sector_bytes = formats::limits_of(kind).sector_bytes;
         stream.sectors = (stream.bytes + stream.sector_bytes - 1) / stream.sector_bytes;
         answer.stream = stream;
         say.push_back("stream for " + duration_text(*question.duration_us) + ": " + bytes_text(stream.bytes) + ", " +
                       std::to_string(stream.sectors) + " sectors of " + std::to_string(stream.sector_bytes) +
-                      " bytes, " + pace_text(kind, *pace, answer.streams));
+                      " bytes, " + (question.file_bytes ? "the probed stream's own" : pace_text(kind, *pace, answer.streams)));
     }
     if (!question.disc) return;
 
@@ -150,6 +152,13 @@ void answer_disc(oracle &ask, const mpeg_all_settings &job, const fit_question &
                   std::to_string(room.available_sectors) + " sectors, " +
                   bytes_text(room.available_sectors * room.sector_bytes) + ", for the stream");
     if (pace) disc.longest_duration_us = longest_duration_us(room, kind, *pace);
+    // A probed stream at its own average: its length in the share of it
+    // the room holds.
+    if (pace && answer.stream && question.file_bytes && answer.stream->sectors > 0)
+        disc.longest_duration_us = std::min(*question.duration_us,
+                                            static_cast<std::int64_t>(static_cast<double>(*question.duration_us) *
+                                                                      static_cast<double>(room.available_sectors) /
+                                                                      static_cast<double>(answer.stream->sectors)));
     if (pace && answer.stream) {
         const std::int64_t left = room.available_sectors - disc_sectors(room, answer.stream->bytes);
         disc.fits = left >= 0;

@@ -360,12 +360,11 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
 
     // Advice beside the verdict, asked of the library after it.
     vetro_check::fit_answer fit;
-    const vetro_check::fit_question question{req->mode == check_mode::full, req->duration_us, req->disc,
-                                             req->disc_reserve, req->streams};
+    const vetro_check::fit_question question = vetro_check::fit_question_of(*req);
     if (req->fit && !vetro_check::compute_fit(lib, req->record, question, fit, error)) return fail(error);
     // How to mend what the file's findings say, last.
     std::optional<vetro_check::remedy_report> remedy;
-    if (!vetro_check::remedy_for(*req, lib, remedy, error)) return fail(error);
+    if (!vetro_check::remedy_for(*req, lib, every, context.several, remedy, error)) return fail(error);
 
     std::string text = report_text(*req, o, {warnings, every, req->fit ? &fit : nullptr, remedy, context.tell_disc});
     if (disc != nullptr && !req->json)
@@ -431,6 +430,12 @@ int run_main(const std::vector<std::string> &args) {
             worst = std::max(worst, run_check(*cmd, nullptr, context));
             continue;
         }
+        if (cmd->asked.remedy_output)
+            if (const std::string problem = vetro_check::remedy_output_problem(*cmd->asked.remedy_output, *cmd->input);
+                !problem.empty()) {
+                worst = std::max(worst, fail(problem));
+                continue;
+            }
         vetro_check::probe_setup setup;
         setup.as = cmd->as;
         setup.progress = [&progress](std::uint64_t done, std::uint64_t total) { progress.show(done, total); };
