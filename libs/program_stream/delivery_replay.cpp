@@ -68,6 +68,7 @@ struct delivery_replay::state {
     std::vector<stream_replay> streams;
     std::vector<stream_delivery> results;
     arrival_listener *observer = nullptr;
+    buffer_listener *watcher = nullptr;
 
     stream_replay &stream(std::size_t index) {
         if (index >= streams.size()) streams.resize(index + 1);
@@ -121,6 +122,8 @@ struct delivery_replay::state {
         return oldest ? arrival(*oldest, oldest->offset) : static_cast<double>(first_scr);
     }
 
+    std::size_t index_of(const stream_replay &s) const { return static_cast<std::size_t>(&s - streams.data()); }
+
     // The file's time: the parts before, and this part's from its first SCR.
     double seconds(double ticks) const {
         return part_base_seconds + (ticks - static_cast<double>(first_scr)) / ticks_per_second;
@@ -133,6 +136,7 @@ struct delivery_replay::state {
         if (last <= decode + tolerance) return;
         stream_delivery &o = s.out;
         if (o.late_units++ == 0) o.first_late_seconds = seconds(decode);
+        if (watcher != nullptr) watcher->late(index_of(s), seconds(decode));
         o.worst_late_ms = std::max(o.worst_late_ms, (last - decode) / 27000.0);
         if (decode > static_cast<double>(first_scr) + ticks_per_second && o.late_after_startup++ == 0)
             o.first_late_after_startup_seconds = seconds(decode);
@@ -164,6 +168,7 @@ struct delivery_replay::state {
         }
         fullness(c.position + c.length, end);
         s.out.max_fullness = std::max(s.out.max_fullness, peak);
+        if (watcher != nullptr) watcher->buffer(index_of(s), seconds(peak_at), peak, s.bound);
         if (over_at >= 0) overflow(s.out, seconds(over_at));
         if (s.bound > 0) return;
         ++s.out.unbounded_packets;
@@ -297,6 +302,7 @@ void delivery_replay::judge_unbounded(std::size_t stream, long long bound) {
 }
 
 void delivery_replay::observe(arrival_listener *listener) { state_->observer = listener; }
+void delivery_replay::watch(buffer_listener *listener) { state_->watcher = listener; }
 
 const std::vector<stream_delivery> &delivery_replay::streams() const { return state_->results; }
 

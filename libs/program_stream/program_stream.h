@@ -324,6 +324,18 @@ public:
     virtual void arrived(const pack_arrival &a) = 0;
 };
 
+// Told of each stream's buffer as a replay runs, to draw it.
+class buffer_listener {
+public:
+    virtual ~buffer_listener() = default;
+    // While a packet of `stream` arrived, its buffer held at most `peak`
+    // bytes, at `seconds` of the file's time; `bound` is the bound in force
+    // (0: none known yet).
+    virtual void buffer(std::size_t stream, double seconds, long long peak, long long bound) = 0;
+    // A unit of `stream` decoded at `seconds` whose last byte came late.
+    virtual void late(std::size_t stream, double seconds) = 0;
+};
+
 // The replay's choices where files leave them open:
 // - A byte has arrived when its last bit has: byte i of a pack at
 //   SCR + (i - i0) / mux rate, i0 the byte that ends the SCR field; at the
@@ -368,6 +380,8 @@ public:
     void judge_unbounded(std::size_t stream, long long bound);
     // Told of every pack's timing, for tests.
     void observe(arrival_listener *listener);
+    // Told of every packet's buffer peak and every late unit.
+    void watch(buffer_listener *listener);
 
     static constexpr std::size_t max_waiting_units = 1 << 14;
     static constexpr std::size_t max_unbounded_packets = 1 << 15;

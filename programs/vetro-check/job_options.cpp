@@ -70,7 +70,7 @@ constexpr option_spec options[] = {
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
     {"--extra-audio", takes::value},   {"--subpictures", takes::value},  {"--as", takes::value},
     {"--quiet", takes::nothing},
-    {"--remedy-output", takes::value},
+    {"--remedy-output", takes::value}, {"--plot", takes::value},      {"--csv", takes::value},
 };
 
 std::size_t edit_distance(const std::string &a, const std::string &b) {
@@ -326,6 +326,24 @@ bool each_as_has_probe(const given_options &given, std::string &error) {
     return true;
 }
 
+// Every --plot names an .svg or .html file, every --csv a file; neither
+// writes to standard output, which holds the report.
+bool plots_named(const given_options &given, std::string &error) {
+    for (const auto &[option, value] : given) {
+        if (option != "--plot" && option != "--csv") continue;
+        if (value.empty() || value == "-") {
+            error = option + (value.empty() ? ": an empty path" : ": standard output holds the report; name a file");
+            return false;
+        }
+        const std::string dot = value.rfind('.') == std::string::npos ? "" : lower(value.substr(value.rfind('.')));
+        if (option == "--plot" && dot != ".svg" && dot != ".html" && dot != ".htm") {
+            error = "--plot " + quoted(value) + ": the name ends in .svg (a picture) or .html (a page)";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Applies one option with its value (empty for a flag); `as` is the
 // format a --probe's file is judged as.
 bool apply(const std::string &option, const std::string &value, request &req, const probe_pass &pass,
@@ -346,6 +364,8 @@ bool apply(const std::string &option, const std::string &value, request &req, co
     else if (option == "--no-align-sequence-headers") r.mux.align_sequence_headers = 0;
     else if (option == "--dump") req.dump = value;
     else if (option == "--remedy-output") req.remedy_output = value;
+    else if (option == "--plot") req.plots.push_back(value);
+    else if (option == "--csv") req.csvs.push_back(value);
     else if (option == "--library") req.library = value;
     else if (option == "--record") {
         req.audio_unresolved.clear();
@@ -522,6 +542,9 @@ const char *usage_text() {
            "  --json                 machine-readable output\n"
            "  --dump FILE            save the job as a record (- for stdout)\n"
            "  --remedy-output FILE   with --probe: the file the remedies write\n"
+           "  --plot FILE            with --probe: the file's bit rate, buffers, GOPs and\n"
+           "                         findings over its time, as FILE.svg or FILE.html\n"
+           "  --csv FILE             with --probe: the series behind --plot, as CSV\n"
            "                         (default: beside the input, NAME-mended.EXT)\n"
            "  --library PATH         the vetro library (default: beside this program)\n"
            "  -h, --help             this text\n"
@@ -581,14 +604,22 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
         given.emplace_back(option, value);
     }
     if (!each_as_has_probe(given, error)) return std::nullopt;
+    if (!plots_named(given, error)) return std::nullopt;
+    // A picture asked for anywhere is gathered during the probe's pass.
+    probe_pass probing = pass;
+    for (const auto &[option, value] : given) probing.setup.plot = probing.setup.plot || option == "--plot" || option == "--csv";
     for (std::size_t i = 0; i < given.size(); ++i) {
         std::optional<file_judge::disc> as;
         if (given[i].first == "--probe" && !judged_as(given, i, as, error)) return std::nullopt;
-        if (!apply(given[i].first, given[i].second, req, pass, error, as)) return std::nullopt;
+        if (!apply(given[i].first, given[i].second, req, probing, error, as)) return std::nullopt;
     }
     if (!req.audio_unresolved.empty()) {
         error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +
                 "; the job is not guessed: give --audio after --probe";
+        return std::nullopt;
+    }
+    if ((!req.plots.empty() || !req.csvs.empty()) && !req.probe) {
+        error = std::string(req.plots.empty() ? "--csv" : "--plot") + " needs --probe";
         return std::nullopt;
     }
     if (req.remedy_output && !req.probe) {

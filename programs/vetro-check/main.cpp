@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "job_report.h"
 #include "library_entries.h"
 #include "module_files.h"
+#include "plot_files.h"
 #include "progress_line.h"
 #include "quoted.h"
 #include "record_file.h"
@@ -233,6 +235,7 @@ struct check_context {
     vetro_check::progress_line *progress = nullptr;
     bool done = false;  // --help or --version answered: no further checks
     bool several = false;  // several inputs: each plain file's answer is headed by its path
+    std::set<std::string> plots_written;  // --plot and --csv files of the run, each name once
 };
 
 int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_t &units, check_context &context) {
@@ -314,6 +317,8 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
     // How to mend what the file's findings say, last.
     std::optional<vetro_check::remedy_report> remedy;
     if (!vetro_check::remedy_for(*req, lib, remedy, error)) return fail(error);
+    if (!vetro_check::write_plots(*req, remedy ? &*remedy : nullptr, context.several, context.plots_written, error))
+        return fail(error);
 
     std::string text = report_text(*req, o, warnings, req->fit ? &fit : nullptr, remedy);
     if (disc != nullptr && req->json)
@@ -348,7 +353,7 @@ int run_main(const std::vector<std::string> &args) {
     bool quiet = false;
     for (const std::string &a : args) quiet = quiet || a == "--quiet" || a == "--json";
     vetro_check::progress_line progress(stderr, !quiet && vetro_check::is_terminal(stderr));
-    check_context context{&progress, false, checks.size() > 1};
+    check_context context{&progress, false, checks.size() > 1, {}};
     int worst = exit_accepted;
     for (const std::vector<std::string> &check : checks) {
         std::size_t units = 1;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "collector.h"
 #include "disc.h"
 #include "job_report.h"
 
@@ -454,7 +455,7 @@ private:
 
 // Reads `source` and sets the job from what it holds; `cell_starts` are a
 // disc title's cell boundaries in its stream's bytes.
-bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as,
+bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as, bool plot,
                   mpeg_all_settings &record, probe_report &report, std::string &error,
                   const std::vector<std::uint64_t> &cell_starts = {}) {
     report.as = as;
@@ -467,6 +468,13 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     std::vector<program_stream::walk_listener *> replays_of{&by_scr};
     if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
     if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
+    // The pictures' series hear the walk and the SCR replay's buffers.
+    std::optional<plot::collector> series;
+    if (plot) {
+        series.emplace(report.stream);
+        replays_of.push_back(&*series);
+        by_scr.watch(&*series);
+    }
     // Every event of every packet passes here: the judge first, where
     // there is one, which passes each on; for a disc's title the cells'
     // layer; then the replays' fanout.
@@ -520,6 +528,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     }
     judge_delivery(report);
     judge_file(judge, report);
+    if (series) report.plot = std::make_shared<const plot::document>(series->take());
     return true;
 }
 
@@ -548,7 +557,7 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
     report.path = d->path + ": " + u.name;
     std::unique_ptr<program_stream::byte_source> source = disc_input::open_unit(*setup.files, *d, u, error, setup.progress);
     if (!source) return false;
-    if (!probe_stream(*source, setup.as, record, report, error, u.cell_starts)) {
+    if (!probe_stream(*source, setup.as, setup.plot, record, report, error, u.cell_starts)) {
         if (error.find("is scrambled") != std::string::npos)
             error = "its packs are scrambled (" + error + ")";
         return false;
@@ -596,7 +605,7 @@ bool probe_file(const std::string &path, const probe_setup &setup, mpeg_all_sett
     std::error_code ec;
     const std::uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, ec);
     counted_source source(file, ec ? 0 : static_cast<std::uint64_t>(size), setup.progress);
-    if (!probe_stream(source, setup.as, record, report, error)) {
+    if (!probe_stream(source, setup.as, setup.plot, record, report, error)) {
         error = "--probe '" + path + "': " + error;
         return false;
     }
