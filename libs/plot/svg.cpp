@@ -127,8 +127,9 @@ struct drawing {
         double high = std::max({highest(total), d.limit.total_bit_s, d.limit.video_bit_s});
         const panel p{y, 240, duration, std::max(high * 1.1, 1000.0)};
         out += frame(p, "Bit rate per second", [](double v) { return rate_text(v); });
-        if (d.limit.video_bit_s > 0) limit_line(p, d.limit.video_bit_s, d.limit.format + " video limit");
-        if (d.limit.total_bit_s > 0) limit_line(p, d.limit.total_bit_s, d.limit.format + " total limit");
+        // The video's label below its line, the total's above: they lie close.
+        if (d.limit.video_bit_s > 0) limit_line(p, d.limit.video_bit_s, d.limit.format + " video limit", 13);
+        if (d.limit.total_bit_s > 0) limit_line(p, d.limit.total_bit_s, d.limit.format + " total limit", -4);
         out += "<g class=\"rates\">\n" + steps(p, total, "#333333");
         std::string legend = text_at(left + 8, p.top + 16, peak_text("total", total, duration), "start", "legend");
         std::size_t audio = 0;
@@ -144,9 +145,9 @@ struct drawing {
         y += p.height + 50;
     }
 
-    void limit_line(const panel &p, double value, const std::string &name) {
+    void limit_line(const panel &p, double value, const std::string &name, double label_dy) {
         out += line(left, p.y(value), left + plot_width, p.y(value), "limit");
-        out += text_at(left + plot_width - 4, p.y(value) - 4, name + " " + rate_text(value), "end", "limit-label");
+        out += text_at(left + plot_width - 4, p.y(value) + label_dy, name + " " + rate_text(value), "end", "limit-label");
     }
 
     void gop_rates() {
@@ -249,7 +250,8 @@ struct drawing {
     // Each finding's mark across every panel, its tag at the top.
     void marks(double top) {
         if (d.marks.empty()) return;
-        out += "<g class=\"marks\">\n";
+        out += "<g class=\"marks\" data-left=\"" + px(left) + "\" data-width=\"" + px(plot_width) +
+               "\" data-duration=\"" + decimal(duration, 3) + "\">\n";
         for (std::size_t i = 0; i < d.marks.size(); ++i) {
             const mark &m = d.marks[i];
             const panel p{top, y - top, duration, 1};
@@ -275,6 +277,7 @@ struct drawing {
 constexpr const char *style =
     "text{font-family:sans-serif;font-size:11px;fill:#222}"
     ".title{font-size:13px;font-weight:bold}.legend{font-size:12px}"
+    ".legend,.limit-label{paint-order:stroke;stroke:#fff;stroke-width:3px}"
     ".frame{fill:none;stroke:#888}.grid{stroke:#ddd}.axis{stroke:#888}"
     ".series{fill:none;stroke-width:1.5}.limit{stroke:#d00;stroke-dasharray:6 4}"
     ".limit-label{fill:#d00}.mark-line{stroke:#c60;stroke-dasharray:2 3}.mark-tag{fill:#c60;font-weight:bold}"

@@ -5,3 +5,23 @@ target_include_directories(vetro_plot_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/
 target_link_libraries(vetro_plot_tests PRIVATE vetro_plot)
 set_property(TEST vetro_plot_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
 set_property(TEST vetro_plot_tests APPEND PROPERTY ENVIRONMENT "VETRO_PROBE_MEDIA=${media_prefix}${probe_media}")
+
+# The files as a person sees them, from the tool: F003 and F013 on an
+# ffmpeg SVCD, D001 on a DVD muxed at a third of its need.
+find_program(VETRO_XMLLINT xmllint REQUIRED)
+find_program(VETRO_RSVG rsvg-convert REQUIRED)
+find_program(VETRO_CHROMIUM chromium)
+if(NOT VETRO_CHROMIUM)
+  set(VETRO_CHROMIUM "")
+endif()
+function(vetro_plot_files_test name file as rc tags)
+  add_test(NAME vetro_plot_files_${name}
+    COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DMEDIA=${probe_media}
+            -DNAME=${file} -DAS=${as} -DRC=${rc} -DTAGS=${tags} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/plot-work/${name}
+            -DXMLLINT=${VETRO_XMLLINT} -DRSVG=${VETRO_RSVG} -DCHROMIUM=${VETRO_CHROMIUM}
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/plot/plot_files.cmake)
+  set_property(TEST vetro_plot_files_${name} APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
+  vetro_test_environment(vetro_plot_files_${name})
+endfunction()
+vetro_plot_files_test(svcd ffmpeg_svcd.mpg svcd 1 "F003|F013")
+vetro_plot_files_test(dvd_third ffmpeg_dvd_third.mpg dvd 1 "D001")
