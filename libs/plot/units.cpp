@@ -37,10 +37,15 @@ std::string decimal(double v, int places) {
     const double scaled = v * static_cast<double>(scale);
     const long long n = std::isfinite(scaled) && std::fabs(scaled) < 9e18 ? std::llround(scaled) : 0;
     const unsigned long long whole = static_cast<unsigned long long>(n < 0 ? -n : n);
-    std::string s = (n < 0 ? "-" : "") + std::to_string(whole / static_cast<unsigned long long>(scale));
+    std::string s;
+    if (n < 0) s += '-';
+    s += std::to_string(whole / static_cast<unsigned long long>(scale));
     if (places == 0) return s;
-    std::string fraction = std::to_string(whole % static_cast<unsigned long long>(scale));
-    return s + "." + std::string(static_cast<std::size_t>(places) - fraction.size(), '0') + fraction;
+    const std::string fraction = std::to_string(whole % static_cast<unsigned long long>(scale));
+    s += '.';
+    s.append(static_cast<std::size_t>(places) - fraction.size(), '0');
+    s += fraction;
+    return s;
 }
 
 std::string clock_text(double seconds) {
