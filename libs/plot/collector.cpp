@@ -9,10 +9,15 @@ namespace {
 constexpr double ticks_per_second = 27000000.0;
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
+// A bucket, the series grown to it when it is new: rarely, out of line.
+template <typename T>
+[[gnu::cold, gnu::noinline]] T &grow(std::vector<T> &v, std::size_t i, T fill) {
+    v.resize(i + 1, fill);
+    return v[i];
+}
 template <typename T>
 T &at(std::vector<T> &v, std::size_t i, T fill) {
-    if (i >= v.size()) v.resize(i + 1, fill);
-    return v[i];
+    return i < v.size() ? v[i] : grow(v, i, fill);
 }
 
 bool is_video(program_stream::codec c) {
@@ -21,25 +26,14 @@ bool is_video(program_stream::codec c) {
 
 }  // namespace
 
-collector::collector(const program_stream::probe_result &result) : result_(result) { hear_no_stamps(); }
-
-double collector::seconds(long long ticks) const {
-    return part_base_ + static_cast<double>(ticks - first_scr_) / ticks_per_second;
+collector::collector(const program_stream::probe_result &result, const program_stream::delivery_replay &clock)
+    : result_(result), clock_(clock) {
+    hear_no_stamps();
+    hear_no_payloads();
 }
 
 stream_series &collector::series(std::size_t stream) {
-    if (stream >= doc_.streams.size()) doc_.streams.resize(stream + 1);
-    return doc_.streams[stream];
-}
-
-void collector::pack(long long, long long scr, long long, long long) {
-    if (first_scr_ < 0) first_scr_ = scr;
-    last_scr_ = scr;
-}
-
-void collector::data(std::size_t stream, long long, long long position, long long length, long long) {
-    if (stream >= tracks_.size()) tracks_.resize(stream + 1);
-    tracks_[stream].end = position + length;
+    return at(doc_.streams, stream, stream_series{});
 }
 
 void collector::close_unit(std::size_t stream, long long end) {
@@ -47,7 +41,7 @@ void collector::close_unit(std::size_t stream, long long end) {
     if (!t.open) return;
     t.open = false;
     const long long bytes = std::max(0LL, end - t.open_position);
-    const std::size_t second = second_of(seconds(t.open_decode));
+    const std::size_t second = second_of(t.open_seconds);
     if (second >= max_seconds) return;
     at(series(stream).bytes, second, 0LL) += bytes;
     if (stream != video_) return;
@@ -68,10 +62,12 @@ void collector::unit(std::size_t stream, long long position, long long decode_ti
     t.open = true;
     t.open_position = position;
     t.open_decode = decode_time;
+    t.open_seconds = clock_.file_seconds(decode_time);
 }
 
+// A stream's last unit ends at its last byte so far.
 void collector::close_units() {
-    for (std::size_t i = 0; i < tracks_.size(); ++i) close_unit(i, tracks_[i].end);
+    for (std::size_t i = 0; i < tracks_.size(); ++i) close_unit(i, result_.streams[i].payload_bytes);
 }
 
 void collector::close_picture(long long end, double end_s) {
@@ -87,7 +83,7 @@ void collector::close_picture(long long end, double end_s) {
 
 void collector::picture(std::size_t stream, const program_stream::picture_info &p) {
     if (stream != video_) return;
-    const double at_s = p.timed ? seconds(p.decode_time) : seconds(last_scr_);
+    const double at_s = p.timed ? clock_.file_seconds(p.decode_time) : picture_s_;
     close_picture(p.position, at_s);
     if (p.after_gop || doc_.gops.empty()) {
         if (!doc_.gops.empty()) doc_.gops.back().seconds = std::max(0.0, at_s - doc_.gops.back().start_s);
@@ -104,16 +100,13 @@ void collector::picture(std::size_t stream, const program_stream::picture_info &
 
 void collector::part_start(long long) {
     close_units();
-    if (video_ != none) close_picture(tracks_[video_].end, picture_s_);
-    if (first_scr_ >= 0) part_base_ += static_cast<double>(last_scr_ - first_scr_) / ticks_per_second;
-    first_scr_ = -1;
+    if (video_ != none) close_picture(result_.streams[video_].payload_bytes, picture_s_);
     vbv_.restart();
 }
 
 void collector::end() {
     close_units();
-    doc_.duration_s = first_scr_ < 0 ? part_base_ : seconds(last_scr_);
-    if (video_ != none) close_picture(tracks_[video_].end, picture_s_);
+    if (video_ != none) close_picture(result_.streams[video_].payload_bytes, picture_s_);
 }
 
 void collector::buffer(std::size_t stream, double seconds, long long peak, long long bound) {
@@ -132,6 +125,7 @@ void collector::late(std::size_t stream, double seconds) {
 
 document collector::take() {
     document d = std::move(doc_);
+    d.duration_s = result_.duration_seconds();
     d.streams.resize(std::min(d.streams.size(), result_.streams.size()));
     for (std::size_t i = 0; i < d.streams.size(); ++i) {
         const program_stream::stream_info &s = result_.streams[i];

@@ -1,6 +1,7 @@
-// Gathers a document's series during the probe's one walk: it listens to
-// the walk beside the replays, and to the SCR replay's buffers. It keeps a
-// few numbers a second and a GOP, nothing per packet.
+// Gathers a document's series during the probe's one walk: it hears the
+// walk's units and pictures beside the replays (no packet's events), and
+// the SCR replay's buffers, whose clock it keeps. It keeps a few numbers a
+// second and a GOP.
 #ifndef VETRO_PLOT_COLLECTOR_H
 #define VETRO_PLOT_COLLECTOR_H
 
@@ -15,12 +16,13 @@ namespace plot {
 
 class collector final : public program_stream::walk_listener, public program_stream::buffer_listener {
 public:
-    // `result` is the record the walk fills: stream kinds and headers are
-    // read from it as they arrive.
-    explicit collector(const program_stream::probe_result &result);
-    void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
-    void data(std::size_t stream, long long offset, long long position, long long length,
-              long long buffer_bound) override;
+    // `result` is the record the walk fills: stream kinds, headers and
+    // bytes are read from it as they arrive. `clock` is the SCR replay of
+    // the same walk, which hears each event before the collector.
+    collector(const program_stream::probe_result &result, const program_stream::delivery_replay &clock);
+    // Packs and payloads are not heard.
+    void pack(long long, long long, long long, long long) override {}
+    void data(std::size_t, long long, long long, long long, long long) override {}
     void unit(std::size_t stream, long long position, long long decode_time) override;
     void end() override;
     void part_start(long long offset) override;
@@ -33,23 +35,19 @@ public:
 
 private:
     struct track {
-        long long end = 0;            // the stream's bytes so far
         bool open = false;            // a unit waits for its end
         long long open_position = 0, open_decode = 0;
+        double open_seconds = 0;
     };
-    double seconds(long long ticks) const;
     stream_series &series(std::size_t stream);
     void close_unit(std::size_t stream, long long end);
     void close_units();
     void close_picture(long long end, double end_s);
 
     const program_stream::probe_result &result_;
+    const program_stream::delivery_replay &clock_;
     document doc_;
     std::vector<track> tracks_;
-    // The part's clock, as the replay counts it: the parts before, summed,
-    // and this one from its first SCR.
-    long long first_scr_ = -1, last_scr_ = 0;
-    double part_base_ = 0;
     std::size_t video_ = static_cast<std::size_t>(-1);
     program_stream::vbv_model vbv_;
     bool picture_open_ = false;

@@ -72,7 +72,11 @@ struct document {
 // Bucketing. A bucket index from a stream time (negative times go to the
 // first second; none past `max_seconds`, a clock gone astray).
 constexpr std::size_t max_seconds = 10 * 24 * 3600;
-std::size_t second_of(double seconds);
+inline std::size_t second_of(double seconds) {
+    if (!(seconds > 0)) return 0;
+    if (seconds >= static_cast<double>(max_seconds)) return max_seconds;
+    return static_cast<std::size_t>(seconds);
+}
 // `buckets` columns from `values`, each the maximum of its share.
 std::vector<double> max_per_column(const std::vector<double> &values, std::size_t columns);
 

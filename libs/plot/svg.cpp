@@ -79,13 +79,23 @@ std::string steps(const panel &p, const std::vector<double> &values, const char 
         if (!points.empty()) out += "<polyline class=\"series\" stroke=\"" + std::string(colour) + "\" points=\"" + points + "\"/>\n";
         points.clear();
     };
-    for (std::size_t i = 0; i < columns.size(); ++i) {
+    // A run of equal values is one step.
+    for (std::size_t i = 0, run; i < columns.size(); i = run) {
+        for (run = i + 1; run < columns.size() && columns[run] == columns[i];) ++run;
         if (columns[i] < 0) {
             flush();
             continue;
         }
-        const double from = static_cast<double>(i) * span, to = from + span, y = p.y(columns[i]);
-        points += px(p.x(from)) + "," + px(y) + " " + px(p.x(to)) + "," + px(y) + " ";
+        const double from = static_cast<double>(i) * span, to = static_cast<double>(run) * span;
+        const std::string y = px(p.y(columns[i]));
+        points += px(p.x(from));
+        points += ',';
+        points += y;
+        points += ' ';
+        points += px(p.x(to));
+        points += ',';
+        points += y;
+        points += ' ';
     }
     flush();
     return out;

@@ -13,12 +13,6 @@ std::size_t document::seconds() const {
     return n;
 }
 
-std::size_t second_of(double seconds) {
-    if (!(seconds > 0)) return 0;
-    if (seconds >= static_cast<double>(max_seconds)) return max_seconds;
-    return static_cast<std::size_t>(seconds);
-}
-
 std::vector<double> max_per_column(const std::vector<double> &values, std::size_t columns) {
     if (values.size() <= columns || columns == 0) return values;
     std::vector<double> out(columns, 0);
@@ -36,16 +30,18 @@ std::string decimal(double v, int places) {
     // Rounded once, in integers: the C libraries round halves apart.
     const double scaled = v * static_cast<double>(scale);
     const long long n = std::isfinite(scaled) && std::fabs(scaled) < 9e18 ? std::llround(scaled) : 0;
-    const unsigned long long whole = static_cast<unsigned long long>(n < 0 ? -n : n);
-    std::string s;
-    if (n < 0) s += '-';
-    s += std::to_string(whole / static_cast<unsigned long long>(scale));
-    if (places == 0) return s;
-    const std::string fraction = std::to_string(whole % static_cast<unsigned long long>(scale));
-    s += '.';
-    s.append(static_cast<std::size_t>(places) - fraction.size(), '0');
-    s += fraction;
-    return s;
+    unsigned long long whole = static_cast<unsigned long long>(n < 0 ? -n : n);
+    // Digits from the last, the point after `places` of them.
+    char digits[32];
+    char *at = digits + sizeof digits;
+    for (int i = 0; i < places || whole > 0 || i == places; ++i) {
+        if (i == places && places > 0) *--at = '.';
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+        if (i >= places && whole == 0) break;
+    }
+    if (n < 0) *--at = '-';
+    return std::string(at, digits + sizeof digits);
 }
 
 std::string clock_text(double seconds) {

@@ -2,6 +2,7 @@
 // them, access units out at their decode times.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -45,6 +46,8 @@ struct stream_replay {
     long long bound = 0;
     std::vector<unbounded_packet> unbounded;  // while `bound` is 0
     stream_delivery out;
+    double watched_until = -1;         // 27 MHz: a watcher has been told of this second's peak up to here
+    long long watched_peak = -1;
 };
 
 }  // namespace
@@ -122,6 +125,17 @@ struct delivery_replay::state {
         return oldest ? arrival(*oldest, oldest->offset) : static_cast<double>(first_scr);
     }
 
+    // Told at a stream's first packet of each second, and at each higher;
+    // the second's end kept in ticks of the part's clock.
+    void watch_peak(stream_replay &s, double at_ticks, long long peak) {
+        if (at_ticks < s.watched_until && peak <= s.watched_peak) return;
+        const double at = seconds(at_ticks);
+        if (at_ticks >= s.watched_until)
+            s.watched_until = static_cast<double>(first_scr) + (std::floor(at) + 1 - part_base_seconds) * ticks_per_second;
+        s.watched_peak = peak;
+        watcher->buffer(index_of(s), at, peak, s.bound);
+    }
+
     std::size_t index_of(const stream_replay &s) const { return static_cast<std::size_t>(&s - streams.data()); }
 
     // The file's time: the parts before, and this part's from its first SCR.
@@ -168,7 +182,7 @@ struct delivery_replay::state {
         }
         fullness(c.position + c.length, end);
         s.out.max_fullness = std::max(s.out.max_fullness, peak);
-        if (watcher != nullptr) watcher->buffer(index_of(s), seconds(peak_at), peak, s.bound);
+        if (watcher != nullptr) watch_peak(s, peak_at, peak);
         if (over_at >= 0) overflow(s.out, seconds(over_at));
         if (s.bound > 0) return;
         ++s.out.unbounded_packets;
@@ -197,6 +211,7 @@ struct delivery_replay::state {
         s.has_open = false;
         s.waiting.clear();
         s.part_position = -1;
+        s.watched_until = -1;
     }
 
     void end_part() {
@@ -304,15 +319,19 @@ void delivery_replay::judge_unbounded(std::size_t stream, long long bound) {
 void delivery_replay::observe(arrival_listener *listener) { state_->observer = listener; }
 void delivery_replay::watch(buffer_listener *listener) { state_->watcher = listener; }
 
+double delivery_replay::file_seconds(long long ticks) const { return state_->seconds(static_cast<double>(ticks)); }
+
 const std::vector<stream_delivery> &delivery_replay::streams() const { return state_->results; }
 
 bool delivery_replay::in_sectors() const { return !state_->off_sectors; }
 
 double delivery_replay::drift_seconds() const { return state_->drift; }
 
-walk_fanout::walk_fanout(std::vector<walk_listener *> listeners) : listeners_(std::move(listeners)), heard_(listeners_) {
-    for (walk_listener *l : listeners_)
+walk_fanout::walk_fanout(std::vector<walk_listener *> listeners) : listeners_(std::move(listeners)), told_(listeners_) {
+    for (walk_listener *l : listeners_) {
+        if (l->hears_payloads()) heard_.push_back(l);
         if (l->hears_stamps()) stamped_.push_back(l);
+    }
     if (stamped_.empty()) hear_no_stamps();
 }
 
@@ -337,6 +356,7 @@ void walk_fanout::pack_to_all(long long offset, long long scr, long long mux_rat
 }
 
 void walk_fanout::forget_quiet() {
+    std::erase_if(told_, [](const walk_listener *l) { return l->quiet(); });
     std::erase_if(heard_, [](const walk_listener *l) { return l->quiet(); });
     std::erase_if(stamped_, [](const walk_listener *l) { return l->quiet(); });
 }
@@ -370,8 +390,8 @@ void walk_fanout::data(std::size_t stream, long long offset, long long position,
 }
 
 void walk_fanout::unit(std::size_t stream, long long position, long long decode_time) {
-    if (heard_.size() == 1) return heard_.front()->unit(stream, position, decode_time);
-    unit_to_all(heard_, stream, position, decode_time);
+    if (told_.size() == 1) return told_.front()->unit(stream, position, decode_time);
+    unit_to_all(told_, stream, position, decode_time);
 }
 
 void walk_fanout::end() {
@@ -379,11 +399,11 @@ void walk_fanout::end() {
 }
 
 void walk_fanout::part_start(long long offset) {
-    for (walk_listener *l : heard_) l->part_start(offset);
+    for (walk_listener *l : told_) l->part_start(offset);
 }
 
 void walk_fanout::picture(std::size_t stream, const picture_info &p) {
-    for (walk_listener *l : heard_) l->picture(stream, p);
+    for (walk_listener *l : told_) l->picture(stream, p);
 }
 
 void walk_fanout::stamps(std::size_t stream, long long offset, long long pts, long long dts) {

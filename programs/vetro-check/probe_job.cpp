@@ -471,7 +471,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     // The pictures' series hear the walk and the SCR replay's buffers.
     std::optional<plot::collector> series;
     if (plot) {
-        series.emplace(report.stream);
+        series.emplace(report.stream, by_scr);
         replays_of.push_back(&*series);
         by_scr.watch(&*series);
     }

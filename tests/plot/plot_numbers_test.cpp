@@ -82,8 +82,10 @@ TEST_P(plot_numbers, bytes_per_second_are_ffprobes_units) {
     program_stream::memory_source source(bytes.data(), bytes.size());
     program_stream::probe_result result;
     program_stream::read_error error;
-    plot::collector series(result);
-    ASSERT_TRUE(program_stream::read_program_stream(source, result, error, &series)) << error.message;
+    program_stream::delivery_replay clock;
+    plot::collector series(result, clock);
+    program_stream::walk_fanout walk({&clock, &series});
+    ASSERT_TRUE(program_stream::read_program_stream(source, result, error, &walk)) << error.message;
     const per_second ours = csv_seconds(plot::csv(series.take()));
     const per_second theirs = ffprobe_seconds(GetParam(), result.first_scr);
     ASSERT_FALSE(theirs.empty());

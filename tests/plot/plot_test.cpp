@@ -69,18 +69,22 @@ TEST(plot_collector, units_go_to_the_second_of_their_decode_time) {
     result.streams[1].id = 0xC0;
     result.streams[1].kind = program_stream::codec::mpeg_audio;
     result.streams[1].audio.layer = 2;
-    collector c(result);
+    result.streams[0].payload_bytes = 30000;
+    result.streams[1].payload_bytes = 1000;
     const long long s = 27000000, scr = 5 * s;  // the first SCR at 5 s
-    c.pack(0, scr, 6972, 0);
-    c.data(0, 14, 0, 30000, 0);
-    c.unit(0, 0, scr + s / 2);        // 0.5 s: 10000 bytes
-    c.unit(0, 10000, scr + s / 2 + s / 25);  // 0.54 s: 15000 bytes
-    c.data(1, 2000, 0, 1000, 0);
-    c.unit(1, 0, scr + s / 10);
-    c.pack(2324, scr + 2 * s, 6972, 1);
-    c.unit(0, 25000, scr + 2 * s);    // 2 s: the 5000 bytes to the end
-    c.data(0, 2340, 30000, 0, 0);
-    c.end();
+    result.scr_span = 2 * s;
+    program_stream::delivery_replay clock;
+    collector c(result, clock);
+    program_stream::walk_fanout walk({&clock, &c});
+    walk.pack(0, scr, 6972, 0);
+    walk.data(0, 14, 0, 30000, 0);
+    walk.unit(0, 0, scr + s / 2);              // 0.5 s: 10000 bytes
+    walk.unit(0, 10000, scr + s / 2 + s / 25);  // 0.54 s: 15000 bytes
+    walk.data(1, 2000, 0, 1000, 0);
+    walk.unit(1, 0, scr + s / 10);
+    walk.pack(2324, scr + 2 * s, 6972, 1);
+    walk.unit(0, 25000, scr + 2 * s);          // 2 s: the 5000 bytes to the end
+    walk.end();
     const document d = c.take();
     ASSERT_EQ(d.streams.size(), 2u);
     EXPECT_EQ(d.streams[0].name, "0xE0 mpeg2video");
