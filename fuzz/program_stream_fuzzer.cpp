@@ -68,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (payload > static_cast<long long>(size) || result.bytes > static_cast<long long>(size)) broken();
     // A finding's place is in the input (an empty payload's at its end).
     for (const file_judge::finding &f : judge.findings())
-        if (f.count < 1 || f.offset > static_cast<long long>(size) || f.text.rfind(f.tag + ":", 0) != 0) broken();
+        if (f.count < 1 || f.offset > static_cast<long long>(size) || f.text.rfind(f.tag_text() + ":", 0) != 0) broken();
     return 0;
 }

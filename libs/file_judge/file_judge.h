@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "finding.h"
 #include "program_stream.h"
 #include "program_stream_structure.h"
 
@@ -20,18 +21,7 @@ enum class disc { dvd, svcd, vcd };
 
 const char *disc_name(disc d);  // "DVD", "SVCD", "VCD"
 
-struct finding {
-    std::string tag;          // "F001"
-    bool failure = true;      // else a warning
-    std::string text;         // "F001:..." a sentence: what, where, the limit
-    long long count = 1;      // occurrences; the text and the place are the first's
-    long long offset = -1;    // byte offset of the first, -1 for the file as a whole
-    double time_s = -1;       // its stream time, from the first SCR; -1 for none
-    int stream_id = -1;       // the PES stream, -1 for none
-    int substream = -1;       // private stream 1's substream, -1 for none
-    std::string found;        // the value found
-    std::string limit;        // the format's limit
-};
+using findings::finding;
 
 // Listens to one walk and judges it as `format`. `result` is the record the
 // reader fills during that walk: the judge reads the stream headers from it

@@ -40,12 +40,12 @@ std::string stream_name(const program_stream::stream_info &s) {
     return s.id == 0xBD ? hex(s.id) + "/" + hex(s.substream) : hex(s.id);
 }
 
-void add_finding(std::vector<finding> &out, const char *tag, bool failure, const std::string &what, const tally &t,
+void add_finding(std::vector<finding> &out, findings::tag tag, bool failure, const std::string &what, const tally &t,
                  const program_stream::stream_info *stream, const std::string &limit) {
     if (t.count == 0) return;
     finding f;
-    f.tag = tag;
-    f.failure = failure;
+    f.code = tag;
+    f.level = failure ? findings::severity::failure : findings::severity::warning;
     f.count = t.count;
     f.offset = t.offset;
     f.time_s = t.time_s;
@@ -59,7 +59,7 @@ void add_finding(std::vector<finding> &out, const char *tag, bool failure, const
     if (stream != nullptr) where += " in stream " + stream_name(*stream);
     if (t.count > 1) where += ", " + std::to_string(t.count) + " times, the first";
     if (t.offset >= 0) where += " at byte offset " + std::to_string(t.offset) + " (" + seconds(t.time_s) + ")";
-    f.text = std::string(tag) + ":" + what + where + ": " + t.found + "; " + limit;
+    f.text = std::string(findings::tag_name(tag)) + ":" + what + where + ": " + t.found + "; " + limit;
     out.push_back(std::move(f));
 }
 

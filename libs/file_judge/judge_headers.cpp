@@ -47,7 +47,7 @@ void judge_video(const walk_state &w, const stream_info *video, std::vector<find
     if (video == nullptr || !video->header_seen) {
         tally t;
         t.add(-1, -1, [&] { return video == nullptr ? "no video stream" : "no sequence header"; });
-        add_finding(out, "F010", true, "No video to judge", t, video, name + " carries MPEG video");
+        add_finding(out, findings::tag::F010, true, "No video to judge", t, video, name + " carries MPEG video");
         return;
     }
     const auto &v = video->video;
@@ -66,11 +66,11 @@ void judge_video(const walk_state &w, const stream_info *video, std::vector<find
         rows = svcd_narrow_pictures;
         n = std::size(svcd_narrow_pictures);
         size_ok = true;
-        add_finding(out, "F019", false, "A picture 352 wide", at_stream(w, *video, size), video,
+        add_finding(out, findings::tag::F019, false, "A picture 352 wide", at_stream(w, *video, size), video,
                     "IEC 62107 names 480x480 and 480x576; vcdimager takes 352 wide with a warning");
     }
     if (!size_ok)
-        add_finding(out, "F011", true, "A picture size " + name + " does not have", at_stream(w, *video, size), video,
+        add_finding(out, findings::tag::F011, true, "A picture size " + name + " does not have", at_stream(w, *video, size), video,
                     name + " takes " + sizes_text(l.pictures, l.picture_count));
     bool standard_ok = false, rate_ok = false, wide_ok = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -82,30 +82,30 @@ void judge_video(const walk_state &w, const stream_info *video, std::vector<find
         if (size_ok && rows[i].wide_allowed) wide_ok = true;
     }
     if (!standard_ok)
-        add_finding(out, "F010", true, "Video of a standard " + name + " does not take here",
+        add_finding(out, findings::tag::F010, true, "Video of a standard " + name + " does not take here",
                     at_stream(w, *video, standard + " at " + size), video,
                     w.format == disc::vcd    ? "VCD takes MPEG-1"
                     : w.format == disc::svcd ? "SVCD takes MPEG-2"
                                              : "DVD takes MPEG-2, and MPEG-1 at 352x240 and 352x288 only");
     if (size_ok && !rate_ok)
-        add_finding(out, "F012", true, "A frame rate " + name + " does not take at this size",
+        add_finding(out, findings::tag::F012, true, "A frame rate " + name + " does not take at this size",
                     at_stream(w, *video, rate_text(v.frame_rate_num, v.frame_rate_den) + " (frame_rate_code " +
                                              std::to_string(v.frame_rate_code) + ") at " + size),
                     video,
                     name + " takes " + sizes_text(rows, n) +
                         (w.format == disc::vcd ? "" : "; film is coded at 29.97 Hz with repeat_first_field"));
     if (l.aspect_judged && mpeg2 && v.aspect_code != 2 && !(v.aspect_code == 3 && wide_ok))
-        add_finding(out, "F013", true, "An aspect ratio code " + name + " does not take here",
+        add_finding(out, findings::tag::F013, true, "An aspect ratio code " + name + " does not take here",
                     at_stream(w, *video, "aspect_ratio_information " + std::to_string(v.aspect_code) + " at " + size),
                     video,
                     name + " takes 2 (4:3), and 3 (16:9)" + (w.format == disc::dvd ? " at 720 and 704 wide only" : ""));
     if (v.vbv_size_units > l.max_vbv_units)
-        add_finding(out, "F016", true, "A VBV buffer larger than " + name + "'s",
+        add_finding(out, findings::tag::F016, true, "A VBV buffer larger than " + name + "'s",
                     at_stream(w, *video, std::to_string(v.vbv_size_units * 2) + " KiB"), video,
                     "at most " + std::to_string(l.max_vbv_units * 2) + " KiB");
     const double declared = static_cast<double>(v.bit_rate_units) * 400.0;
     if (!v.bit_rate_variable && declared > l.shared.max_video_bit_s)
-        add_finding(out, "F017", true, "A declared video rate above " + name + "'s ceiling",
+        add_finding(out, findings::tag::F017, true, "A declared video rate above " + name + "'s ceiling",
                     at_stream(w, *video, std::to_string(v.bit_rate_units * 400) + " bit/s"), video,
                     "at most " + std::to_string(static_cast<long long>(l.shared.max_video_bit_s)) + " bit/s");
 }
@@ -137,14 +137,14 @@ void judge_audio_stream(const walk_state &w, const stream_info &s, std::vector<f
                          : s.kind == codec::lpcm     ? l.pcm_allowed
                                                      : dvd;
     if (!type_ok) {
-        add_finding(out, "F020", true, "An audio type " + name + " does not take",
+        add_finding(out, findings::tag::F020, true, "An audio type " + name + " does not take",
                     at_stream(w, s, audio_type(s) + (a.lsf ? " at a half sample rate" : "")), &s, types);
         return;
     }
     if (!s.header_seen || is_dts(s)) return;
     const bool rate_ok = s.kind == codec::lpcm ? conformance::dvd_pcm_rate(a.sample_rate) : a.sample_rate == l.mpeg_audio_hz;
     if (!rate_ok)
-        add_finding(out, "F021", true, "An audio sample rate " + name + " does not take",
+        add_finding(out, findings::tag::F021, true, "An audio sample rate " + name + " does not take",
                     at_stream(w, s, audio_type(s) + " at " + std::to_string(a.sample_rate) + " Hz"), &s,
                     s.kind == codec::lpcm ? "48000 or 96000 Hz for LPCM"
                                           : std::to_string(l.mpeg_audio_hz) + " Hz for " + audio_type(s));
@@ -156,7 +156,7 @@ void judge_audio_stream(const walk_state &w, const stream_info &s, std::vector<f
         if (l.mpeg_audio == conformance::audio_rule::layer2_up_to_384) low = 32, high = 384;
     }
     if (high > 0 && (kbit < low || kbit > high))
-        add_finding(out, "F022", true, "An audio rate " + name + " does not take",
+        add_finding(out, findings::tag::F022, true, "An audio rate " + name + " does not take",
                     at_stream(w, s, audio_type(s) + " at " + std::to_string(kbit) + " kbit/s"), &s,
                     low == high   ? std::to_string(low) + " kbit/s exactly"
                     : low > 0     ? std::to_string(low) + " to " + std::to_string(high) + " kbit/s"
@@ -184,29 +184,29 @@ void judge_audio(const walk_state &w, const stream_info *video, std::vector<find
         if (video != nullptr && video->first_pts >= 0 && s.first_pts >= 0) {
             const long long gap = std::llabs(s.first_pts - video->first_pts) * 300;
             if (gap > max_start_gap_ticks)
-                add_finding(out, "F033", false, "Audio and video start apart",
+                add_finding(out, findings::tag::F033, false, "Audio and video start apart",
                             at_stream(w, s, "the first audio stamp " + seconds(static_cast<double>(s.first_pts - video->first_pts) /
                                                                                90000.0) + " from the video's"),
                             &s, "at most 1 s apart (the longest VOBU)");
         }
     }
     if (excess != nullptr)
-        add_finding(out, "F023", true, "More audio streams than " + name + " takes",
+        add_finding(out, findings::tag::F023, true, "More audio streams than " + name + " takes",
                     at_stream(w, *excess, std::to_string(audio) + " audio streams"), excess,
                     "at most " + std::to_string(w.limits.max_audio_streams));
     if (excess_sub != nullptr && w.limits.max_subpicture_streams > 0)
-        add_finding(out, "F024", true, "More subpicture streams than DVD takes",
+        add_finding(out, findings::tag::F024, true, "More subpicture streams than DVD takes",
                     at_stream(w, *excess_sub, std::to_string(subpictures) + " subpicture streams"), excess_sub,
                     "at most " + std::to_string(w.limits.max_subpicture_streams));
     if (w.format != disc::dvd) return;
     const bool lines525 = video != nullptr && video->header_seen && (video->video.height == 480 || video->video.height == 240);
     if (dts && !(lines525 ? ac3_or_lpcm : mandatory))
-        add_finding(out, "F025", true, "DTS without a track every player decodes", at_stream(w, *first_dts, "DTS alone"),
+        add_finding(out, findings::tag::F025, true, "DTS without a track every player decodes", at_stream(w, *first_dts, "DTS alone"),
                     first_dts, lines525 ? "beside AC-3 or LPCM on a 525-line disc" : "beside AC-3, LPCM or MPEG audio");
     if (lines525 && audio > 0 && !ac3_or_lpcm) {
         tally t;
         t.add(-1, -1, [] { return "no AC-3 or LPCM stream"; });
-        add_finding(out, "F026", true, "A 525-line DVD without AC-3 or LPCM", t, nullptr,
+        add_finding(out, findings::tag::F026, true, "A 525-line DVD without AC-3 or LPCM", t, nullptr,
                     "a 525-line DVD with sound carries at least one AC-3 or LPCM stream");
     }
 }

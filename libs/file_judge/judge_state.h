@@ -101,7 +101,7 @@ std::string seconds(double value);
 std::string stream_name(const program_stream::stream_info &s);
 
 // A finding from a tally, when it counted any.
-void add_finding(std::vector<finding> &out, const char *tag, bool failure, const std::string &what,
+void add_finding(std::vector<finding> &out, findings::tag tag, bool failure, const std::string &what,
                  const tally &t, const program_stream::stream_info *stream, const std::string &limit);
 
 // The findings that the stream headers settle, after the walk.

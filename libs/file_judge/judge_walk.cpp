@@ -335,48 +335,48 @@ std::vector<finding> judge::findings() const {
     const std::string name = disc_name(w.format);
     const auto &shared = w.limits.shared;
     const auto size = std::to_string(shared.pack_size);
-    detail::add_finding(out, "F001", true, "Packs that are not " + size + " bytes", w.pack_size, nullptr,
+    detail::add_finding(out, findings::tag::F001, true, "Packs that are not " + size + " bytes", w.pack_size, nullptr,
                         name + " packs are " + size + " bytes" +
                             (shared.pack_size == 2324 ? ", each a whole sector" : ""));
-    detail::add_finding(out, "F002", true, "Packs with more than one packet", w.packets_per_pack, nullptr,
+    detail::add_finding(out, findings::tag::F002, true, "Packs with more than one packet", w.packets_per_pack, nullptr,
                         name + " packs carry one packet each");
     const std::string units = std::to_string(shared.max_mux_units);
-    detail::add_finding(out, "F003", w.limits.mux_rate_failure, "Packs declaring a mux rate off the format's",
+    detail::add_finding(out, findings::tag::F003, w.limits.mux_rate_failure, "Packs declaring a mux rate off the format's",
                         w.mux_rate, nullptr,
                         name + (shared.mux_units_exact ? " declares exactly " : " declares at most ") + units + " units");
     const program_stream::stream_info *video = w.video == detail::none ? nullptr : &w.result.streams[w.video];
     if (w.limits.navigation && w.vobus == 0 && w.gops > 0) {
         detail::tally none_at_all;
         none_at_all.add(0, 0, [] { return "no navigation packs at all"; });
-        detail::add_finding(out, "F004", true, "No VOBU starts with a navigation pack (PCI and DSI)", none_at_all, video,
+        detail::add_finding(out, findings::tag::F004, true, "No VOBU starts with a navigation pack (PCI and DSI)", none_at_all, video,
                             "DVD starts every VOBU with a navigation pack");
     } else {
-        detail::add_finding(out, "F004", true, "VOBUs that start inside a GOP", w.nav_missing, video,
+        detail::add_finding(out, findings::tag::F004, true, "VOBUs that start inside a GOP", w.nav_missing, video,
                             "a DVD VOBU starts with a navigation pack, its video with a sequence header or GOP");
     }
-    detail::add_finding(out, "F006", true, "Navigation packs without both PCI and DSI", w.nav_half, nullptr,
+    detail::add_finding(out, findings::tag::F006, true, "Navigation packs without both PCI and DSI", w.nav_half, nullptr,
                         "a DVD navigation pack carries a PCI and a DSI packet");
-    detail::add_finding(out, "F005", true, "VOBUs longer than 1 s", w.vobu_long, video,
+    detail::add_finding(out, findings::tag::F005, true, "VOBUs longer than 1 s", w.vobu_long, video,
                         "a DVD VOBU lasts at most 1 s");
     const std::string gop_limit = "at most " + std::to_string(w.limits.max_gop_frames_25) + " coded frames at 25 Hz, " +
                                   std::to_string(w.limits.max_gop_frames_30) + " at 29.97 Hz (a field pair counts once)";
-    detail::add_finding(out, "F014", true, "GOPs longer than " + name + " allows", w.gop_long, video, gop_limit);
-    detail::add_finding(out, "F015", true, "GOPs without a sequence header", w.sequence_missing, video,
+    detail::add_finding(out, findings::tag::F014, true, "GOPs longer than " + name + " allows", w.gop_long, video, gop_limit);
+    detail::add_finding(out, findings::tag::F015, true, "GOPs without a sequence header", w.sequence_missing, video,
                         name + " starts every GOP with a sequence header");
-    detail::add_finding(out, "F018", true, "Pictures the video buffer does not hold in time at the declared rate",
+    detail::add_finding(out, findings::tag::F018, true, "Pictures the video buffer does not hold in time at the declared rate",
                         w.vbv_underflow, video, "the VBV model at the declared rate never underflows");
-    detail::add_finding(out, "F030", true, "The SCR goes back", w.scr_back, nullptr,
+    detail::add_finding(out, findings::tag::F030, true, "The SCR goes back", w.scr_back, nullptr,
                         "SCRs rise, or start again in a pack that begins with a system header");
-    detail::add_finding(out, "F031", false, "The SCR starts again (a joined stream)", w.scr_reset, nullptr,
+    detail::add_finding(out, findings::tag::F031, false, "The SCR starts again (a joined stream)", w.scr_reset, nullptr,
                         "one clock per title; players follow a restart");
     for (std::size_t i = 0; i < w.result.streams.size() && i < w.streams.size(); ++i)
-        detail::add_finding(out, "F032", true, "Time stamps out of order", w.streams[i].stamp_order,
+        detail::add_finding(out, findings::tag::F032, true, "Time stamps out of order", w.streams[i].stamp_order,
                             &w.result.streams[i], "decode times rise, and no PTS precedes its DTS");
-    detail::add_finding(out, "F034", false, "Video time stamps off whole fields", w.off_field, video,
+    detail::add_finding(out, findings::tag::F034, false, "Video time stamps off whole fields", w.off_field, video,
                         "every stamp a whole number of fields after the first, within a 90 kHz tick");
     detail::judge_headers(w, out);
     std::stable_sort(out.begin(), out.end(), [](const finding &a, const finding &b) {
-        return a.failure != b.failure ? a.failure : a.tag < b.tag;
+        return a.failure() != b.failure() ? a.failure() : a.code < b.code;
     });
     return out;
 }

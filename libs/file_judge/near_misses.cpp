@@ -19,11 +19,11 @@ std::vector<finding> near_misses(const program_stream::probe_result &r) {
     detail::tally t;
     if (mpeg2 && r.pack_size == 2048 && !r.navigation_packs && has(dvd_pictures, std::size(dvd_pictures), true)) {
         t.add(-1, -1, [&] { return size + " video in 2048-byte packs without navigation packs"; });
-        detail::add_finding(out, "F040", false, "The file looks like DVD but is not one", t, video,
+        detail::add_finding(out, findings::tag::F040, false, "The file looks like DVD but is not one", t, video,
                             "read as plain MPEG-2; --as dvd judges it as DVD");
     } else if (!mpeg2 && r.pack_size != 2324 && has(vcd_pictures, std::size(vcd_pictures), false)) {
         t.add(-1, -1, [&] { return size + " video in packs of " + std::to_string(r.pack_size) + " bytes, not 2324"; });
-        detail::add_finding(out, "F041", false, "The file looks like VCD but is not one", t, video,
+        detail::add_finding(out, findings::tag::F041, false, "The file looks like VCD but is not one", t, video,
                             "read as plain MPEG-1; --as vcd judges it as VCD");
     }
     return out;

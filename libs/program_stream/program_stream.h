@@ -217,8 +217,12 @@ struct probe_result {
 
 // A fault that ends the reading: what, and where.
 struct read_error {
+    // Scrambled content is no fault of the stream's layout: a disc reader
+    // says so of the title as a whole.
+    enum class kind { unreadable, scrambled };
     std::string message;            // a sentence that names the byte offset
     long long offset = -1;
+    kind why = kind::unreadable;
 };
 
 // What the walk tells a listener, in stream order. Times are 27 MHz ticks,

@@ -85,8 +85,8 @@ public:
     bool run();
 
 private:
-    bool fail(const std::string &message, long long offset) {
-        error_ = {message, offset};
+    bool fail(const std::string &message, long long offset, read_error::kind why = read_error::kind::unreadable) {
+        error_ = {message, offset, why};
         return false;
     }
     // A packet's fault: `before`, the stream's id in brackets, where. Kept
@@ -97,7 +97,7 @@ private:
     [[gnu::cold, gnu::noinline]] bool scrambled(std::uint8_t id, int scrambling, long long offset) {
         return fail("the packet of stream " + hex(id) + at(offset) + " is scrambled (PES_scrambling_control " +
                         std::to_string(scrambling) + "): its content cannot be read",
-                    offset);
+                    offset, read_error::kind::scrambled);
     }
     [[gnu::cold, gnu::noinline]] void reserved_lpcm(std::uint8_t sub, long long offset) {
         if (r_.oddities.size() < 64)

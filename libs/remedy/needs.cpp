@@ -161,18 +161,29 @@ facts facts_of(const request &req) {
 }
 
 void add_needs(const facts &f, const fault &found, const figures &job, needs &n) {
-    const std::string &t = found.tag;
+    using findings::tag;
+    const tag t = found.code;
     const std::string name = layout_name(f.format);
     const std::size_t at = index_of(f, found);
-    const bool video_fault = t == "disc" || t == "F005" || (t >= "F010" && t <= "F019") || t == "F034";
+    bool video_fault = false;
+    switch (t) {
+        case tag::larger_than_disc: case tag::F005: case tag::F010: case tag::F011: case tag::F012: case tag::F013:
+        case tag::F014: case tag::F015: case tag::F016: case tag::F017: case tag::F018: case tag::F019:
+        case tag::F034:
+            video_fault = true;
+            break;
+        default: break;
+    }
     if (video_fault && f.video == nullptr) {
         n.manual = "there is no video to mend: " + name + " carries MPEG video, to be made from the source";
         return;
     }
-    if (t == "F001" || t == "F002" || t == "F003" || t == "F004" || t == "F006" || t == "F040" || t == "F041" ||
-        t == "F032") {
+    switch (t) {
+    case tag::F001: case tag::F002: case tag::F003: case tag::F004: case tag::F006: case tag::F040: case tag::F041:
+    case tag::F032:
         n.reasons.push_back("a stream copy into " + multiplex_words(f.format));
-    } else if (t == "D001") {
+        break;
+    case tag::D001: {
         const long long ceiling = f.format == layout::dvd ? 10080000 : f.format == layout::svcd ? 2788800 : 0;
         if (ceiling > 0 && job.mux_rate_bit_s > ceiling) {
             raise(n, f.video_index, action::encode);
@@ -186,62 +197,94 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
             n.reasons.push_back("a stream copy into a multiplex declaring " + ceiling_text(job.mux_rate_bit_s) +
                                 ", the mux rate these streams need");
         }
-    } else if (t == "disc") {
+        break;
+    }
+    case tag::larger_than_disc: {
         raise(n, f.video_index, action::encode);
         n.fit_disc = true;
         n.reasons.push_back("the title is larger than the disc: the video re-encoded at the most that fits it, " +
                             ceiling_text(job.disc_video_bit_s) + " at most");
-    } else if (t == "F005") {
+        break;
+    }
+    case tag::F005: {
         raise(n, f.video_index, action::encode);
         n.reasons.push_back("ffmpeg's DVD multiplexer starts a VOBU at each intra picture: the video re-encoded with "
                             "the format's GOP, an intra picture every 15 or 18");
-    } else if (t == "F010") {
+        break;
+    }
+    case tag::F010: {
         raise(n, f.video_index, action::encode);
         n.reasons.push_back("the video re-encoded in the standard " + name + " takes");
-    } else if (t == "F011" || t == "F019") {
+        break;
+    }
+    case tag::F011: case tag::F019: {
         raise(n, f.video_index, action::encode);
         n.streams[f.video_index].resize = true;
         n.reasons.push_back("the video re-encoded at a picture size " + name + " takes");
-    } else if (t == "F012") {
+        break;
+    }
+    case tag::F012: {
         frame_rate_needs(f, n);
-    } else if (t == "F013") {
+        break;
+    }
+    case tag::F013: {
         aspect_needs(f, n);
-    } else if (t == "F014" || t == "F015") {
+        break;
+    }
+    case tag::F014: case tag::F015: {
         raise(n, f.video_index, action::encode);
         n.reasons.push_back("the video re-encoded with " + name + "'s GOP, a sequence header before each");
-    } else if (t == "F016" || t == "F017" || t == "F018") {
+        break;
+    }
+    case tag::F016: case tag::F017: case tag::F018: {
         raise(n, f.video_index, action::encode);
         n.reasons.push_back("the video re-encoded within " + name + "'s rate and buffer");
-    } else if (t == "F034") {
+        break;
+    }
+    case tag::F034: {
         raise(n, f.video_index, action::encode);
         n.reasons.push_back("the video re-encoded at a constant frame rate, which stamps every picture on its field");
-    } else if (t == "F020" || t == "F021" || t == "F022" || t == "F025") {
+        break;
+    }
+    case tag::F020: case tag::F021: case tag::F022: case tag::F025: {
         raise(n, at, action::encode);
         n.reasons.push_back(std::string("the audio re-encoded as ") +
                             (f.format == layout::dvd ? "AC-3 at 48 kHz" : "MPEG-1 Layer II at 44.1 kHz"));
-    } else if (t == "F026") {
+        break;
+    }
+    case tag::F026: {
         std::size_t first = none;
         for (std::size_t i = 0; i < f.result.streams.size() && first == none; ++i)
             if (is_audio(f.result.streams[i])) first = i;
         raise(n, first, action::encode);
         n.reasons.push_back("the first audio stream re-encoded as AC-3, which every 525-line player decodes");
-    } else if (t == "F023") {
+        break;
+    }
+    case tag::F023: {
         const std::string dropped = drop_after(f, n, f.max_audio_streams, is_audio);
         n.reasons.push_back("the audio streams past " + std::to_string(f.max_audio_streams) + " (" + dropped +
                             ") left out, the others copied");
-    } else if (t == "F024") {
+        break;
+    }
+    case tag::F024: {
         const std::string dropped =
             drop_after(f, n, f.max_subpictures, [](const stream_info &s) { return s.kind == codec::subpicture; });
         n.reasons.push_back("the subpicture streams past " + std::to_string(f.max_subpictures) + " (" + dropped +
                             ") left out, the others copied");
-    } else if (t == "F033") {
+        break;
+    }
+    case tag::F033: {
         if (at == none) return;
         audio_start_needs(f, at, n);
-    } else if (t == "F030" || t == "F031") {
+        break;
+    }
+    case tag::F030: case tag::F031: {
         n.manual = "the file is two or more streams joined end to end, each with its own clock: multiplex the parts "
                    "again from their sources as one, or author them as separate titles; no copy of this file mends it";
-    } else {
-        n.manual = "no remedy is known for " + t;
+        break;
+    }
+    default:
+        n.manual = "no remedy is known for " + found.tag_text();
     }
 }
 

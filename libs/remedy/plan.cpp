@@ -262,21 +262,26 @@ std::string joined(const std::vector<std::string> &parts) {
 // The findings a fault file of the tests has (the judge's cases and
 // tests/remedy/make_faults.sh), whose remedies the closed loop runs; the
 // others follow the same patterns unproven.
-bool proven(const std::string &tag) {
-    static const char *const tags[] = {"D001", "F001", "F002", "F003", "F004", "F005", "F010", "F011",
-                                       "F012", "F013", "F014", "F015", "F016", "F017", "F019", "F020",
-                                       "F021", "F022", "F023", "F025", "F026", "F030", "F031", "F033",
-                                       "F040", "F041", "disc"};
-    for (const char *t : tags)
-        if (tag == t) return true;
-    return false;
+bool proven(findings::tag code) {
+    using findings::tag;
+    static constexpr tag tags[] = {tag::D001, tag::F001, tag::F002, tag::F003, tag::F004, tag::F005,
+                                             tag::F010, tag::F011, tag::F012, tag::F013, tag::F014, tag::F015,
+                                             tag::F016, tag::F017, tag::F019, tag::F020, tag::F021, tag::F022,
+                                             tag::F023, tag::F025, tag::F026, tag::F030, tag::F031, tag::F033,
+                                             tag::F040, tag::F041, tag::larger_than_disc};
+    return std::find(std::begin(tags), std::end(tags), code) != std::end(tags);
 }
 
-plan plan_of(const request &req, const facts &f, needs n, std::vector<std::string> tags) {
+plan plan_of(const request &req, const facts &f, needs n, const std::vector<const fault *> &mended) {
     plan p;
     std::string unproven;
-    for (const std::string &t : tags)
-        if (!proven(t)) unproven += (unproven.empty() ? "" : ", ") + t;
+    std::vector<std::string> tags;
+    for (const fault *found : mended) {
+        const std::string t = found->tag_text();
+        if (std::find(tags.begin(), tags.end(), t) != tags.end()) continue;
+        tags.push_back(t);
+        if (!proven(found->code)) unproven += (unproven.empty() ? "" : ", ") + t;
+    }
     if (!unproven.empty())
         n.notes.push_back("no test file has " + unproven + ": this remedy follows the proven ones but has not been "
                           "run on such a file");
@@ -336,20 +341,20 @@ answer remedies(const request &req) {
     answer out;
     const facts f = detail::facts_of(req);
     needs all = empty_needs(f);
-    std::vector<std::string> tags;
+    std::vector<const fault *> mended;
     for (const fault &found : req.faults) {
         needs one = empty_needs(f);
         detail::add_needs(f, found, req.job, one);
-        out.per_fault.push_back(plan_of(req, f, one, {found.tag}));
+        out.per_fault.push_back(plan_of(req, f, one, {&found}));
         detail::add_needs(f, found, req.job, all);
-        if (std::find(tags.begin(), tags.end(), found.tag) == tags.end()) tags.push_back(found.tag);
+        mended.push_back(&found);
     }
     // The same clause from several findings is said once.
     std::vector<std::string> reasons;
     for (const std::string &r : all.reasons)
         if (std::find(reasons.begin(), reasons.end(), r) == reasons.end()) reasons.push_back(r);
     all.reasons = reasons;
-    out.whole = plan_of(req, f, all, tags);
+    out.whole = plan_of(req, f, all, mended);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "finding.h"
 #include "program_stream.h"
 #include "shell_quote.h"
 
@@ -18,14 +19,9 @@ namespace remedy {
 // The layout the mended file is to have.
 enum class layout { dvd, svcd, vcd, mpeg1, mpeg2 };
 
-// One finding: its tag ("F004", "D001"; "disc" for a title larger than
-// the disc asked about) and the stream it names (-1: the file as a whole;
-// private stream 1's substream apart).
-struct fault {
-    std::string tag;
-    int stream_id = -1;
-    int substream = -1;
-};
+// A finding to mend (the judge's, D001, or a title larger than the disc
+// asked about), by its tag and the stream it names.
+using fault = findings::finding;
 
 // The job's figures a remedy is built from (bit/s; 0 where unknown).
 struct figures {

@@ -146,7 +146,7 @@ bool settle_extra_streams(const mpeg_all_settings &job, extra_streams &streams, 
     return true;
 }
 
-extra_streams extra_streams_of(const program_stream::probe_result &file) {
+extra_streams extra_streams_of(const program_stream::probe_result &file, bool first_audio_in_record) {
     using program_stream::codec;
     extra_streams streams;
     streams.read_from_file = true;
@@ -155,7 +155,7 @@ extra_streams extra_streams_of(const program_stream::probe_result &file) {
         if (s.kind == codec::subpicture) ++streams.subpictures;
         const bool audio = s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm ||
                            s.kind == codec::dts;
-        if (!audio || &s == first) continue;
+        if (!audio || (&s == first && first_audio_in_record)) continue;
         extra_audio a;
         a.kind = s.kind == codec::ac3    ? audio_kind::ac3
                  : s.kind == codec::lpcm ? audio_kind::pcm
@@ -167,7 +167,12 @@ extra_streams extra_streams_of(const program_stream::probe_result &file) {
         if (!s.header_seen || a.bit_s <= 0)
             a.bit_s = s.rate_bit_s > 0 && s.rate_bit_s < 2147483648.0 ? static_cast<std::int64_t>(s.rate_bit_s + 0.5) : 0;
         a.name = std::string(program_stream::codec_name(s.kind, h.layer)) + ":" + std::to_string(a.bit_s / 1000);
-        streams.audio.push_back(a);
+        if (&s == first) {
+            streams.audio.insert(streams.audio.begin(), a);
+            streams.first_left_out = true;
+        } else {
+            streams.audio.push_back(a);
+        }
     }
     return streams;
 }

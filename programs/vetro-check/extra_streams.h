@@ -37,6 +37,9 @@ struct extra_streams {
     // it is, so its counts are no usage error (--as judges them: F020, F023,
     // F024).
     bool read_from_file = false;
+    // The first of `audio` is the file's first audio stream, which the
+    // record could not carry: an --audio takes its place.
+    bool first_left_out = false;
 };
 
 // The --extra-audio forms --audio does not have: lpcm:RATE:CHANNELS:BITS
@@ -53,7 +56,7 @@ bool parse_subpictures(const std::string &text, extra_streams &streams, std::str
 bool settle_extra_streams(const mpeg_all_settings &job, extra_streams &streams, std::string &error);
 
 // The streams of a probed file beyond its first audio stream.
-extra_streams extra_streams_of(const program_stream::probe_result &file);
+extra_streams extra_streams_of(const program_stream::probe_result &file, bool first_audio_in_record);
 
 // "the video and 2 audio streams, and 1 subpicture stream at 15565 bit/s".
 std::string streams_text(const mpeg_all_settings &job, const extra_streams &streams);

@@ -344,10 +344,11 @@ bool plots_named(const given_options &given, std::string &error) {
     return true;
 }
 
-// Applies one option with its value (empty for a flag); `as` is the
-// format a --probe's file is judged as.
-bool apply(const std::string &option, const std::string &value, request &req, const probe_pass &pass,
-           std::string &error, const std::optional<file_judge::disc> &as) {
+// Applies one option with its value (empty for a flag). `probe` is the
+// stream the --probe reads; while the command is only parsed (`probe` and
+// `reading` false) --probe and --record leave the job as it is.
+bool apply(const std::string &option, const std::string &value, request &req, const probe_report *probe,
+           bool reading, std::string &error) {
     mpeg_all_settings &r = req.record;
     // Parsed into locals: the record's fields are packed, so no reference
     // may bind to them.
@@ -368,28 +369,22 @@ bool apply(const std::string &option, const std::string &value, request &req, co
     else if (option == "--csv") req.csvs.push_back(value);
     else if (option == "--library") req.library = value;
     else if (option == "--record") {
-        req.audio_unresolved.clear();
         req.streams = {};
-        return read_record(value, r, error);
+        return !reading || read_record(value, r, error);
     } else if (option == "--as") {
         // Taken by its --probe: judged_as.
     } else if (option == "--probe") {
-        probe_report report;
-        probe_setup setup = pass.setup;
-        setup.as = as;
-        const bool read = probe_input(value, pass.unit, setup, r, report, req.units, error);
-        if (pass.units != nullptr) *pass.units = req.units;
-        if (!read) return false;
-        req.audio_unresolved = report.audio_unresolved;
-        req.streams = extra_streams_of(report.stream);
-        req.probe = std::move(report);
+        // Only the latest --probe is read: an earlier one's job is replaced.
+        if (probe == nullptr) return true;
+        r = probe->job;
+        req.streams = extra_streams_of(probe->stream, r.audio.audio_type != VETRO_AUDIO_NONE);
+        req.probe = *probe;
     }
     else if (option == "--preset") {
         const std::string word = lower(value);
         for (const preset &p : presets)
             if (word == p.name) {
                 apply_preset(p, r);
-                req.audio_unresolved.clear();
                 req.streams = {};
                 return true;
             }
@@ -461,7 +456,12 @@ bool apply(const std::string &option, const std::string &value, request &req, co
         if (option == "--pack-size") r.mux.pack_size = static_cast<std::uint32_t>(v);
         else r.mux.packets_per_pack = static_cast<std::uint32_t>(v);
     } else if (option == "--audio") {
-        req.audio_unresolved.clear();
+        // The job's own audio now: a file's stream the record could not
+        // carry is no longer counted beside it.
+        if (req.streams.first_left_out) {
+            req.streams.audio.erase(req.streams.audio.begin());
+            req.streams.first_left_out = false;
+        }
         return parse_audio(value, r.audio, error);
     } else if (option == "--extra-audio") {
         req.streams.read_from_file = false;
@@ -556,13 +556,13 @@ const char *usage_text() {
            "of them over several inputs and a disc's streams.\n";
 }
 
-std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error,
-                                       const probe_pass &pass) {
-    request req;
+std::optional<command> parse_command(const std::vector<std::string> &args, std::string &error) {
+    command cmd;
+    request &req = cmd.asked;
     std::memset(&req.record, 0, sizeof req.record);
     bool options_ended = false;
     // Read whole first: an --as after --probe says how to judge its file.
-    given_options given;
+    given_options &given = cmd.given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string option = args[i];
         if (options_ended) {
@@ -605,24 +605,20 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
     }
     if (!each_as_has_probe(given, error)) return std::nullopt;
     if (!plots_named(given, error)) return std::nullopt;
-    // A picture asked for anywhere is gathered during the probe's pass.
-    probe_pass probing = pass;
-    for (const auto &[option, value] : given) probing.setup.plot = probing.setup.plot || option == "--plot" || option == "--csv";
     for (std::size_t i = 0; i < given.size(); ++i) {
-        std::optional<file_judge::disc> as;
-        if (given[i].first == "--probe" && !judged_as(given, i, as, error)) return std::nullopt;
-        if (!apply(given[i].first, given[i].second, req, probing, error, as)) return std::nullopt;
+        if (given[i].first == "--probe") {
+            std::optional<file_judge::disc> as;
+            if (!judged_as(given, i, as, error)) return std::nullopt;
+            cmd.input = given[i].second;
+            cmd.as = as;
+        }
+        if (!apply(given[i].first, given[i].second, req, nullptr, false, error)) return std::nullopt;
     }
-    if (!req.audio_unresolved.empty()) {
-        error = "--probe '" + req.probe->path + "': " + req.audio_unresolved +
-                "; the job is not guessed: give --audio after --probe";
-        return std::nullopt;
-    }
-    if ((!req.plots.empty() || !req.csvs.empty()) && !req.probe) {
+    if ((!req.plots.empty() || !req.csvs.empty()) && !cmd.input) {
         error = std::string(req.plots.empty() ? "--csv" : "--plot") + " needs --probe";
         return std::nullopt;
     }
-    if (req.remedy_output && !req.probe) {
+    if (req.remedy_output && !cmd.input) {
         error = "--remedy-output needs --probe";
         return std::nullopt;
     }
@@ -630,14 +626,45 @@ std::optional<request> parse_arguments(const std::vector<std::string> &args, std
         error = "--remedy-output: an empty path";
         return std::nullopt;
     }
-    if (!settle_extra_streams(req.record, req.streams, error)) return std::nullopt;
     if (req.disc_reserve && !req.disc) {
         error = "--disc-reserve needs --disc";
         return std::nullopt;
     }
+    // The notes are said when the job is built.
+    req.notes.clear();
+    return cmd;
+}
+
+std::optional<request> build_request(const command &cmd, const probe_report *probe, std::string &error) {
+    request req;
+    std::memset(&req.record, 0, sizeof req.record);
+    const std::size_t latest = [&cmd] {
+        std::size_t at = cmd.given.size();
+        for (std::size_t i = 0; i < cmd.given.size(); ++i)
+            if (cmd.given[i].first == "--probe") at = i;
+        return at;
+    }();
+    for (std::size_t i = 0; i < cmd.given.size(); ++i)
+        if (!apply(cmd.given[i].first, cmd.given[i].second, req, i == latest ? probe : nullptr, true, error))
+            return std::nullopt;
+    if (!settle_extra_streams(req.record, req.streams, error)) return std::nullopt;
     // Each asks a question of --fit.
     req.fit = req.fit || req.duration_us || req.disc;
     return req;
+}
+
+std::optional<request> read_request(const std::vector<std::string> &args, std::string &error) {
+    const auto cmd = parse_command(args, error);
+    if (!cmd) return std::nullopt;
+    if (!cmd->input) return build_request(*cmd, nullptr, error);
+    probe_setup setup;
+    setup.as = cmd->as;
+    setup.plot = !cmd->asked.plots.empty() || !cmd->asked.csvs.empty();
+    opened_input input;
+    probe_report report;
+    if (!open_input(*cmd->input, setup, input, error) || !probe_opened(input, 0, setup, report, error))
+        return std::nullopt;
+    return build_request(*cmd, &report, error);
 }
 
 bool split_inputs(const std::vector<std::string> &args, std::vector<std::vector<std::string>> &checks,

@@ -32,26 +32,34 @@ struct request {
     std::optional<disc_spec> disc;              // --disc, for --fit
     std::optional<std::int64_t> disc_reserve;   // --disc-reserve, bytes
     std::vector<std::string> notes;  // said on stderr: what an option rounded
-    std::optional<probe_report> probe;  // the latest --probe
-    std::size_t units = 1;           // the streams of its input: a disc's titles, tracks and menus
+    std::optional<probe_report> probe;  // the latest --probe's stream
     extra_streams streams;           // beyond the record's: --extra-audio, --subpictures, a probed file's
-    std::string audio_unresolved;    // a probed audio stream no later option has replaced
 };
 
-// Parses the arguments (argv[1..]) strictly in order: --record and --preset
-// replace the whole job where they stand, every other option changes its
-// field. On a usage error returns nullopt and sets `error` to a message
-// naming what is wrong.
-// For a disc, `unit` says which of its streams --probe reads.
-// `units`, when given, learns the input's count of streams even when
-// reading the stream fails.
-struct probe_pass {
-    std::size_t unit = 0;
-    probe_setup setup;
-    std::size_t *units = nullptr;
+// A command line, parsed: what it asks and the options that make the job,
+// in their order, not yet applied. Parsing reads no file.
+struct command {
+    request asked;  // the flags and the questions; its job is built by build_request
+    std::vector<std::pair<std::string, std::string>> given;  // every option with its value, in order
+    std::optional<std::string> input;  // the latest --probe's path
+    std::optional<file_judge::disc> as;  // its --as
 };
-std::optional<request> parse_arguments(const std::vector<std::string> &args, std::string &error,
-                                       const probe_pass &pass = {});
+
+// Parses the arguments (argv[1..]): every option and its value is checked
+// here, so a usage error is said before any file is read. On a usage
+// error returns nullopt and sets `error` to a message naming what is wrong.
+std::optional<command> parse_command(const std::vector<std::string> &args, std::string &error);
+
+// The job `cmd` gives, its options applied strictly in order: --record and
+// --preset replace the whole job where they stand, --probe replaces it with
+// `probe`'s (the stream of cmd.input read, null when there is none), every
+// other option changes its field. --record reads its file here. False
+// (nullopt), with `error`, for what only the job shows.
+std::optional<request> build_request(const command &cmd, const probe_report *probe, std::string &error);
+
+// The whole way for a command line of one plain input or none, its file
+// read with the system's file functions: what tests and one-shot callers use.
+std::optional<request> read_request(const std::vector<std::string> &args, std::string &error);
 
 // The inputs given as operands (PATH arguments that are no option's value,
 // and all after --), each as the arguments of its own check: the options,

@@ -215,6 +215,12 @@ std::string job_json(const mpeg_all_settings &record) {
            std::to_string(f.packets_per_pack) + ", \"align_sequence_headers\": " + std::to_string(f.align) + "}";
 }
 
+std::string fixed_text(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, std::isfinite(value) ? value : 0.0);
+    return text;
+}
+
 std::string json_string(const std::string &text) {
     std::string out = "\"";
     for (std::size_t at = 0; at < text.size();) {

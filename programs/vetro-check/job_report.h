@@ -32,6 +32,9 @@ std::string job_json(const mpeg_all_settings &record);
 // A JSON string literal.
 std::string json_string(const std::string &text);
 
+// `value` with `digits` after the point; 0 for what is not finite.
+std::string fixed_text(double value, int digits);
+
 }  // namespace vetro_check
 
 #endif

@@ -17,6 +17,7 @@
 #include "host_library.h"
 #include "job_options.h"
 #include "job_report.h"
+#include "json_writer.h"
 #include "library_entries.h"
 #include "module_files.h"
 #include "plot_files.h"
@@ -35,17 +36,18 @@ using vetro_check::max_failures;
 
 constexpr int exit_accepted = 0, exit_refused = 1, exit_error = 2;
 
-struct failure {
-    std::int32_t code;
-    std::string message;
-    bool from_file = false;  // the file's own delivery (D001) or layout (F0xx), no library code
-};
-
 struct outcome {
     std::int32_t result = 0;
-    std::vector<failure> failures;
+    std::vector<findings::finding> failures;  // the library's and its modules', then the file's and the disc's
     std::string error;  // the library misbehaved
 };
+
+// A failure the library reports, with its result code.
+findings::finding refusal(std::int32_t code, const std::string &message) {
+    findings::finding f = findings::from_message(message, findings::severity::failure);
+    f.result = code;
+    return f;
+}
 
 // Filled by the printer the library is handed; the code follows from the
 // call that made it print.
@@ -68,9 +70,9 @@ err_printer resolve(const char *name) { return std::strcmp(name, "err_printf") =
 // (code and text). It also starts the sequence the walk goes on with, as
 // the validation did. A module's refusal differs from that answer, whatever
 // its text looks like.
-bool cross_check_refused(const library_entries &lib, const mpeg_all_settings *record, const failure &refusal) {
+bool cross_check_refused(const library_entries &lib, const mpeg_all_settings *record, const findings::finding &refused) {
     const std::int32_t result = lib.all_cross_check(record);
-    return result == refusal.code && refusal.message == lib.last_err();
+    return result == refused.result && refused.text == lib.last_err();
 }
 
 // Next until it answers 0, into `out`; at most four failures in all.
@@ -83,7 +85,7 @@ void walk_on(const library_entries &lib, const mpeg_all_settings *record, bool h
             out.error = vetro_check::too_many_failures;
             return;
         }
-        out.failures.push_back({r, host_printer ? (printed.empty() ? std::string() : printed.back()) : lib.last_err()});
+        out.failures.push_back(refusal(r, host_printer ? (printed.empty() ? std::string() : printed.back()) : lib.last_err()));
     }
 }
 
@@ -93,12 +95,12 @@ outcome run(const vetro_check::request &req, const library_entries &lib) {
     switch (req.mode) {
         case check_mode::first:
             out.result = lib.all_cross_check(record);
-            if (out.result != 0) out.failures.push_back({out.result, lib.last_err()});
+            if (out.result != 0) out.failures.push_back(refusal(out.result, lib.last_err()));
             return out;
         case check_mode::full:
             out.result = lib.settings(&record->video, &record->audio, &record->mux, record->sample_rate);
             if (out.result == 0) return out;
-            out.failures.push_back({out.result, lib.last_err()});
+            out.failures.push_back(refusal(out.result, lib.last_err()));
             // A module's refusal ends the check; after a cross-check failure
             // the walk goes on through the message buffer.
             if (cross_check_refused(lib, record, out.failures.back())) walk_on(lib, record, false, out);
@@ -107,7 +109,7 @@ outcome run(const vetro_check::request &req, const library_entries &lib) {
             printed.clear();
             out.result = lib.first(resolve, record);
             if (out.result != 0) {
-                out.failures.push_back({out.result, printed.empty() ? std::string() : printed.back()});
+                out.failures.push_back(refusal(out.result, printed.empty() ? std::string() : printed.back()));
                 walk_on(lib, record, true, out);
             }
             return out;
@@ -175,40 +177,81 @@ bool library_path(const vetro_check::request &req, fs::path &path, std::string &
 
 bool accepted(const outcome &o) { return o.result == 0 && o.failures.empty(); }
 
+// The version of the JSON answer: 2 moved the file's findings out of
+// "probe" into one "findings" list, and a disc's structure into its first
+// stream's answer.
+constexpr int json_schema = 2;
+
+// What the answer says beside the verdict.
+struct answer_parts {
+    const std::vector<std::string> &warnings;
+    const std::vector<findings::finding> &found;  // every finding, once
+    const vetro_check::fit_answer *fit;
+    const std::optional<vetro_check::remedy_report> &remedy;
+};
+
+void finding_json(vetro_check::json_writer &j, const findings::finding &f) {
+    j.open_object().key("tag");
+    if (const std::string tag = f.tag_text(); tag.empty()) j.null();
+    else j.string(tag);
+    static constexpr const char *families[] = {"library", "module", "file", "delivery", "disc", "note"};
+    j.key("family").string(families[static_cast<int>(f.kind())]);
+    j.key("severity").string(findings::severity_name(f.level));
+    j.key("message").string(f.text);
+    j.key("count").number(f.count).key("offset").number_or_null(f.offset).key("time_s");
+    if (f.time_s < 0) j.null();
+    else j.raw(vetro_check::fixed_text(f.time_s, 6));
+    j.key("stream_id").number_or_null(f.stream_id).key("substream").number_or_null(f.substream);
+    j.key("found").string(f.found).key("limit").string(f.limit).key("result");
+    if (f.result) j.number(*f.result);
+    else j.null();
+    j.close_object();
+}
+
 // The report as one text, so that it is written, and checked, at once.
-std::string report_text(const vetro_check::request &req, const outcome &o, const std::vector<std::string> &warnings,
-                        const vetro_check::fit_answer *fit, const std::optional<vetro_check::remedy_report> &remedy) {
+std::string report_text(const vetro_check::request &req, const outcome &o, const answer_parts &parts) {
     std::string text;
+    const vetro_check::probe_report *probe = req.probe ? &*req.probe : nullptr;
+    const disc_input::disc *disc = probe != nullptr ? probe->disc.get() : nullptr;
     if (req.json) {
-        text = std::string("{\"accepted\": ") + (accepted(o) ? "true" : "false") +
-               ", \"result\": " + std::to_string(o.result) + ", \"failures\": [";
-        for (std::size_t i = 0; i < o.failures.size(); ++i)
-            text += std::string(i ? ", " : "") + "{\"code\": " +
-                    (o.failures[i].from_file ? std::string("null") : std::to_string(o.failures[i].code)) +
-                    ", \"message\": " + vetro_check::json_string(o.failures[i].message) + "}";
-        text += "], \"job\": " + vetro_check::job_json(req.record) + ", \"warnings\": [";
-        for (std::size_t i = 0; i < warnings.size(); ++i)
-            text += (i ? ", " : "") + vetro_check::json_string(warnings[i]);
-        text += "]";
-        if (req.probe) text += ", \"probe\": " + vetro_check::probe_json(*req.probe);
-        if (fit) text += ", \"fit\": " + vetro_check::fit_json(*fit);
-        if (remedy) text += ", \"remedy\": " + vetro_check::remedy_json(*remedy);
-        return text + "}\n";
+        vetro_check::json_writer j;
+        j.open_object().key("accepted").boolean(accepted(o)).key("result").number(o.result);
+        j.key("failures").open_array();
+        for (const findings::finding &f : o.failures) {
+            j.open_object().key("code");
+            if (f.result) j.number(*f.result);
+            else j.null();
+            j.key("message").string(f.text).close_object();
+        }
+        j.close_array().key("job").raw(vetro_check::job_json(req.record)).key("warnings").open_array();
+        for (const std::string &warning : parts.warnings) j.string(warning);
+        j.close_array();
+        if (probe != nullptr) j.key("probe").raw(vetro_check::probe_json(*probe));
+        if (parts.fit) j.key("fit").raw(vetro_check::fit_json(*parts.fit));
+        if (parts.remedy) j.key("remedy").raw(vetro_check::remedy_json(*parts.remedy));
+        if (disc != nullptr) {
+            j.key("stream").string(disc->units[probe->unit].name);
+            if (probe->unit == 0) j.key("disc").raw(vetro_check::disc_streams_json(*disc));
+        }
+        j.key("findings").open_array();
+        for (const findings::finding &f : parts.found) finding_json(j, f);
+        j.close_array().key("schema").number(json_schema).close_object();
+        return j.text() + "\n";
     }
-    if (req.show && req.probe) text += vetro_check::probe_text(*req.probe);
+    if (req.show && probe != nullptr) text += vetro_check::probe_text(*probe);
     if (req.show) text += vetro_check::job_text(req.record);
-    for (const failure &f : o.failures) {
+    for (const findings::finding &f : o.failures) {
         char code[16];
-        std::snprintf(code, sizeof code, " [0x%X]\n", static_cast<unsigned>(f.code));
-        text += (f.message.empty() ? "(no message)" : f.message) + (f.from_file ? "\n" : code);
+        std::snprintf(code, sizeof code, " [0x%X]\n", static_cast<unsigned>(f.result.value_or(0)));
+        text += (f.text.empty() ? "(no message)" : f.text) + (f.result ? code : "\n");
     }
     if (accepted(o))
         text += "accepted\n";
     else
         text += "refused: " + std::to_string(o.failures.size()) + " failure" + (o.failures.size() == 1 ? "" : "s") + "\n";
-    if (fit)
-        for (const std::string &line : fit->advice) text += "fit: " + line + "\n";
-    if (remedy) text += vetro_check::remedy_text(*remedy);
+    if (parts.fit)
+        for (const std::string &line : parts.fit->advice) text += "fit: " + line + "\n";
+    if (parts.remedy) text += vetro_check::remedy_text(*parts.remedy);
     return text;
 }
 
@@ -229,28 +272,17 @@ int say(std::FILE *stream, const std::string &text, int status) {
     return write_out(stream, text, error) ? status : fail(error);
 }
 
-// What one check prints and answers: the job its arguments give, and for
-// a disc stream `unit` of the input.
+// What one check prints and answers: the job its command gives, and for
+// an input its stream `probe`.
 struct check_context {
-    vetro_check::progress_line *progress = nullptr;
-    bool done = false;  // --help or --version answered: no further checks
     bool several = false;  // several inputs: each plain file's answer is headed by its path
     std::set<std::string> plots_written;  // --plot and --csv files of the run, each name once
 };
 
-int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_t &units, check_context &context) {
+int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *read, check_context &context) {
     std::string error;
-    vetro_check::probe_pass pass;
-    pass.unit = unit;
-    pass.units = &units;
-    pass.setup.progress = [&context](std::uint64_t done, std::uint64_t total) { context.progress->show(done, total); };
-    const auto req = vetro_check::parse_arguments(args, error, pass);
-    context.progress->finish();
+    const auto req = vetro_check::build_request(cmd, read, error);
     if (!req) return fail(error);
-    if (req->help) {
-        context.done = true;
-        return say(stdout, vetro_check::usage_text(), exit_accepted);
-    }
     const vetro_check::probe_report *probe = req->probe ? &*req->probe : nullptr;
     const disc_input::disc *disc = probe != nullptr ? probe->disc.get() : nullptr;
     // A disc's findings name the stream they belong to.
@@ -266,23 +298,16 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
 
     fs::path path;
     if (!library_path(*req, path, error)) return fail(error);
-    if (req->version) {
-        context.done = true;
-        const std::string version = vetro_host::library_version(path);
-        return say(stdout,
-                   "vetro-check " VETRO_VERSION_STRING "\nlibrary: " + path.string() + "\nlibrary version: " +
-                       (version.empty() ? "unknown (no such file, or it names none)" : version) + "\n",
-                   exit_accepted);
-    }
-
     vetro_host::host_library library(path);
     const std::string library_name = vetro_check::quoted(path.string());
     if (!library.loaded()) return fail("cannot load the library " + library_name + ": " + library.error());
     library_entries lib{};
     if (!bind_entries(library, lib, error)) return fail("the library " + library_name + " " + error);
 
-    std::vector<std::string> found = probe != nullptr ? probe->warnings : std::vector<std::string>{};
-    for (std::string &warning : vetro_check::job_warnings(req->record)) found.push_back(std::move(warning));
+    using findings::severity;
+    std::vector<std::string> found = probe != nullptr ? lines_of(*probe, severity::warning) : std::vector<std::string>{};
+    const std::vector<std::string> job_warnings = vetro_check::job_warnings(req->record);
+    found.insert(found.end(), job_warnings.begin(), job_warnings.end());
     // The disc's own warnings, said once, with its first stream.
     if (disc != nullptr && probe->unit == 0 && !req->json)
         for (const std::string &warning : disc->warnings)
@@ -291,17 +316,27 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
         if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s%s\n", of.c_str(), warning.c_str());
         warnings.push_back(warning);
     }
+    // What is worth knowing of a sound file is said, but is no warning.
+    if (probe != nullptr && !req->json)
+        for (const std::string &note : lines_of(*probe, severity::information))
+            std::fprintf(stderr, "vetro-check: note: %s%s\n", of.c_str(), note.c_str());
     outcome o = run(*req, lib);
     if (!o.error.empty()) return fail(o.error);
     // A probed file's delivery, and its judging as a disc, are part of its
     // verdict; so is what the disc does not allow in the files the stream
     // comes from.
+    std::vector<findings::finding> every = o.failures;
     if (probe != nullptr) {
-        for (const std::string &message : probe->delivery_failures) o.failures.push_back({0, message, true});
-        for (const std::string &message : vetro_check::file_failures(*probe)) o.failures.push_back({0, message, true});
+        for (const findings::finding &f : probe->found)
+            if (f.failure()) o.failures.push_back(f);
+        every.insert(every.end(), probe->found.begin(), probe->found.end());
     }
     if (disc != nullptr)
-        for (const std::string &message : disc->units[probe->unit].failures) o.failures.push_back({0, message, true});
+        for (const findings::finding &f : disc->units[probe->unit].failures) {
+            o.failures.push_back(f);
+            every.push_back(f);
+        }
+    for (const std::string &warning : job_warnings) every.push_back(findings::from_warning(warning));
     // A module that is missing or broken empties the library's module
     // table: every full validation then answers 2, which is no verdict.
     if (req->mode == check_mode::full && o.result == VETRO_RESULT_INVALID) {
@@ -320,10 +355,7 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
     if (!vetro_check::write_plots(*req, remedy ? &*remedy : nullptr, context.several, context.plots_written, error))
         return fail(error);
 
-    std::string text = report_text(*req, o, warnings, req->fit ? &fit : nullptr, remedy);
-    if (disc != nullptr && req->json)
-        text.insert(text.size() - 2, ", \"stream\": " + vetro_check::json_string(disc->units[probe->unit].name) +
-                                         ", \"disc\": " + vetro_check::disc_streams_json(*disc));
+    std::string text = report_text(*req, o, {warnings, every, req->fit ? &fit : nullptr, remedy});
     if (disc != nullptr && !req->json)
         text = (probe->unit == 0 ? vetro_check::disc_streams_text(*disc) : std::string()) +
                of.substr(0, of.size() - 1) + "\n" + text;
@@ -333,19 +365,21 @@ int run_check(const std::vector<std::string> &args, std::size_t unit, std::size_
     return say(req->dump && *req->dump == "-" ? stderr : stdout, text, accepted(o) ? exit_accepted : exit_refused);
 }
 
-// What a check reads, for the progress line: the path of its latest
-// --probe.
-std::string input_name(const std::vector<std::string> &check) {
-    std::string name = "the input";
-    for (std::size_t i = 0; i < check.size(); ++i) {
-        if (check[i] == "--probe" && i + 1 < check.size()) name = check[i + 1];
-        if (check[i].rfind("--probe=", 0) == 0) name = check[i].substr(8);
-    }
-    return name;
+// The version, beside the library it would load.
+int say_version(const vetro_check::command &cmd) {
+    fs::path path;
+    std::string error;
+    if (!library_path(cmd.asked, path, error)) return fail(error);
+    const std::string version = vetro_host::library_version(path);
+    return say(stdout,
+               "vetro-check " VETRO_VERSION_STRING "\nlibrary: " + path.string() + "\nlibrary version: " +
+                   (version.empty() ? "unknown (no such file, or it names none)" : version) + "\n",
+               exit_accepted);
 }
 
 // Each input, and each stream of a disc, is a check of its own; the exit
-// status is the worst of them.
+// status is the worst of them. A disc is opened once, then each of its
+// streams is read and checked in turn.
 int run_main(const std::vector<std::string> &args) {
     std::vector<std::vector<std::string>> checks;
     std::string error;
@@ -353,17 +387,42 @@ int run_main(const std::vector<std::string> &args) {
     bool quiet = false;
     for (const std::string &a : args) quiet = quiet || a == "--quiet" || a == "--json";
     vetro_check::progress_line progress(stderr, !quiet && vetro_check::is_terminal(stderr));
-    check_context context{&progress, false, checks.size() > 1, {}};
+    check_context context{checks.size() > 1, {}};
     int worst = exit_accepted;
     for (const std::vector<std::string> &check : checks) {
-        std::size_t units = 1;
-        for (std::size_t unit = 0; unit < units && !context.done; ++unit) {
-            progress.start(input_name(check) + (units > 1 ? ", stream " + std::to_string(unit + 1) + " of " +
-                                                                std::to_string(units)
-                                                          : std::string()));
-            worst = std::max(worst, run_check(check, unit, units, context));
+        const auto cmd = vetro_check::parse_command(check, error);
+        if (!cmd) {
+            worst = std::max(worst, fail(error));
+            continue;
         }
-        if (context.done) break;
+        if (cmd->asked.help) return std::max(worst, say(stdout, vetro_check::usage_text(), exit_accepted));
+        if (cmd->asked.version) return std::max(worst, say_version(*cmd));
+        if (!cmd->input) {
+            worst = std::max(worst, run_check(*cmd, nullptr, context));
+            continue;
+        }
+        vetro_check::probe_setup setup;
+        setup.as = cmd->as;
+        setup.plot = !cmd->asked.plots.empty() || !cmd->asked.csvs.empty();
+        setup.progress = [&progress](std::uint64_t done, std::uint64_t total) { progress.show(done, total); };
+        vetro_check::opened_input input;
+        progress.start(*cmd->input);
+        const bool opened = vetro_check::open_input(*cmd->input, setup, input, error);
+        progress.finish();
+        if (!opened) {
+            worst = std::max(worst, fail(error));
+            continue;
+        }
+        const std::size_t streams = input.streams();
+        for (std::size_t i = 0; i < streams; ++i) {
+            progress.start(*cmd->input + (streams > 1 ? ", stream " + std::to_string(i + 1) + " of " +
+                                                          std::to_string(streams)
+                                                    : std::string()));
+            vetro_check::probe_report report;
+            const bool read = vetro_check::probe_opened(input, i, setup, report, error);
+            progress.finish();
+            worst = std::max(worst, read ? run_check(*cmd, &report, context) : fail(error));
+        }
     }
     return worst;
 }

@@ -65,19 +65,16 @@ plot::document plot_of(const probe_report &report, const remedy_report *remedy) 
     plot::document d = report.plot ? *report.plot : plot::document{};
     d.title = report.path;
     d.limit = limits_of(report.format);
-    for (const file_judge::finding &f : report.findings) {
-        plot::mark m{f.tag, f.failure, f.time_s, f.count, f.text, remedy_of(remedy, f.tag), {}};
-        // Where each occurrence is known, it is drawn.
-        if (f.tag == "F018") m.per_second = d.vbv_underflows;
-        d.marks.push_back(std::move(m));
-    }
-    std::size_t told = 0;
-    for (std::size_t i = 0; i < report.delivery.size(); ++i) {
-        const program_stream::stream_delivery &s = report.delivery[i];
-        if (!s.judged || s.late_after_startup == 0 || told >= report.delivery_failures.size()) continue;
-        plot::mark m{"D001", true, s.first_late_after_startup_seconds, s.late_after_startup,
-                     report.delivery_failures[told++], remedy_of(remedy, "D001"), {}};
-        if (i < d.streams.size()) m.per_second = d.streams[i].late;
+    const auto &streams = report.stream.streams;
+    for (const findings::finding &f : report.found) {
+        if (f.code == findings::tag::note || f.level == findings::severity::information) continue;
+        plot::mark m{f.tag_text(), f.failure(), f.time_s, f.count, f.text, remedy_of(remedy, f.tag_text()), {}};
+        // Where each occurrence is known, it is drawn: the video buffer's
+        // underflows, a stream's late units.
+        if (f.code == findings::tag::F018) m.per_second = d.vbv_underflows;
+        for (std::size_t i = 0; f.code == findings::tag::D001 && i < streams.size() && i < d.streams.size(); ++i)
+            if (streams[i].id == f.stream_id && (f.substream < 0 || streams[i].substream == f.substream))
+                m.per_second = d.streams[i].late;
         d.marks.push_back(std::move(m));
     }
     return d;

@@ -26,14 +26,26 @@ std::string hex(unsigned value) {
     return text;
 }
 
-std::string fixed(double value, int digits) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, std::isfinite(value) ? value : 0.0);
-    return text;
-}
+std::string fixed(double value, int digits) { return fixed_text(value, digits); }
 
 std::string stream_name(const stream_info &s) {
     return s.id == 0xBD ? hex(s.id) + "/" + hex(s.substream) : hex(s.id);
+}
+
+// What the input (and a disc's stream) could not give, and why: every
+// reading error says it in this one form.
+std::string input_error(const std::string &path, const std::string &stream, const std::string &reason) {
+    return "--probe '" + path + "'" + (stream.empty() ? "" : " " + stream) + ": " + reason;
+}
+
+// A warning the probe words itself, in the order it is found.
+void warn(probe_report &report, const std::string &text) { report.found.push_back(findings::from_warning(text)); }
+
+// What is so of a sound file and worth knowing: no fault.
+void inform(probe_report &report, const std::string &text) {
+    findings::finding f = findings::from_warning(text);
+    f.level = findings::severity::information;
+    report.found.push_back(std::move(f));
 }
 
 bool is_video(const stream_info &s) { return s.kind == codec::mpeg1_video || s.kind == codec::mpeg2_video; }
@@ -64,31 +76,35 @@ std::int32_t format_of(const probe_result &r, const stream_info *video) {
 void set_video(const stream_info *video, mpeg_all_settings &record, probe_report &report) {
     record.video.rate_mode = VETRO_RATE_MODE_BIT_RATE;
     if (video == nullptr) {
-        report.warnings.push_back("no video stream: the job has a video rate of 0");
+        warn(report, "no video stream: the job has a video rate of 0");
         return;
     }
     if (!video->header_seen) {
-        report.warnings.push_back("video stream " + stream_name(*video) +
+        warn(report, "video stream " + stream_name(*video) +
                                   " has no sequence header: the job has a video rate of 0");
         return;
     }
     if (video->video.bit_rate_variable) {
         record.video.bit_rate = std::floor(video->rate_bit_s + 0.5);
-        report.warnings.push_back("the sequence header marks the video rate as variable: the job takes the measured "
+        warn(report, "the sequence header marks the video rate as variable: the job takes the measured "
                                   "average, " + fixed(video->rate_bit_s, 0) + " bit/s");
     } else {
         record.video.bit_rate = static_cast<double>(video->video.bit_rate_units * VETRO_MUX_RATE_UNIT_BITS);
     }
 }
 
+// The record's audio from the file's first audio stream. One the record
+// cannot carry (no frame header read, LPCM of neither 16 nor 32 bits a
+// sample period) is left out of it and said: the file is judged whole, the
+// cross-check without that stream, --fit and the disc answers with it.
 void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report &report) {
-    if (audio == nullptr) {
-        record.audio.audio_type = VETRO_AUDIO_NONE;
-        return;
-    }
+    record.audio.audio_type = VETRO_AUDIO_NONE;
+    if (audio == nullptr) return;
     const program_stream::audio_header &a = audio->audio;
+    const std::string left_out = ": the job leaves it out, so the cross-check's rates (C001) do not count it; "
+                                 "--fit and the disc answers do; give --audio after --probe to ask about it";
     if (!audio->header_seen) {
-        report.audio_unresolved = "audio stream " + stream_name(*audio) + " has no frame header to read";
+        warn(report, "audio stream " + stream_name(*audio) + " has no frame header to read" + left_out);
         return;
     }
     record.sample_rate = a.sample_rate;
@@ -97,7 +113,7 @@ void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report
             record.audio.audio_type = a.layer;
             record.audio.bitrate_index = a.bitrate_index;
             if (a.lsf)
-                report.warnings.push_back("audio stream " + stream_name(*audio) +
+                warn(report, "audio stream " + stream_name(*audio) +
                                           " is MPEG-2 audio at a half sample rate: its bitrate_index is of a table "
                                           "the cross-check does not count by");
             break;
@@ -108,10 +124,10 @@ void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report
         default: {
             const int period = a.bits_per_sample * a.channels;
             if (period != 16 && period != 32) {
-                report.audio_unresolved = "LPCM of " + std::to_string(a.channels) + " channels of " +
-                                          std::to_string(a.bits_per_sample) + " bits (" + std::to_string(period) +
-                                          " bits per sample period) in stream " + stream_name(*audio) +
-                                          ": the record holds 16 or 32 bits per sample period only";
+                warn(report, "audio stream " + stream_name(*audio) + " is LPCM of " + std::to_string(a.channels) +
+                                 " channels of " + std::to_string(a.bits_per_sample) + " bits (" +
+                                 std::to_string(period) + " bits per sample period), which the record cannot carry "
+                                 "(16 or 32 bits per sample period only)" + left_out);
                 return;
             }
             record.audio.audio_type = VETRO_AUDIO_PCM;
@@ -124,12 +140,14 @@ void set_audio(const stream_info *audio, mpeg_all_settings &record, probe_report
 // named, DTS (which it cannot carry at all) with its codec and rate.
 void add_audio_oddities(const probe_result &r, probe_report &report) {
     const stream_info *first = r.first_audio();
-    const std::string taken = first == nullptr ? std::string("the job has no audio")
-                                               : "the job takes " + stream_name(*first) + " (" + codec_of(*first) + ")";
+    const bool carried = report.job.audio.audio_type != VETRO_AUDIO_NONE;
+    const std::string taken = first == nullptr || !carried
+                                  ? std::string("the job has no audio")
+                                  : "the job takes " + stream_name(*first) + " (" + codec_of(*first) + ")";
     for (const stream_info &s : r.streams) {
         if (!is_audio(s) || &s == first) continue;
         if (s.kind == codec::dts)
-            report.warnings.push_back(
+            inform(report,
                 "audio stream " + stream_name(s) + " is DTS" +
                 (s.header_seen ? " (" + std::to_string(s.audio.bit_rate / 1000) + " kbit/s, " +
                                      std::to_string(s.audio.sample_rate) + " Hz, " + std::to_string(s.audio.channels) +
@@ -138,14 +156,14 @@ void add_audio_oddities(const probe_result &r, probe_report &report) {
                 ", which the record cannot carry: " + taken + "; --fit and the disc answers count " +
                 stream_name(s) + " too");
         else
-            report.warnings.push_back("a second audio stream, " + stream_name(s) +
-                                      ", which the cross-check cannot count: it judges the first, " +
-                                      stream_name(*first) + ", alone; --fit and the disc answers count " +
-                                      stream_name(s) + " too");
+            inform(report, "a second audio stream, " + stream_name(s) + ", which the cross-check cannot count: " +
+                             (carried ? "it judges the first, " + stream_name(*first) + ", alone"
+                                      : "it counts no audio, not even the first, " + stream_name(*first)) +
+                             "; --fit and the disc answers count " + stream_name(s) + " too");
     }
     for (const stream_info &s : r.streams)
         if (s.kind == codec::lpcm && s.pointers_off_grid > 0)
-            report.warnings.push_back(
+            warn(report,
                 "stream " + stream_name(s) + ": " + std::to_string(s.pointers_off_grid) + " of " +
                 std::to_string(s.pointers_off_grid + s.pointers_on_grid) +
                 " LPCM packets with a PTS point to no unit of 1/600 s (first_access_unit_pointer, a multiplexer's "
@@ -180,16 +198,16 @@ std::string parts_text(const probe_result &r, std::size_t listed) {
 void add_stream_oddities(const probe_result &r, probe_report &report, bool parts_named) {
     add_audio_oddities(r, report);
     if (r.part_count > 1 && !parts_named)
-        report.warnings.push_back("the file joins " + std::to_string(r.part_count) +
+        warn(report, "the file joins " + std::to_string(r.part_count) +
                                   " parts on clocks of their own, each replayed afresh: " + parts_text(r, 3) + "; " +
                                   fixed(r.duration_seconds(), 3) + " s in all");
     int videos = 0;
     for (const stream_info &s : r.streams) videos += is_video(s) ? 1 : 0;
-    if (videos > 1) report.warnings.push_back("more than one video stream: the job takes the first");
+    if (videos > 1) warn(report, "more than one video stream: the job takes the first");
     if (r.zero_sectors > 0)
-        report.warnings.push_back(std::to_string(r.zero_sectors) + " all-zero sectors of 2324 bytes between packs, skipped");
+        warn(report, std::to_string(r.zero_sectors) + " all-zero sectors of 2324 bytes between packs, skipped");
     if (r.pack_size_varies)
-        report.warnings.push_back("the pack size varies from " + std::to_string(r.min_pack_size) + " to " +
+        warn(report, "the pack size varies from " + std::to_string(r.min_pack_size) + " to " +
                                   std::to_string(r.max_pack_size) + " bytes: the job takes the most common, " +
                                   std::to_string(r.pack_size));
 }
@@ -197,13 +215,13 @@ void add_stream_oddities(const probe_result &r, probe_report &report, bool parts
 // Audio the record does not carry is not in the cross-check's sum of
 // rates: where only with it the declared rates exceed the mux rate, say so.
 void add_uncounted_rate(const probe_result &r, const mpeg_all_settings &record, probe_report &report) {
-    const stream_info *first = r.first_audio();
+    const stream_info *first = record.audio.audio_type != VETRO_AUDIO_NONE ? r.first_audio() : nullptr;
     long long counted = static_cast<long long>(record.video.bit_rate), uncounted = 0;
     for (const stream_info &s : r.streams)
         if (is_audio(s) && s.header_seen) (&s == first ? counted : uncounted) += s.audio.bit_rate;
     const long long mux = r.first_mux_rate * 400;
     if (uncounted > 0 && counted <= mux && counted + uncounted > mux)
-        report.warnings.push_back("with the audio the record does not carry (" + std::to_string(uncounted) +
+        warn(report, "with the audio the record does not carry (" + std::to_string(uncounted) +
                                   " bit/s), the declared rates (" + std::to_string(counted + uncounted) +
                                   " bit/s) exceed the mux rate (" + std::to_string(mux) + " bit/s)");
 }
@@ -235,18 +253,18 @@ void bound_streams(std::int32_t format, probe_report &report,
         const long long bound = format_bound(format, r.streams[i]);
         const std::string name = "stream " + stream_name(r.streams[i]) + " (" + codec_of(r.streams[i]) + ")";
         if (bound == 0) {
-            report.warnings.push_back(name + " declares no buffer bound (no system header or P-STD field names "
+            warn(report, name + " declares no buffer bound (no system header or P-STD field names "
                                       "one): its overflows are not judged");
             continue;
         }
         for (program_stream::delivery_replay *replay : replays) replay->judge_unbounded(i, bound);
-        report.warnings.push_back(name + " declares no buffer bound (no system header or P-STD field names one): "
+        warn(report, name + " declares no buffer bound (no system header or P-STD field names one): "
                                   "judged against the " + format_name(format) + "'s own, " + std::to_string(bound) +
                                   " bytes");
     }
     for (std::size_t i = 0; i < first.size() && i < r.streams.size(); ++i)
         if (first[i].judged && first[i].buffer_bound > 0 && !first[i].unbounded_judged)
-            report.warnings.push_back("stream " + stream_name(r.streams[i]) + ": only the first " +
+            warn(report, "stream " + stream_name(r.streams[i]) + ": only the first " +
                                       std::to_string(program_stream::delivery_replay::max_unbounded_packets) +
                                       " packets before its buffer bound was known are judged against it");
 }
@@ -322,25 +340,34 @@ void judge_delivery(probe_report &report) {
     for (std::size_t i = 0; i < r.streams.size(); ++i)
         if ((is_video(r.streams[i]) || is_audio(r.streams[i])) && r.streams[i].units > 0 &&
             (i >= report.delivery.size() || report.delivery[i].units == 0))
-            report.warnings.push_back("stream " + stream_name(r.streams[i]) + " (" + codec_of(r.streams[i]) +
+            warn(report, "stream " + stream_name(r.streams[i]) + " (" + codec_of(r.streams[i]) +
                                       ") has no time stamp to time its units by: its delivery is not judged");
     for (std::size_t i = 0; i < report.delivery.size() && i < r.streams.size(); ++i) {
         const stream_delivery &d = report.delivery[i];
         const std::string name = "stream " + stream_name(r.streams[i]) + " (" +
                                  program_stream::codec_name(r.streams[i].kind, r.streams[i].audio.layer) + ")";
         if (!d.judged) continue;
-        if (d.late_after_startup > 0)
-            report.delivery_failures.push_back(
-                "D001:Delivery of " + name + " has " + std::to_string(d.late_after_startup) +
-                " access unit" + (d.late_after_startup == 1 ? "" : "s") + " arriving after their decode time past "
-                "the first second, the first decoded at " + fixed(d.first_late_after_startup_seconds, 3) +
-                " s: the decoder's buffer underflows");
+        if (d.late_after_startup > 0) {
+            findings::finding f;
+            f.code = findings::tag::D001;
+            f.count = d.late_after_startup;
+            f.time_s = d.first_late_after_startup_seconds;
+            f.stream_id = r.streams[i].id;
+            f.substream = r.streams[i].id == 0xBD ? r.streams[i].substream : -1;
+            f.found = std::to_string(d.late_after_startup) + " late";
+            f.limit = "none late after the first second";
+            f.text = "D001:Delivery of " + name + " has " + std::to_string(d.late_after_startup) + " access unit" +
+                     (d.late_after_startup == 1 ? "" : "s") +
+                     " arriving after their decode time past the first second, the first decoded at " +
+                     fixed(d.first_late_after_startup_seconds, 3) + " s: the decoder's buffer underflows";
+            report.found.push_back(std::move(f));
+        }
         else if (d.late_units > 0)
-            report.warnings.push_back(name + ": " + std::to_string(d.late_units) + " access unit" +
+            warn(report, name + ": " + std::to_string(d.late_units) + " access unit" +
                                       (d.late_units == 1 ? "" : "s") +
                                       " arriving after their decode time, all within the first second of start-up");
         if (d.overflows > 0)
-            report.warnings.push_back(name + ": its buffer of " + std::to_string(d.buffer_bound) +
+            warn(report, name + ": its buffer of " + std::to_string(d.buffer_bound) +
                                       " bytes overflows while " + std::to_string(d.overflows) + " packet" +
                                       (d.overflows == 1 ? "" : "s") + " arrive (at most " +
                                       std::to_string(d.max_fullness) + " bytes), the first at " +
@@ -389,21 +416,13 @@ std::int32_t format_code(file_judge::disc d) {
     return VETRO_VIDEO_DVD;
 }
 
-std::string json_finding(const file_judge::finding &f) {
-    const auto number = [](long long v) { return v < 0 ? std::string("null") : std::to_string(v); };
-    return "{\"tag\": \"" + f.tag + "\", \"failure\": " + (f.failure ? "true" : "false") + ", \"message\": " +
-           json_string(f.text) + ", \"count\": " + std::to_string(f.count) + ", \"offset\": " + number(f.offset) +
-           ", \"time_s\": " + (f.time_s < 0 ? std::string("null") : fixed(f.time_s, 6)) + ", \"stream_id\": " +
-           number(f.stream_id) + ", \"substream\": " + number(f.substream) + ", \"found\": " + json_string(f.found) +
-           ", \"limit\": " + json_string(f.limit) + "}";
-}
 
 }  // namespace
 
-std::vector<std::string> file_failures(const probe_report &report) {
+std::vector<std::string> lines_of(const probe_report &report, findings::severity level) {
     std::vector<std::string> out;
-    for (const file_judge::finding &f : report.findings)
-        if (f.failure) out.push_back(f.text);
+    for (const findings::finding &f : report.found)
+        if (f.level == level) out.push_back(f.text);
     return out;
 }
 
@@ -412,9 +431,8 @@ namespace {
 // Without --as the file is judged as today; a file that looks like a
 // disc but is none is said.
 void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &report) {
-    report.findings = judge ? judge->findings() : file_judge::near_misses(report.stream);
-    for (const file_judge::finding &f : report.findings)
-        if (!f.failure) report.warnings.push_back(f.text);
+    for (findings::finding &f : judge ? judge->findings() : file_judge::near_misses(report.stream))
+        report.found.push_back(std::move(f));
 }
 
 // Where a disc's title starts its SCR again at a cell, as titles made of
@@ -456,10 +474,10 @@ private:
 // Reads `source` and sets the job from what it holds; `cell_starts` are a
 // disc title's cell boundaries in its stream's bytes.
 bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as, bool plot,
-                  mpeg_all_settings &record, probe_report &report, std::string &error,
+                  probe_report &report, program_stream::read_error &fault,
                   const std::vector<std::uint64_t> &cell_starts = {}) {
     report.as = as;
-    program_stream::read_error fault;
+    mpeg_all_settings &record = report.job;
     using program_stream::delivery_replay;
     delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
     delivery_replay vcd_cap(75, 2324, delivery_replay::pacing::capped), svcd_cap(150, 2324, delivery_replay::pacing::capped);
@@ -486,15 +504,12 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
         judge = std::make_unique<file_judge::judge>(*as, report.stream, cell_starts, walk);
         walk = judge.get();
     }
-    if (!program_stream::read_program_stream(source, report.stream, fault, walk, judge.get())) {
-        error = fault.message;
-        return false;
-    }
+    if (!program_stream::read_program_stream(source, report.stream, fault, walk, judge.get())) return false;
     probe_result &r = report.stream;
     r.scr_backwards -= cells.restarts;
-    report.warnings = r.oddities;
+    for (const std::string &oddity : r.oddities) warn(report, oddity);
     if (cells.restarts > 0)
-        report.warnings.push_back("the SCR starts again at a cell boundary (byte offset " +
+        warn(report, "the SCR starts again at a cell boundary (byte offset " +
                                   std::to_string(cells.first_offset) +
                                   (cells.restarts > 1 ? " and " + std::to_string(cells.restarts - 1) + " more" : std::string()) +
                                   "), as it may between cells: each part is replayed afresh");
@@ -519,7 +534,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     bound_streams(format, report, {&by_scr, &disc, &cap});
     report.delivery = by_scr.streams();
     if (pace != 0 && !disc.in_sectors())
-        report.warnings.push_back("not every pack fills its own 2324-byte sector: no replay at the disc's pace");
+        warn(report, "not every pack fills its own 2324-byte sector: no replay at the disc's pace");
     if (pace != 0 && disc.in_sectors()) {
         report.disc_pace = pace;
         report.disc_delivery = disc.streams();
@@ -545,28 +560,36 @@ void check_ifo_time(const disc_input::unit &u, probe_report &report) {
     const double period = static_cast<double>(video->video.frame_rate_den) / static_cast<double>(video->video.frame_rate_num);
     const double seen = static_cast<double>(video->units) * period;
     if (std::fabs(seen - u.ifo_seconds) > period + 0.001)
-        report.warnings.push_back("the IFO gives a playback time of " + fixed(u.ifo_seconds, 3) + " s, the VOBs hold " +
+        warn(report, "the IFO gives a playback time of " + fixed(u.ifo_seconds, 3) + " s, the VOBs hold " +
                                   std::to_string(video->units) + " pictures, " + fixed(seen, 3) + " s");
 }
 
 bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input::disc> &d, std::size_t index,
-                mpeg_all_settings &record, probe_report &report, std::string &error) {
+                probe_report &report, std::string &error) {
     const disc_input::unit &u = d->units[index];
     report.disc = d;
     report.unit = index;
     report.path = d->path + ": " + u.name;
     std::unique_ptr<program_stream::byte_source> source = disc_input::open_unit(*setup.files, *d, u, error, setup.progress);
     if (!source) return false;
-    if (!probe_stream(*source, setup.as, setup.plot, record, report, error, u.cell_starts)) {
-        if (error.find("is scrambled") != std::string::npos)
-            error = "its packs are scrambled (" + error + ")";
+    program_stream::read_error fault;
+    if (!probe_stream(*source, setup.as, setup.plot, report, fault, u.cell_starts)) {
+        error = fault.why == program_stream::read_error::kind::scrambled
+                    ? "its packs are scrambled (" + fault.message + ")"
+                    : fault.message;
         return false;
     }
     // A menu may hold stills, whose pictures wait longer than any buffer
     // replay allows: its delivery is said, not judged.
-    if (u.menu)
-        for (std::string &f : report.delivery_failures) report.warnings.push_back("in a menu, stills allowed: " + f);
-    if (u.menu) report.delivery_failures.clear();
+    if (u.menu) {
+        const auto stills = std::stable_partition(report.found.begin(), report.found.end(), [](const findings::finding &f) {
+            return f.code != findings::tag::D001;
+        });
+        for (auto f = stills; f != report.found.end(); ++f) {
+            f->level = findings::severity::warning;
+            f->text = "in a menu, stills allowed: " + f->text;
+        }
+    }
     check_ifo_time(u, report);
     return true;
 }
@@ -593,9 +616,7 @@ private:
     const progress_hook &hook_;
 };
 
-bool probe_file(const std::string &path, const probe_setup &setup, mpeg_all_settings &record,
-                probe_report &report, std::string &error) {
-    report = probe_report{};
+bool probe_file(const std::string &path, const probe_setup &setup, probe_report &report, std::string &error) {
     report.path = path;
     program_stream::file_source file;
     if (!file.open(path, error)) {
@@ -605,8 +626,9 @@ bool probe_file(const std::string &path, const probe_setup &setup, mpeg_all_sett
     std::error_code ec;
     const std::uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, ec);
     counted_source source(file, ec ? 0 : static_cast<std::uint64_t>(size), setup.progress);
-    if (!probe_stream(source, setup.as, setup.plot, record, report, error)) {
-        error = "--probe '" + path + "': " + error;
+    program_stream::read_error fault;
+    if (!probe_stream(source, setup.as, setup.plot, report, fault)) {
+        error = input_error(path, "", fault.message);
         return false;
     }
     return true;
@@ -614,47 +636,48 @@ bool probe_file(const std::string &path, const probe_setup &setup, mpeg_all_sett
 
 }  // namespace
 
-bool probe_into(const std::string &path, const std::optional<file_judge::disc> &as, mpeg_all_settings &record,
-                probe_report &report, std::string &error) {
-    probe_setup setup;
-    setup.as = as;
-    return probe_file(path, setup, record, report, error);
-}
-
-bool probe_input(const std::string &path, std::size_t unit, const probe_setup &given, mpeg_all_settings &record,
-                 probe_report &report, std::size_t &units, std::string &error) {
-    probe_setup setup = given;
-    if (setup.files == nullptr) setup.files = &disc_io::system_files();
-    units = 1;
+bool open_input(const std::string &path, const probe_setup &given, opened_input &input, std::string &error) {
+    const disc_io::file_ops &files = given.files != nullptr ? *given.files : disc_io::system_files();
+    input = opened_input{};
+    input.path = path;
+    input.as = given.as;
     auto d = std::make_shared<disc_input::disc>();
-    switch (disc_input::open_disc(*setup.files, path, *d, error)) {
+    switch (disc_input::open_disc(files, path, *d, error)) {
         case disc_input::opened::not_a_disc:
             error.clear();
-            return probe_file(path, setup, record, report, error);
+            return true;
         case disc_input::opened::broken:
-            error = "--probe '" + path + "': " + error;
+            error = input_error(path, "", error);
             return false;
         case disc_input::opened::disc:
             break;
     }
     if (d->units.empty()) {
-        error = "--probe '" + path + "': a disc without streams to play";
+        error = input_error(path, "", "a disc without streams to play");
         return false;
     }
     // A disc says its own format: its streams are judged as that, and an
     // --as naming another is the caller's mistake.
     const file_judge::disc own = judge_format(d->format);
-    if (setup.as && *setup.as != own) {
+    if (given.as && *given.as != own) {
         error = std::string("--as: '") + path + "' is a " + file_judge::disc_name(own) + " disc, not " +
-                file_judge::disc_name(*setup.as);
+                file_judge::disc_name(*given.as);
         return false;
     }
-    setup.as = own;
-    units = d->units.size();
+    input.as = own;
+    input.disc = std::move(d);
+    return true;
+}
+
+bool probe_opened(const opened_input &input, std::size_t index, const probe_setup &given, probe_report &report,
+                  std::string &error) {
+    probe_setup setup = given;
+    if (setup.files == nullptr) setup.files = &disc_io::system_files();
+    setup.as = input.as;
     report = probe_report{};
-    if (unit >= units) unit = units - 1;
-    if (!probe_unit(setup, d, unit, record, report, error)) {
-        error = "--probe '" + path + "' " + d->units[unit].name + ": " + error;
+    if (input.disc == nullptr) return probe_file(input.path, setup, report, error);
+    if (!probe_unit(setup, input.disc, index, report, error)) {
+        error = input_error(input.path, input.disc->units[index].name, error);
         return false;
     }
     return true;
@@ -770,13 +793,9 @@ std::string probe_json(const probe_report &report) {
              cause_names[r.parts[i].why] + "\", \"start_s\": " + fixed(start, 6) + ", \"first_scr_s\": " +
              fixed(static_cast<double>(r.parts[i].first_scr) / 27000000.0, 6) + ", \"duration_s\": " +
              fixed(r.parts[i].seconds(), 6) + ", \"packs\": " + std::to_string(r.parts[i].packs) + "}";
-    j += std::string("], \"cut\": ") + (r.cut ? "true" : "false") + ", \"oddities\": [";
-    for (std::size_t i = 0; i < report.warnings.size(); ++i) j += (i ? ", " : "") + json_string(report.warnings[i]);
-    j += "], \"as\": ";
+    j += std::string("], \"cut\": ") + (r.cut ? "true" : "false") + ", \"as\": ";
     j += report.as ? "\"" + std::string(file_judge::disc_name(*report.as)) + "\"" : std::string("null");
-    j += ", \"findings\": [";
-    for (std::size_t i = 0; i < report.findings.size(); ++i) j += (i ? ", " : "") + json_finding(report.findings[i]);
-    j += "], \"delivery\": " + delivery_json(r, report.delivery) + ", \"disc_delivery\": ";
+    j += ", \"delivery\": " + delivery_json(r, report.delivery) + ", \"disc_delivery\": ";
     if (report.disc_pace == 0) return j + "null}";
     return j + "{\"sectors_per_second\": " + std::to_string(report.disc_pace) +
            ", \"streams\": " + delivery_json(r, report.disc_delivery) + ", \"capped\": " +

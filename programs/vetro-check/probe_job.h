@@ -18,9 +18,12 @@ namespace vetro_check {
 
 struct probe_report {
     std::string path;
+    mpeg_all_settings job{};  // the job the stream holds, as the record gives it
     program_stream::probe_result stream;
-    std::vector<std::string> warnings;  // the oddities, and what the job could not take
-    std::string audio_unresolved;       // set when the record cannot hold the first audio stream
+    // What the reading found, each once, in the order found: the oddities
+    // and what the job could not take (warnings), the delivery's D001, the
+    // judge's findings (or F040 and F041 without --as).
+    std::vector<findings::finding> found;
     std::int32_t format = VETRO_VIDEO_MPEG2;  // the type the probe read it as (a VETRO_VIDEO_ code)
     // The delivery replay against the SCRs, by stream index; and for VCD
     // and SVCD at the disc's pace (`disc_pace` sectors a second, else 0),
@@ -31,11 +34,7 @@ struct probe_report {
     std::vector<program_stream::stream_delivery> delivery, disc_delivery, capped_delivery;
     int disc_pace = 0;
     double disc_drift_seconds = 0;
-    std::vector<std::string> delivery_failures;  // D001, one per stream with late units after start-up
-    // With --as, the format the file is judged as, and what the judge
-    // found (warnings are in `warnings` too); without, F040 and F041.
-    std::optional<file_judge::disc> as;
-    std::vector<file_judge::finding> findings;
+    std::optional<file_judge::disc> as;  // with --as, the format the file is judged as
     // For a disc: the disc, and which of its streams this is.
     std::shared_ptr<const disc_input::disc> disc;
     std::size_t unit = 0;
@@ -55,22 +54,29 @@ struct probe_setup {
     bool plot = false;                   // --plot or --csv: gather the series too
 };
 
-// Reads `path` ("-" for standard input) and replaces `record` with the job
-// it holds; with `as`, judges the file as that disc format, whose job it
-// then is. False, with `error` naming the file, the reason and the byte
-// offset, when it is no readable program stream.
-bool probe_into(const std::string &path, const std::optional<file_judge::disc> &as, mpeg_all_settings &record,
-                probe_report &report, std::string &error);
+// An input --probe names, opened: a disc's file system and information
+// files are read once here, and each of its streams is then walked on its
+// own; a plain file is read when its one stream is.
+struct opened_input {
+    std::string path;
+    std::optional<file_judge::disc> as;  // what its streams are judged as: --as, or a disc's own format
+    std::shared_ptr<const disc_input::disc> disc;  // null for a program-stream file
+    std::size_t streams() const { return disc != nullptr ? disc->units.size() : 1; }
+};
 
-// The failures among the findings, as the verdict lists them.
-std::vector<std::string> file_failures(const probe_report &report);
+// Opens `path` ("-" for standard input), judged `setup.as`. False, with
+// `error` naming the path and the reason, for a broken disc, a disc
+// without streams, or an --as that names another format than a disc's own.
+bool open_input(const std::string &path, const probe_setup &setup, opened_input &input, std::string &error);
 
-// The same for any path --probe takes: a program-stream file, or a disc
-// (a VIDEO_TS folder, a DVD or Video CD image, a cue sheet), of which
-// stream `unit` is read. `units` is set to the disc's count of streams (1
-// for a file); a disc's error names the stream.
-bool probe_input(const std::string &path, std::size_t unit, const probe_setup &setup, mpeg_all_settings &record,
-                 probe_report &report, std::size_t &units, std::string &error);
+// Reads stream `index` of `input` into `report`, the job it holds in
+// `report.job`. False, with `error` naming the file (and a disc's stream),
+// the reason and the byte offset, when it is no readable program stream.
+bool probe_opened(const opened_input &input, std::size_t index, const probe_setup &setup, probe_report &report,
+                  std::string &error);
+
+// The texts of the findings of one severity, in their order.
+std::vector<std::string> lines_of(const probe_report &report, findings::severity level);
 
 // The disc as one line and a line for each of its streams, for the text
 // answer; and as the JSON object of the "disc" key.

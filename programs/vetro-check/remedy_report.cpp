@@ -15,9 +15,9 @@ namespace {
 // The format judged; without --as, the one a near miss names (F040, F041),
 // else the one the probe read.
 remedy::layout layout_of(const probe_report &report) {
-    for (const file_judge::finding &f : report.findings) {
-        if (!report.as && f.tag == "F040") return remedy::layout::dvd;
-        if (!report.as && f.tag == "F041") return remedy::layout::vcd;
+    for (const findings::finding &f : report.found) {
+        if (!report.as && f.code == findings::tag::F040) return remedy::layout::dvd;
+        if (!report.as && f.code == findings::tag::F041) return remedy::layout::vcd;
     }
     switch (report.format) {
         case VETRO_VIDEO_DVD: return remedy::layout::dvd;
@@ -30,9 +30,15 @@ remedy::layout layout_of(const probe_report &report) {
 
 std::vector<remedy::fault> faults_of(const probe_report &report) {
     std::vector<remedy::fault> faults;
-    for (const file_judge::finding &f : report.findings) faults.push_back({f.tag, f.stream_id, f.substream});
+    for (const findings::finding &f : report.found)
+        if (f.kind() == findings::family::file) faults.push_back(f);
     // One remultiplex mends every stream's delivery at once.
-    if (!report.delivery_failures.empty()) faults.push_back({"D001", -1, -1});
+    for (const findings::finding &f : report.found)
+        if (f.code == findings::tag::D001 && f.failure()) {
+            faults.push_back(f);
+            faults.back().stream_id = faults.back().substream = -1;
+            break;
+        }
     return faults;
 }
 
@@ -63,11 +69,11 @@ bool figures_of(const request &req, const library_entries &lib, remedy::layout f
 
 // "F021 in stream 0xBD/0x80", "F004".
 std::string fault_text(const remedy::fault &f) {
-    if (f.stream_id < 0) return f.tag;
+    if (f.stream_id < 0) return f.tag_text();
     char name[24];
     if (f.stream_id == 0xBD && f.substream >= 0) std::snprintf(name, sizeof name, "0xBD/0x%02X", f.substream);
     else std::snprintf(name, sizeof name, "0x%02X", f.stream_id);
-    return f.tag + " in stream " + name;
+    return f.tag_text() + " in stream " + name;
 }
 
 // The title's length: its pictures at their frame rate, which no
@@ -231,7 +237,11 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
     ask.faults = faults_of(report);
     bool over = false;
     if (!disc_figure(req, lib, ask.job, over, error)) return false;
-    if (over) ask.faults.push_back({"disc", -1, -1});
+    if (over) {
+        remedy::fault too_large;
+        too_large.code = findings::tag::larger_than_disc;
+        ask.faults.push_back(too_large);
+    }
     if (ask.faults.empty()) return true;
     ask.stream = &report.stream;
     ask.format = layout_of(report);

@@ -94,3 +94,8 @@ vetro_add_gtest(vetro_disc_input_tests disc/disc_input_test.cpp)
 target_link_libraries(vetro_disc_input_tests PRIVATE vetro_disc_input vetro_udf vetro_cue)
 set_property(TEST vetro_disc_input_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
 set_property(TEST vetro_disc_input_tests APPEND PROPERTY ENVIRONMENT "VETRO_DISC_MEDIA=${media_prefix}${disc_media}")
+# The tool's pipeline opens a disc once, then reads each of its streams.
+vetro_add_gtest(vetro_input_once_tests tool/input_once_test.cpp)
+target_link_libraries(vetro_input_once_tests PRIVATE vetro_check_options)
+set_property(TEST vetro_input_once_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
+set_property(TEST vetro_input_once_tests APPEND PROPERTY ENVIRONMENT "VETRO_DISC_MEDIA=${media_prefix}${disc_media}")

@@ -103,7 +103,7 @@ std::vector<file_judge::finding> judged(const bytes &data, file_judge::disc as) 
 
 const file_judge::finding *tagged(const std::vector<file_judge::finding> &found, const std::string &tag) {
     for (const auto &f : found)
-        if (f.tag == tag) return &f;
+        if (f.tag_text() == tag) return &f;
     return nullptr;
 }
 
@@ -119,9 +119,9 @@ TEST(FileJudge, ClockThatStartsAgainInAPackWithASystemHeaderIsAReset) {
     const auto *reset = tagged(found, "F031"), *back = tagged(found, "F030");
     ASSERT_NE(reset, nullptr);
     ASSERT_NE(back, nullptr);
-    EXPECT_FALSE(reset->failure);
+    EXPECT_FALSE(reset->failure());
     EXPECT_EQ(reset->offset, 3 * 2048);
-    EXPECT_TRUE(back->failure);
+    EXPECT_TRUE(back->failure());
     EXPECT_EQ(back->offset, 5 * 2048);
     EXPECT_EQ(back->found, "from 1.000 s to 0.500 s");
     // Stream time runs on across both: 2 s, then 1 s more, then 0.5 s back.
@@ -140,7 +140,7 @@ TEST(FileJudge, EveryPackCarriesOnePacket) {
     const auto found = judged(data, file_judge::disc::dvd);
     const auto *two = tagged(found, "F002");
     ASSERT_NE(two, nullptr);
-    EXPECT_TRUE(two->failure);
+    EXPECT_TRUE(two->failure());
     EXPECT_EQ(two->count, 2);
     EXPECT_EQ(two->offset, 2 * 2048);
     EXPECT_EQ(two->found, "2 packets");
@@ -164,7 +164,7 @@ TEST(FileJudge, PackSizeIsTheFormats) {
     ASSERT_NE(tagged(vcd, "F001"), nullptr);
     EXPECT_EQ(tagged(vcd, "F001")->count, 4);
     ASSERT_NE(tagged(vcd, "F003"), nullptr);
-    EXPECT_FALSE(tagged(vcd, "F003")->failure);
+    EXPECT_FALSE(tagged(vcd, "F003")->failure());
     EXPECT_EQ(tagged(vcd, "F003")->found, "25200 units");
 }
 
@@ -178,7 +178,7 @@ TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
     const auto heavy = judged(vcd_video(10000, 30), file_judge::disc::vcd);
     const auto *under = tagged(heavy, "F018");
     ASSERT_NE(under, nullptr);
-    EXPECT_TRUE(under->failure);
+    EXPECT_TRUE(under->failure());
     EXPECT_EQ(under->stream_id, 0xE0);
     EXPECT_EQ(under->count, 30 - 6);
     EXPECT_EQ(under->found.rfind("a picture of 80000 bits with ", 0), 0u) << under->found;
@@ -192,7 +192,7 @@ TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
     const auto found = judged(data, file_judge::disc::dvd);
     const auto *half = tagged(found, "F006");
     ASSERT_NE(half, nullptr);
-    EXPECT_TRUE(half->failure);
+    EXPECT_TRUE(half->failure());
     EXPECT_EQ(half->offset, 2048);
     EXPECT_EQ(half->count, 1);
 }

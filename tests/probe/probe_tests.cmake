@@ -127,10 +127,15 @@ vetro_probe_tool_test(probe_empty 2 ARGS --probe ${m}/empty.mpg EXPECT "the inpu
 vetro_probe_tool_test(probe_video_es 2 ARGS --probe ${m}/vcd.m1v
   EXPECT "video elementary stream \\(a sequence header at byte offset 0\\)")
 vetro_probe_tool_test(probe_audio_es 2 ARGS --probe ${m}/audio.ac3 EXPECT "audio elementary stream")
-vetro_probe_tool_test(probe_lpcm24 2 ARGS --probe ${m}/lpcm24.vob
-  EXPECT "LPCM of 2 channels of 24 bits \\(48 bits per sample period\\).*the job is not guessed")
-vetro_probe_tool_test(probe_lpcm24_audio_given 1 ARGS --probe ${m}/lpcm24.vob --audio pcm32
-  EXPECT "C001:Video \\(9000000\\) and audio \\(1536000\\)")
+# 24-bit LPCM is a DVD's own: the file is judged, the job leaves the stream
+# out and says so, and --fit counts it beside the video.
+vetro_probe_tool_test(probe_lpcm24 0 ARGS --probe ${m}/lpcm24.vob
+  EXPECT "warning: audio stream 0xBD/0xA0 is LPCM of 2 channels of 24 bits \\(48 bits per sample period\\), which the record cannot carry[^\n]*the job leaves it out"
+         "with the audio the record does not carry \\(2304000 bit/s\\)")
+vetro_probe_tool_test(probe_lpcm24_fit 1 ARGS --probe ${m}/lpcm24.vob --as dvd --fit
+  EXPECT "fit: most video a real multiplex carries: [0-9]+ bit/s within 25200 units \\(10080000 bit/s\\), the job's mux rate, counting the video and 1 audio stream")
+vetro_probe_tool_test(probe_lpcm24_audio_given 1 ARGS --probe ${m}/lpcm24.vob --audio pcm32 --fit
+  EXPECT "C001:Video \\(9000000\\) and audio \\(1536000\\)" "counting the video and 1 audio stream by")
 vetro_probe_tool_test(probe_stdin 0 ARGS --probe - --show INPUT ${probe_media}/ffmpeg_dvd.vob
   EXPECT "probe: -: MPEG-2 packs, [0-9]+ of 2048 bytes, 1 packet each, navigation packs"
          "probe: stream 0xBD/0x80: ac3, 448 kbit/s \\(frmsizecod 30\\), 48000 Hz, 1 channel"
@@ -145,8 +150,9 @@ vetro_probe_tool_test(probe_directory 2 ARGS --probe ${m}
   EXPECT "--probe '[^']*probe-media': a folder without VIDEO_TS.IFO")
 vetro_probe_tool_test(probe_m2ts 2 ARGS --probe ${m}/transport.m2ts
   EXPECT "a transport stream of 192-byte packets .*no pack header at byte offset 0")
-vetro_probe_tool_test(probe_second_audio_warns 0 ARGS --probe ${m}/two_audio.mpg
-  EXPECT "warning: a second audio stream, 0xC1, which the cross-check cannot count: it judges the first, 0xC0, alone; --fit and the disc answers count 0xC1 too")
+# A second audio track is no fault: it is said as information.
+vetro_probe_tool_test(probe_second_audio_noted 0 ARGS --probe ${m}/two_audio.mpg
+  REJECT "warning: a second" EXPECT "vetro-check: note: a second audio stream, 0xC1, which the cross-check cannot count: it judges the first, 0xC0, alone; --fit and the disc answers count 0xC1 too")
 # A probed file's further streams are the job's: a DVD's second AC-3 track
 # and spumux's subpicture stream counted, 9 Mbit/s of video with AC-3 448
 # and 192 costing ceil((9,000,000 * 1,018,700 + 640,000 * 1,001,042) /

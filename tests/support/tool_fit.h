@@ -16,7 +16,7 @@ namespace vetro_test {
 
 inline vetro_check::fit_answer fit_of(const std::vector<std::string> &args) {
     std::string error;
-    const auto req = vetro_check::parse_arguments(args, error);
+    const auto req = vetro_check::read_request(args, error);
     EXPECT_TRUE(req) << error;
     vetro_check::fit_answer answer;
     if (!req) return answer;

@@ -35,7 +35,7 @@ class StreamLimit : public ::testing::TestWithParam<limit_case> {};
 TEST_P(StreamLimit, AtItsBoundary) {
     const limit_case &c = GetParam();
     std::string error;
-    const auto req = vetro_check::parse_arguments(c.args, error);
+    const auto req = vetro_check::read_request(c.args, error);
     if (std::string(c.error).empty()) {
         EXPECT_TRUE(req) << error;
     } else {
@@ -95,7 +95,7 @@ class ExtraAudioForm : public ::testing::TestWithParam<form_case> {};
 TEST_P(ExtraAudioForm, RateOrReason) {
     const form_case &c = GetParam();
     std::string error;
-    const auto req = vetro_check::parse_arguments(c.args, error);
+    const auto req = vetro_check::read_request(c.args, error);
     if (!c.bit_s) {
         EXPECT_FALSE(req);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -141,15 +141,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Subpictures, CountAndRate) {
     std::string error;
-    const auto given = vetro_check::parse_arguments({"--preset", "dvd", "--subpictures", "2:20k"}, error);
+    const auto given = vetro_check::read_request({"--preset", "dvd", "--subpictures", "2:20k"}, error);
     ASSERT_TRUE(given) << error;
     EXPECT_EQ(given->streams.subpictures, 2);
     EXPECT_EQ(given->streams.subpicture_bit_s, 20000);
-    const auto measured = vetro_check::parse_arguments({"--preset", "dvd", "--subpictures", "3"}, error);
+    const auto measured = vetro_check::read_request({"--preset", "dvd", "--subpictures", "3"}, error);
     ASSERT_TRUE(measured) << error;
     EXPECT_EQ(measured->streams.subpicture_bit_s, vetro_check::default_subpicture_bit_s);
     for (const char *bad : {"x", "1:0", "-1", "2:", "1001"}) {
-        EXPECT_FALSE(vetro_check::parse_arguments({"--preset", "dvd", "--subpictures", bad}, error)) << bad;
+        EXPECT_FALSE(vetro_check::read_request({"--preset", "dvd", "--subpictures", bad}, error)) << bad;
         EXPECT_NE(error.find("is not N[:RATE]"), std::string::npos) << error;
     }
 }

@@ -144,7 +144,7 @@ TEST(Stream, AVcdFillsSeventyFiveSectorsASecondAt3528Units) {
 // The whole answer for a job as typed, whose --duration or --disc asks it.
 vetro_check::fit_answer fit_of(const std::vector<std::string> &args) {
     std::string error;
-    const auto req = vetro_check::parse_arguments(args, error);
+    const auto req = vetro_check::read_request(args, error);
     EXPECT_TRUE(req && req->fit) << error;
     return vetro_test::fit_of(args);
 }
@@ -348,7 +348,7 @@ TEST(Options, DiscOptionsSayWhatIsWrong) {
                          bad{{"--disc", "dvd5", "--disc-reserve", "x"}, "--disc-reserve: 'x' is not a size"},
                          bad{{"--duration", "1:60:00"}, "--duration: '1:60:00' has 60 minutes"}}) {
         std::string error;
-        EXPECT_FALSE(vetro_check::parse_arguments(b.args, error));
+        EXPECT_FALSE(vetro_check::read_request(b.args, error));
         EXPECT_NE(error.find(b.error), std::string::npos) << error;
     }
 }

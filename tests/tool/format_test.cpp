@@ -49,12 +49,13 @@ TEST_P(probed_format, IsTheLayoutsFormat) {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
     }
-    mpeg_all_settings record;
+    vetro_check::opened_input input;
     vetro_check::probe_report report;
     std::string error;
-    const bool probed = vetro_check::probe_into(path, std::nullopt, record, report, error);
+    const bool probed = vetro_check::open_input(path, {}, input, error) && vetro_check::probe_opened(input, 0, {}, report, error);
     std::remove(path.c_str());
     ASSERT_TRUE(probed) << error;
+    const mpeg_all_settings &record = report.job;
     ASSERT_EQ(report.stream.pack_size, static_cast<long long>(GetParam().pack_size));
     const std::int32_t video_type = record.video.video_type, mux_type = record.mux.mux_type;  // copies: packed fields
     EXPECT_EQ(video_type, GetParam().format);

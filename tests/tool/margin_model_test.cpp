@@ -156,7 +156,7 @@ TEST(MarginModel, BelowTheRecommendedRateSaysSo) {
 // none costs nothing, and a mux type without a model keeps the need.
 mpeg_all_settings record_of(const std::vector<std::string> &args) {
     std::string error;
-    const auto req = vetro_check::parse_arguments(args, error);
+    const auto req = vetro_check::read_request(args, error);
     EXPECT_TRUE(req) << error;
     return req ? req->record : mpeg_all_settings{};
 }

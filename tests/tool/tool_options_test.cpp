@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vetro_check::parse_arguments;
+using vetro_check::read_request;
 using vetro_check::request;
 
 struct rate_case {
@@ -101,7 +101,7 @@ class OptionSetsField : public ::testing::TestWithParam<field_case> {};
 
 TEST_P(OptionSetsField, AsTyped) {
     std::string error;
-    const auto req = parse_arguments(GetParam().args, error);
+    const auto req = read_request(GetParam().args, error);
     ASSERT_TRUE(req) << error;
     EXPECT_TRUE(GetParam().holds(req->record));
 }
@@ -168,7 +168,7 @@ class UsageError : public ::testing::TestWithParam<usage_case> {};
 
 TEST_P(UsageError, NamesTheReason) {
     std::string error;
-    EXPECT_FALSE(parse_arguments(GetParam().args, error));
+    EXPECT_FALSE(read_request(GetParam().args, error));
     EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
     EXPECT_LT(error.size(), 300u) << "a message repeats a long value whole";
 }
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Presets, EveryPresetIsAJobTheLibraryAccepts) {
     for (const std::string &name : vetro_check::preset_names()) {
         std::string error;
-        const auto req = parse_arguments({"--preset", name}, error);
+        const auto req = read_request({"--preset", name}, error);
         ASSERT_TRUE(req) << error;
         EXPECT_EQ(vetroAllCrossCheck(&req->record), 0) << name << ": " << vetroGetLastErrString();
         EXPECT_TRUE(vetro_check::job_warnings(req->record).empty()) << name;
@@ -224,11 +224,11 @@ TEST(Presets, EveryPresetIsAJobTheLibraryAccepts) {
 
 TEST(Notes, RoundingIsSaidAndExactRatesAreNot) {
     std::string error;
-    EXPECT_TRUE(parse_arguments({"--mux-rate", "10.08M"}, error)->notes.empty());
-    const auto rounded = parse_arguments({"--mux-rate", "1k"}, error);
+    EXPECT_TRUE(read_request({"--mux-rate", "10.08M"}, error)->notes.empty());
+    const auto rounded = read_request({"--mux-rate", "1k"}, error);
     ASSERT_EQ(rounded->notes.size(), 1u);
     EXPECT_EQ(rounded->notes[0], "--mux-rate 1k: rounded up to 3 units of 400 bit/s (1200 bit/s)");
-    EXPECT_EQ(parse_arguments({"--mux-rate", "1"}, error)->notes[0],
+    EXPECT_EQ(read_request({"--mux-rate", "1"}, error)->notes[0],
               "--mux-rate 1: rounded up to 1 unit of 400 bit/s (400 bit/s)");
 }
 
@@ -305,7 +305,7 @@ class JobWarning : public ::testing::TestWithParam<warning_case> {};
 
 TEST_P(JobWarning, SaysWhatTheLibraryDoes) {
     std::string error;
-    const auto req = parse_arguments(GetParam().args, error);
+    const auto req = read_request(GetParam().args, error);
     ASSERT_TRUE(req) << error;
     const auto warnings = vetro_check::job_warnings(req->record);
     if (GetParam().warning == nullptr) {
@@ -530,7 +530,7 @@ const vetro_check::library_entries core_library{vetroSettings, vetroGetLastErrSt
 // --fit's answers for the job these arguments describe.
 ::testing::AssertionResult fit_for(const std::vector<std::string> &args, vetro_check::fit_answer &answer) {
     std::string error;
-    const auto req = parse_arguments(args, error);
+    const auto req = read_request(args, error);
     if (!req) return ::testing::AssertionFailure() << error;
     if (!vetro_check::compute_fit(core_library, req->record, {}, answer, error))
         return ::testing::AssertionFailure() << error;
@@ -553,7 +553,7 @@ class Fit : public ::testing::TestWithParam<fit_case> {};
 TEST_P(Fit, AnswersFromTheLibrary) {
     const fit_case &c = GetParam();
     std::string error;
-    const auto req = parse_arguments(c.args, error);
+    const auto req = read_request(c.args, error);
     ASSERT_TRUE(req) << error;
     vetro_check::fit_answer answer;
     ASSERT_TRUE(fit_for(c.args, answer));
@@ -657,7 +657,7 @@ class MuxRateUnits : public ::testing::TestWithParam<mux_rate_case> {};
 
 TEST_P(MuxRateUnits, RoundsUpOnlyPastAUnit) {
     std::string error;
-    const auto req = parse_arguments({"--mux-rate", GetParam().text}, error);
+    const auto req = read_request({"--mux-rate", GetParam().text}, error);
     ASSERT_TRUE(req) << error;
     const std::int32_t units = req->record.mux.user_mux_rate;  // packed: read into a local
     EXPECT_EQ(units, GetParam().units);
@@ -688,7 +688,7 @@ TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
     for (const type_name_case &c : type_names) {
         SCOPED_TRACE(c.name);
         std::string error;
-        const auto mux = parse_arguments({"--preset", "dvd", "--mux-type", c.name}, error);
+        const auto mux = read_request({"--preset", "dvd", "--mux-type", c.name}, error);
         ASSERT_TRUE(mux) << error;
         const std::int32_t mux_type = mux->record.mux.mux_type;
         EXPECT_EQ(mux_type, c.mux_code);
@@ -698,7 +698,7 @@ TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
                                                           std::to_string(c.mux_code) + ")"),
                   std::string::npos);
 
-        const auto video = parse_arguments({"--preset", "dvd", "--video-type", c.name}, error);
+        const auto video = read_request({"--preset", "dvd", "--video-type", c.name}, error);
         if (c.video_code < 0) {
             EXPECT_FALSE(video);
             continue;
@@ -713,7 +713,7 @@ TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
     }
     // Codes without a name read back as none.
     std::string error;
-    const auto unnamed = parse_arguments({"--preset", "dvd", "--video-type", "7", "--mux-type", "5"}, error);
+    const auto unnamed = read_request({"--preset", "dvd", "--video-type", "7", "--mux-type", "5"}, error);
     ASSERT_TRUE(unnamed) << error;
     const std::string json = vetro_check::job_json(unnamed->record);
     EXPECT_NE(json.find("\"video_type_name\": null"), std::string::npos) << json;
@@ -722,31 +722,31 @@ TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
 
 TEST(AudioForms, Lpcm32AndRatesOfNothing) {
     std::string error;
-    const auto pcm = parse_arguments({"--audio", "lpcm32"}, error);
+    const auto pcm = read_request({"--audio", "lpcm32"}, error);
     ASSERT_TRUE(pcm) << error;
     const std::int32_t audio_type = pcm->record.audio.audio_type, channel_flag = pcm->record.audio.channel_flag;
     EXPECT_EQ(audio_type, VETRO_AUDIO_PCM);
     EXPECT_EQ(channel_flag, 1);
     // 0 kbit/s is free format, which no table row carries.
-    EXPECT_FALSE(parse_arguments({"--audio", "mp2:0"}, error));
+    EXPECT_FALSE(read_request({"--audio", "mp2:0"}, error));
     EXPECT_EQ(error, "--audio: Layer II has no 0 kbit/s; valid: 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, "
                      "256, 320, 384");
-    EXPECT_FALSE(parse_arguments({"--audio", "ac3:0"}, error));
+    EXPECT_FALSE(read_request({"--audio", "ac3:0"}, error));
     EXPECT_EQ(error.rfind("--audio: AC-3 has no 0 kbit/s; valid: 32, 40,", 0), 0u) << error;
 }
 
 // Bit/s of rates whose units are in 32 bits but whose bit/s are not.
 TEST(JsonFigures, SixtyFourBitsWide) {
     std::string error;
-    const auto fast = parse_arguments({"--preset", "dvd", "--mux-units", "6000000"}, error);
+    const auto fast = read_request({"--preset", "dvd", "--mux-units", "6000000"}, error);
     ASSERT_TRUE(fast) << error;
     EXPECT_NE(vetro_check::job_json(fast->record).find("\"mux_rate_units\": 6000000, \"mux_rate_bit_s\": 2400000000"),
               std::string::npos);
     EXPECT_NE(vetro_check::job_text(fast->record).find("mux rate 6000000 units (2400000000 bit/s)"), std::string::npos);
-    const auto lowest = parse_arguments({"--preset", "dvd", "--mux-units", "-2147483648"}, error);
+    const auto lowest = read_request({"--preset", "dvd", "--mux-units", "-2147483648"}, error);
     ASSERT_TRUE(lowest) << error;
     EXPECT_NE(vetro_check::job_json(lowest->record).find("\"mux_rate_bit_s\": -858993459200"), std::string::npos);
-    const auto pcm = parse_arguments({"--preset", "dvd", "--audio", "lpcm32", "--sample-rate", "100M"}, error);
+    const auto pcm = read_request({"--preset", "dvd", "--audio", "lpcm32", "--sample-rate", "100M"}, error);
     ASSERT_TRUE(pcm) << error;
     EXPECT_NE(vetro_check::job_json(pcm->record).find("\"audio_rate_bit_s\": 3200000000"), std::string::npos);
 
@@ -777,7 +777,7 @@ TEST(SavedRecord, TableIndexOnePastTheEnd) {
     };
     for (const auto &c : cases) {
         std::string error;
-        auto job = parse_arguments({"--preset", "dvd"}, error);
+        auto job = read_request({"--preset", "dvd"}, error);
         ASSERT_TRUE(job) << error;
         job->record.audio.audio_type = c.audio_type;
         job->record.audio.bitrate_index = c.bitrate_index;
@@ -785,7 +785,7 @@ TEST(SavedRecord, TableIndexOnePastTheEnd) {
         const std::string path = (dir.path() / "job.rec").string();
         ASSERT_TRUE(vetro_check::write_record(path, job->record, error)) << error;
 
-        const auto saved = parse_arguments({"--record", path}, error);
+        const auto saved = read_request({"--record", path}, error);
         ASSERT_TRUE(saved) << error;
         EXPECT_EQ(vetro_check::audio_rate_counted(saved->record), 0);
         EXPECT_NE(vetro_check::job_text(saved->record).find(c.shown), std::string::npos) << c.shown;

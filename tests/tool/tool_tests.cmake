@@ -75,10 +75,10 @@ if(TARGET vetro-check)
            "User mux rate \\(8598800\\)\"}., \"job\": {\"video_type\": 4, "
            "\"mux_rate_units\": 21497, \"mux_rate_bit_s\": 8598800, ")
   vetro_tool_test(json_warnings 0 ARGS --json --preset dvd --mux-rate 1k --packets-per-pack 0
-    EXPECT "^{\"accepted\": true, [^\n]*\"job\": {[^}]*}, \"warnings\": .\"--mux-rate 1k: rounded up to 3 units of 400 bit/s \\(1200 bit/s\\)\", \"0 packets per pack: the library counts no payload, so C001 cannot fail\".}\n$")
+    EXPECT "^{\"accepted\": true, [^\n]*\"job\": {[^}]*}, \"warnings\": .\"--mux-rate 1k: rounded up to 3 units of 400 bit/s \\(1200 bit/s\\)\", \"0 packets per pack: the library counts no payload, so C001 cannot fail\"., \"findings\": [^\n]*, \"schema\": 2}\n$")
   vetro_tool_test(json_beside_dump_is_one_document 0 ARGS --json --dump - --preset dvd --packets-per-pack 0
-    STDOUT_BYTES 1033 EXPECT "^{\"accepted\": true, [^\n]*, \"warnings\": .\"0 packets per pack[^\n]*\".}\n$")
-  vetro_tool_test(json_no_warnings 0 ARGS --json --preset dvd EXPECT "}, \"warnings\": ..}\n$")
+    STDOUT_BYTES 1033 EXPECT "^{\"accepted\": true, [^\n]*, \"warnings\": .\"0 packets per pack[^\n]*\"., \"findings\": .{\"tag\": null, \"family\": \"note\", \"severity\": \"warning\", \"message\": \"0 packets per pack[^\n]*, \"schema\": 2}\n$")
+  vetro_tool_test(json_no_warnings 0 ARGS --json --preset dvd EXPECT "}, \"warnings\": .., \"findings\": .., \"schema\": 2}\n$")
   vetro_tool_test(exact_rate_is_refused_as_12M 1 ARGS --preset dvd --video-rate 12000000.000000000001
     EXPECT "^C001:Video \\(12000000\\) and audio \\(448000\\)[^\n]*\nrefused: 1 failure\n$")
   vetro_tool_test(overflowing_rate 2 ARGS --preset dvd --sample-rate 10000000000000M
@@ -167,7 +167,7 @@ if(TARGET vetro-check)
     EXPECT "^accepted\nfit: needed mux rate: 3480 units"
            "fit: accepted by the rules, but a real VCD multiplex of this job needs about 0.3 % more")
   vetro_tool_test(fit_json 1 ARGS --json --fit --preset svcd --mux-type vcd
-    EXPECT ", \"fit\": {\"needed_mux_rate\": 6664, \"needed_mux_rate_bit_s\": 2665600, \"mux_rate_fixed\": false, \"recommended_mux_rate\": 6668, \"max_video_rate\": 2422855, \"real_max_video_rate\": 1164522, \"real_max_video_mux_rate\": 3528, \"audio_rates_that_fit\": .32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224., \"type_rules_fail\": true, \"not_steady\": .., \"streams\": {\"extra_audio\": .., \"subpictures\": 0, \"subpicture_bit_s\": 15565}}}\n$")
+    EXPECT ", \"fit\": {\"needed_mux_rate\": 6664, \"needed_mux_rate_bit_s\": 2665600, \"mux_rate_fixed\": false, \"recommended_mux_rate\": 6668, \"max_video_rate\": 2422855, \"real_max_video_rate\": 1164522, \"real_max_video_mux_rate\": 3528, \"audio_rates_that_fit\": .32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224., \"type_rules_fail\": true, \"not_steady\": .., \"streams\": {\"extra_audio\": .., \"subpictures\": 0, \"subpicture_bit_s\": 15565}}, \"findings\": [^\n]*\"schema\": 2}\n$")
   vetro_tool_test(fit_vcd_cd74_72_minutes 0 ARGS --preset vcd --duration 72:00 --disc cd74
     EXPECT "fit: stream for 1:12:00 \\(4320 s\\): 752976000 bytes \\(718.0 MiB\\), 324000 sectors of 2324 bytes"
            "fit: fits cd74: 8400 sectors left, 19521600 bytes \\(18.6 MiB\\)\n"
@@ -178,7 +178,7 @@ if(TARGET vetro-check)
     EXPECT "\"stream\": {\"kind\": \"DVD\", \"pace_mux_rate\": 21508, \"pace_bit_s\": 8603200, \"bytes\": 5807161344, "
            "\"disc\": {\"sector_bytes\": 2048, \"capacity_sectors\": 2295104, \"reserve_sectors\": 2048, "
            "\"fits\": false, \"left_sectors\": -542472, \"left_bytes\": -1110982656, "
-           "\"most_video_rate\": 6384542}}}\n$")
+           "\"most_video_rate\": 6384542}}, \"findings\": .., \"schema\": 2}\n$")
   vetro_tool_test(fit_video_type_5 0 ARGS --preset dvd --video-type 5 --fit
     EXPECT "fit: max video rate: none: the verdict does not grow steadily with the video rate")
   vetro_tool_test(fit_video_type_5_json 0 ARGS --json --preset dvd --video-type 5 --fit

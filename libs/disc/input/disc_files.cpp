@@ -10,6 +10,10 @@ bool read_file(const disc_io::file_ops &ops, const disc &d, const disc_file &f, 
         error = f.name + " is larger than " + std::to_string(limit >> 20) + " MiB";
         return false;
     }
+    if (f.is_held) {
+        out = f.held;
+        return true;
+    }
     out.assign(static_cast<std::size_t>(f.size), 0);
     std::size_t at = 0;
     for (const piece &p : f.pieces) {

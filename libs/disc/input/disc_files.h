@@ -17,7 +17,16 @@ struct disc_file {
     std::string name;  // as the disc writes it
     std::uint64_t size = 0;
     std::vector<piece> pieces;  // bytes, in order
+    // Its bytes where they were read as the file was found (a folder's
+    // information files, read while open for their size), so that no file
+    // is opened twice.
+    std::vector<std::uint8_t> held;
+    bool is_held = false;
 };
+
+// The most an information file may hold: a title set's, at its largest,
+// is a few MiB.
+constexpr std::size_t ifo_limit = 16u << 20;
 
 // All of `f`, at most `limit` bytes.
 bool read_file(const disc_io::file_ops &ops, const disc &d, const disc_file &f, std::size_t limit,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file_access.h"
+#include "finding.h"
 #include "program_stream.h"
 
 namespace disc_input {
@@ -39,7 +40,7 @@ struct unit {
     std::vector<std::uint64_t> cell_starts;  // stream bytes before each cell after the first
     std::vector<piece> pieces;
     std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)
-    std::vector<std::string> failures;  // what its files do not allow (a VOB file over 1 GiB)
+    std::vector<findings::finding> failures;  // what its files do not allow (a VOB file over 1 GiB)
 };
 
 struct disc {

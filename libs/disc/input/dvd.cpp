@@ -11,7 +11,6 @@ namespace {
 constexpr std::uint64_t sector = 2048;
 // A VOB file holds at most 1 GiB (dvdauthor starts the next at 524,272 sectors).
 constexpr std::uint64_t vob_limit_sectors = 524288;
-constexpr std::size_t ifo_limit = 16u << 20;
 
 std::string two_digits(int n) {
     char text[16];
@@ -28,16 +27,22 @@ std::string time_text(const ifo::playback_time &t) {
 // The VOB files of a set, from VTS_nn_1.VOB on (or one menu VOB) as one
 // sector space; `from` and `to` the file numbers.
 bool vob_space(const std::vector<disc_file> &files, const std::string &stem, int from, int to,
-               std::vector<std::string> &failures, std::vector<piece> &space, std::uint64_t &bytes) {
+               std::vector<findings::finding> &failures, std::vector<piece> &space, std::uint64_t &bytes) {
     space.clear();
     bytes = 0;
     for (int n = from; n <= to; ++n) {
         const std::string name = n < 0 ? stem + ".VOB" : stem + "_" + std::to_string(n) + ".VOB";
         const disc_file *f = disc_io::find_named(files, name);
         if (f == nullptr) break;
-        if (f->size > vob_limit_sectors * sector)
-            failures.push_back("V001:" + f->name + " holds " + std::to_string(f->size) +
-                                 " bytes, more than a VOB file may (1 GiB, 524288 sectors)");
+        if (f->size > vob_limit_sectors * sector) {
+            findings::finding too_large;
+            too_large.code = findings::tag::V001;
+            too_large.found = std::to_string(f->size) + " bytes";
+            too_large.limit = "1 GiB, 524288 sectors";
+            too_large.text = "V001:" + f->name + " holds " + std::to_string(f->size) +
+                             " bytes, more than a VOB file may (1 GiB, 524288 sectors)";
+            failures.push_back(std::move(too_large));
+        }
         std::vector<piece> whole;
         slice(f->pieces, 0, f->size, whole);
         space.insert(space.end(), whole.begin(), whole.end());
@@ -94,7 +99,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
     add_menu(video_ts, "VIDEO_TS", "menu of the video manager", d);
     std::vector<ifo::title_set> sets(static_cast<std::size_t>(vmg.title_sets));
     std::vector<std::vector<piece>> spaces(sets.size());
-    std::vector<std::vector<std::string>> set_failures(sets.size());
+    std::vector<std::vector<findings::finding>> set_failures(sets.size());
     for (int n = 1; n <= vmg.title_sets; ++n) {
         const std::string stem = "VTS_" + two_digits(n);
         const disc_file *f = disc_io::find_named(video_ts, stem + "_0.IFO");

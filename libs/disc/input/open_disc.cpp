@@ -48,6 +48,11 @@ bool read_folder(const disc_io::file_ops &ops, const std::string &path, disc &d,
         df.name = name;
         df.size = static_cast<std::uint64_t>(f.size());
         df.pieces.push_back({d.files.size() - 1, 0, df.size});
+        if ((ends_with(name, ".ifo") || ends_with(name, ".bup")) && df.size <= ifo_limit) {
+            df.held.resize(static_cast<std::size_t>(df.size));
+            df.is_held = f.read_fully(0, df.held.data(), df.held.size());
+            if (!df.is_held) df.held.clear();
+        }
         files.push_back(std::move(df));
     }
     if (disc_io::find_named(files, "VIDEO_TS.IFO") == nullptr) {

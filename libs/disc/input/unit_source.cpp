@@ -3,6 +3,7 @@
 // copied out.
 #include <cstring>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -20,10 +21,14 @@ public:
     unit_source(const disc_io::file_ops &ops, const disc &d, const unit &u, progress_hook progress)
         : ops_(ops), disc_(d), unit_(u), progress_(std::move(progress)) {}
 
+    // Only the files the stream's pieces lie in: a title reads its own
+    // VOBs, never another's or the information files.
     bool open(std::string &error) {
-        for (const std::string &path : disc_.files) {
-            files_.emplace_back(new disc_io::open_file(ops_));
-            if (!files_.back()->open(path, error)) return false;
+        files_.resize(disc_.files.size());
+        for (const piece &p : unit_.pieces) {
+            if (files_[p.file]) continue;
+            files_[p.file] = std::make_unique<disc_io::open_file>(ops_);
+            if (!files_[p.file]->open(disc_.files[p.file], error)) return false;
         }
         if (unit_.raw_form2) raw_.resize(raw_batch * disc_io::raw_sector_bytes);
         return true;
