@@ -83,6 +83,7 @@ std::vector<double> max_per_column(const std::vector<double> &values, std::size_
 // Units as people read them; `decimal` is fixed-point with `places`
 // decimals, the same in every build.
 std::string decimal(double v, int places);
+void append_decimal(std::string &out, double v, int places);  // the same, onto `out`
 std::string clock_text(double seconds);  // "1:02:03"
 std::string rate_text(double bit_s);     // "850 kbit/s", "9.8 Mbit/s"
 std::string size_text(double bytes);     // "224 KiB"

@@ -28,6 +28,7 @@ std::string escaped(const std::string &text) {
 }
 
 std::string px(double v) { return decimal(v, 1); }
+void put(std::string &out, double v) { append_decimal(out, v, 1); }
 
 // Text at (x, y), with its anchor and class.
 std::string text_at(double x, double y, const std::string &text, const char *anchor = "start",
@@ -87,14 +88,14 @@ std::string steps(const panel &p, const std::vector<double> &values, const char 
             continue;
         }
         const double from = static_cast<double>(i) * span, to = static_cast<double>(run) * span;
-        const std::string y = px(p.y(columns[i]));
-        points += px(p.x(from));
+        const double y = p.y(columns[i]);
+        put(points, p.x(from));
         points += ',';
-        points += y;
+        put(points, y);
         points += ' ';
-        points += px(p.x(to));
+        put(points, p.x(to));
         points += ',';
-        points += y;
+        put(points, y);
         points += ' ';
     }
     flush();
@@ -249,9 +250,17 @@ struct drawing {
                 const double h = p.height * static_cast<double>(columns[c]->type_bytes[t]) / static_cast<double>(most);
                 if (h <= 0) continue;
                 base -= h;
-                out += "<rect x=\"" + px(left + static_cast<double>(c)) + "\" y=\"" + px(base) + "\" width=\"" +
-                       px(std::min(column_width, plot_width - static_cast<double>(c))) + "\" height=\"" + px(h) + "\" fill=\"" +
-                       type_colours[t] + "\"/>\n";
+                out += "<rect x=\"";
+                put(out, left + static_cast<double>(c));
+                out += "\" y=\"";
+                put(out, base);
+                out += "\" width=\"";
+                put(out, std::min(column_width, plot_width - static_cast<double>(c)));
+                out += "\" height=\"";
+                put(out, h);
+                out += "\" fill=\"";
+                out += type_colours[t];
+                out += "\"/>\n";
             }
         }
         y += p.height + 30;

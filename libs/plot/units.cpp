@@ -24,24 +24,33 @@ std::vector<double> max_per_column(const std::vector<double> &values, std::size_
     return out;
 }
 
-std::string decimal(double v, int places) {
+void append_decimal(std::string &out, double v, int places) {
     long long scale = 1;
     for (int i = 0; i < places; ++i) scale *= 10;
-    // Rounded once, in integers: the C libraries round halves apart.
+    // Rounded once, half away from zero, in integers: the C libraries'
+    // printf rounds halves as it likes.
     const double scaled = v * static_cast<double>(scale);
-    const long long n = std::isfinite(scaled) && std::fabs(scaled) < 9e18 ? std::llround(scaled) : 0;
+    const long long n = std::isfinite(scaled) && std::fabs(scaled) < 9e18
+                            ? static_cast<long long>(scaled < 0 ? scaled - 0.5 : scaled + 0.5)
+                            : 0;
     unsigned long long whole = static_cast<unsigned long long>(n < 0 ? -n : n);
     // Digits from the last, the point after `places` of them.
     char digits[32];
     char *at = digits + sizeof digits;
-    for (int i = 0; i < places || whole > 0 || i == places; ++i) {
+    for (int i = 0;; ++i) {
         if (i == places && places > 0) *--at = '.';
         *--at = static_cast<char>('0' + whole % 10);
         whole /= 10;
         if (i >= places && whole == 0) break;
     }
     if (n < 0) *--at = '-';
-    return std::string(at, digits + sizeof digits);
+    out.append(at, digits + sizeof digits);
+}
+
+std::string decimal(double v, int places) {
+    std::string out;
+    append_decimal(out, v, places);
+    return out;
 }
 
 std::string clock_text(double seconds) {

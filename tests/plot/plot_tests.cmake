@@ -25,3 +25,20 @@ function(vetro_plot_files_test name file as rc tags)
 endfunction()
 vetro_plot_files_test(svcd ffmpeg_svcd.mpg svcd 1 "F003|F013")
 vetro_plot_files_test(dvd_third ffmpeg_dvd_third.mpg dvd 1 "D001")
+add_test(NAME vetro_plot_names
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DMEDIA=${probe_media}
+          "-DNAMES=ffmpeg_svcd.mpg|mplex_4.mpg" -DWORK=${CMAKE_CURRENT_BINARY_DIR}/plot-work/names
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/plot/plot_names.cmake)
+set_property(TEST vetro_plot_names APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
+vetro_test_environment(vetro_plot_names)
+
+# What --plot and --csv take: a probe, a name that says SVG or HTML, a
+# file; never standard output, never what is not a regular file.
+vetro_tool_test(plot_needs_probe 2 ARGS --preset dvd --plot a.svg EXPECT "--plot needs --probe")
+vetro_tool_test(csv_needs_probe 2 ARGS --preset dvd --csv a.csv EXPECT "--csv needs --probe")
+vetro_probe_tool_test(plot_extension 2 ARGS --probe ${m}/ffmpeg_svcd.mpg --plot a.png
+  EXPECT "--plot 'a.png': the name ends in .svg \\(a picture\\) or .html \\(a page\\)")
+vetro_probe_tool_test(plot_standard_output 2 ARGS --probe ${m}/ffmpeg_svcd.mpg --csv -
+  EXPECT "--csv: standard output holds the report; name a file")
+vetro_probe_tool_test(plot_over_fifo 2 ARGS --probe ${m}/ffmpeg_svcd.mpg --plot fifo.svg MKFIFO fifo.svg
+  EXPECT "--plot 'fifo.svg': is not a regular file")
