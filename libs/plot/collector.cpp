@@ -74,10 +74,9 @@ void collector::close_picture(long long end, double end_s) {
     if (!picture_open_ || doc_.gops.empty()) return;
     picture_open_ = false;
     gop &g = doc_.gops.back();
-    const long long bytes = std::max(0LL, end - picture_.position);
+    const long long bytes = std::max(0LL, end - picture_position_);
     g.bytes += bytes;
-    const int type = picture_.coding_type;
-    if (type >= 1 && type <= 3) g.type_bytes[type - 1] += bytes;
+    if (picture_type_ >= 1 && picture_type_ <= 3) g.type_bytes[picture_type_ - 1] += bytes;
     g.seconds = std::max(g.seconds, end_s - g.start_s);
 }
 
@@ -93,7 +92,8 @@ void collector::picture(std::size_t stream, const program_stream::picture_info &
     static constexpr char letters[] = "?IPBD";
     std::string &pictures = doc_.gops.back().pictures;
     if (pictures.size() < max_gop_letters) pictures += letters[p.coding_type >= 1 && p.coding_type <= 4 ? p.coding_type : 0];
-    picture_ = p;
+    picture_position_ = p.position;
+    picture_type_ = p.coding_type;
     picture_open_ = true;
     picture_s_ = at_s + static_cast<double>(p.display_ticks) / ticks_per_second;
 }

@@ -50,9 +50,10 @@ private:
     std::vector<track> tracks_;
     std::size_t video_ = static_cast<std::size_t>(-1);
     program_stream::vbv_model vbv_;
-    bool picture_open_ = false;
-    program_stream::picture_info picture_;
-    double picture_s_ = 0;
+    bool picture_open_ = false;          // the latest picture, its size still to come
+    long long picture_position_ = 0;
+    int picture_type_ = 0;
+    double picture_s_ = 0;               // when it is shown until
 };
 
 }  // namespace plot

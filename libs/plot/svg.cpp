@@ -70,36 +70,36 @@ std::string frame(const panel &p, const std::string &title, Label label, double 
 }
 
 // `values[i]` holds over `per_value` seconds from i * per_value, drawn as
-// steps, at most one a pixel column; negative values are gaps.
+// steps, at most one a pixel column; negative values are gaps. A path of
+// horizontal and vertical moves: two numbers a step.
 std::string steps(const panel &p, const std::vector<double> &values, const char *colour, double per_value = 1) {
     const std::vector<double> columns = max_per_column(values, static_cast<std::size_t>(plot_width));
     const double span =
         values.empty() ? 0 : per_value * static_cast<double>(values.size()) / static_cast<double>(columns.size());
-    std::string out, points;
-    const auto flush = [&] {
-        if (!points.empty()) out += "<polyline class=\"series\" stroke=\"" + std::string(colour) + "\" points=\"" + points + "\"/>\n";
-        points.clear();
-    };
+    std::string path;
+    bool drawing = false;
     // A run of equal values is one step.
     for (std::size_t i = 0, run; i < columns.size(); i = run) {
         for (run = i + 1; run < columns.size() && columns[run] == columns[i];) ++run;
         if (columns[i] < 0) {
-            flush();
+            drawing = false;
             continue;
         }
-        const double from = static_cast<double>(i) * span, to = static_cast<double>(run) * span;
         const double y = p.y(columns[i]);
-        put(points, p.x(from));
-        points += ',';
-        put(points, y);
-        points += ' ';
-        put(points, p.x(to));
-        points += ',';
-        put(points, y);
-        points += ' ';
+        if (!drawing) {
+            path += 'M';
+            put(path, p.x(static_cast<double>(i) * span));
+            path += ',';
+        } else {
+            path += 'V';
+        }
+        put(path, y);
+        path += 'H';
+        put(path, p.x(static_cast<double>(run) * span));
+        drawing = true;
     }
-    flush();
-    return out;
+    if (path.empty()) return {};
+    return "<path class=\"series\" stroke=\"" + std::string(colour) + "\" d=\"" + path + "\"/>\n";
 }
 
 std::vector<double> as_doubles(const std::vector<long long> &v, double scale) {

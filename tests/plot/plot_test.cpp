@@ -160,7 +160,7 @@ TEST(plot_svg, a_long_file_keeps_its_peak_in_few_points) {
     const std::string s = svg(d);
     EXPECT_NE(s.find("peak 9 Mbit/s at 5:00:00, average 1 Mbit/s"), std::string::npos);
     // 240 pixels high from y 80 up to 9.9 Mbit/s: the peak at y 101.8.
-    EXPECT_NE(s.find(",101.8 "), std::string::npos);
+    EXPECT_NE(s.find("V101.8H"), std::string::npos);
     EXPECT_LT(s.size(), 200000u);
 }
 
