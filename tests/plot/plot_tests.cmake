@@ -40,5 +40,10 @@ vetro_probe_tool_test(plot_extension 2 ARGS --probe ${m}/ffmpeg_svcd.mpg --plot 
   EXPECT "--plot 'a.png': the name ends in .svg \\(a picture\\) or .html \\(a page\\)")
 vetro_probe_tool_test(plot_standard_output 2 ARGS --probe ${m}/ffmpeg_svcd.mpg --csv -
   EXPECT "--csv: standard output holds the report; name a file")
-vetro_probe_tool_test(plot_over_fifo 2 ARGS --probe ${m}/ffmpeg_svcd.mpg --plot fifo.svg MKFIFO fifo.svg
-  EXPECT "--plot 'fifo.svg': is not a regular file")
+if(WIN32)
+  vetro_probe_tool_test(plot_onto_device_name 2 ARGS --probe ${m}/ffmpeg_svcd.mpg --plot NUL.svg
+    EXPECT "--plot 'NUL.svg': names a device on this system, not a file")
+else()
+  vetro_probe_tool_test(plot_onto_fifo 2 ARGS --probe ${m}/ffmpeg_svcd.mpg --plot fifo.svg MKFIFO fifo.svg
+    EXPECT "--plot 'fifo.svg': is not a regular file")
+endif()
