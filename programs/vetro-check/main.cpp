@@ -188,6 +188,7 @@ struct answer_parts {
     const std::vector<findings::finding> &found;  // every finding, once
     const vetro_check::fit_answer *fit;
     const std::optional<vetro_check::remedy_report> &remedy;
+    bool tell_disc;  // the first of a disc's answers: its structure goes with it
 };
 
 void finding_json(vetro_check::json_writer &j, const findings::finding &f) {
@@ -231,7 +232,7 @@ std::string report_text(const vetro_check::request &req, const outcome &o, const
         if (parts.remedy) j.key("remedy").raw(vetro_check::remedy_json(*parts.remedy));
         if (disc != nullptr) {
             j.key("stream").string(disc->units[probe->unit].name);
-            if (probe->unit == 0) j.key("disc").raw(vetro_check::disc_streams_json(*disc));
+            if (parts.tell_disc) j.key("disc").raw(vetro_check::disc_streams_json(*disc));
         }
         j.key("findings").open_array();
         for (const findings::finding &f : parts.found) finding_json(j, f);
@@ -276,6 +277,7 @@ int say(std::FILE *stream, const std::string &text, int status) {
 // an input its stream `probe`.
 struct check_context {
     bool several = false;  // several inputs: each plain file's answer is headed by its path
+    bool tell_disc = false;  // the disc's structure and its own warnings go with this answer
     std::set<std::string> plots_written;  // --plot and --csv files of the run, each name once
 };
 
@@ -308,10 +310,6 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
     std::vector<std::string> found = probe != nullptr ? lines_of(*probe, severity::warning) : std::vector<std::string>{};
     const std::vector<std::string> job_warnings = vetro_check::job_warnings(req->record);
     found.insert(found.end(), job_warnings.begin(), job_warnings.end());
-    // The disc's own warnings, said once, with its first stream.
-    if (disc != nullptr && probe->unit == 0 && !req->json)
-        for (const std::string &warning : disc->warnings)
-            std::fprintf(stderr, "vetro-check: warning: disc: %s\n", warning.c_str());
     for (const std::string &warning : found) {
         if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s%s\n", of.c_str(), warning.c_str());
         warnings.push_back(warning);
@@ -331,11 +329,18 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
             if (f.failure()) o.failures.push_back(f);
         every.insert(every.end(), probe->found.begin(), probe->found.end());
     }
-    if (disc != nullptr)
+    if (disc != nullptr) {
         for (const findings::finding &f : disc->units[probe->unit].failures) {
             o.failures.push_back(f);
             every.push_back(f);
         }
+        // What the disc as a whole does not allow refuses each of its
+        // streams; its warnings go with its structure, once.
+        for (const findings::finding &f : disc->findings) {
+            if (f.failure()) o.failures.push_back(f);
+            if (f.failure() || context.tell_disc) every.push_back(f);
+        }
+    }
     for (const std::string &warning : job_warnings) every.push_back(findings::from_warning(warning));
     // A module that is missing or broken empties the library's module
     // table: every full validation then answers 2, which is no verdict.
@@ -355,14 +360,32 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
     if (!vetro_check::write_plots(*req, remedy ? &*remedy : nullptr, context.several, context.plots_written, error))
         return fail(error);
 
-    std::string text = report_text(*req, o, {warnings, every, req->fit ? &fit : nullptr, remedy});
+    std::string text = report_text(*req, o, {warnings, every, req->fit ? &fit : nullptr, remedy, context.tell_disc});
     if (disc != nullptr && !req->json)
-        text = (probe->unit == 0 ? vetro_check::disc_streams_text(*disc) : std::string()) +
-               of.substr(0, of.size() - 1) + "\n" + text;
+        text = of.substr(0, of.size() - 1) + "\n" + text;
     else if (probe != nullptr && context.several && !req->json)
         text = probe->path + ":\n" + text;
     // With the record on standard output, the report goes beside it.
     return say(req->dump && *req->dump == "-" ? stderr : stdout, text, accepted(o) ? exit_accepted : exit_refused);
+}
+
+// How many times a disc's own size its streams may read in all.
+constexpr std::uint64_t read_budget_factor = 4;
+
+// A disc's stream that plays an earlier one again: its answer is that
+// one's, said in a line.
+int say_same(const vetro_check::request &asked, const disc_input::disc &d, std::size_t index, bool tell_disc,
+             int status) {
+    const disc_input::unit &u = d.units[index], &original = d.units[u.same_as];
+    if (asked.json) {
+        vetro_check::json_writer j;
+        j.open_object().key("accepted").boolean(status == exit_accepted).key("stream").string(u.name);
+        j.key("same_as").string(original.name);
+        if (tell_disc) j.key("disc").raw(vetro_check::disc_streams_json(d));
+        j.key("schema").number(json_schema).close_object();
+        return say(stdout, j.text() + "\n", status);
+    }
+    return say(stdout, u.name + ":\nthe same stream as " + original.name + ": its answer holds\n", status);
 }
 
 // The version, beside the library it would load.
@@ -387,7 +410,7 @@ int run_main(const std::vector<std::string> &args) {
     bool quiet = false;
     for (const std::string &a : args) quiet = quiet || a == "--quiet" || a == "--json";
     vetro_check::progress_line progress(stderr, !quiet && vetro_check::is_terminal(stderr));
-    check_context context{checks.size() > 1, {}};
+    check_context context{checks.size() > 1, false, {}};
     int worst = exit_accepted;
     for (const std::vector<std::string> &check : checks) {
         const auto cmd = vetro_check::parse_command(check, error);
@@ -414,14 +437,47 @@ int run_main(const std::vector<std::string> &args) {
             continue;
         }
         const std::size_t streams = input.streams();
+        // A disc whose tables claim more than it holds (titles over and over
+        // the same cells) is read no further than a few times its size.
+        const std::uint64_t budget = input.disc != nullptr ? read_budget_factor * input.disc->bytes : 0;
+        std::uint64_t read = 0;
+        std::vector<int> status(streams, exit_accepted);
+        context.tell_disc = input.disc != nullptr && cmd->asked.json;
+        // In words, the disc and its own warnings come first, once.
+        if (input.disc != nullptr && !cmd->asked.json) {
+            for (const std::string &warning : vetro_check::disc_warnings(*input.disc))
+                std::fprintf(stderr, "vetro-check: warning: disc: %s\n", warning.c_str());
+            const bool dumped = cmd->asked.dump && *cmd->asked.dump == "-";
+            worst = std::max(worst, say(dumped ? stderr : stdout, vetro_check::disc_streams_text(*input.disc), exit_accepted));
+        }
         for (std::size_t i = 0; i < streams; ++i) {
+            if (input.disc != nullptr) {
+                const disc_input::unit &u = input.disc->units[i];
+                if (u.same_as < i) {
+                    status[i] = status[u.same_as];
+                    worst = std::max(worst, say_same(cmd->asked, *input.disc, i, context.tell_disc, status[i]));
+                    context.tell_disc = false;
+                    continue;
+                }
+                if (read + u.bytes > budget) {
+                    status[i] = fail(u.name + ": not judged: reading it would take the bytes read to " +
+                                     std::to_string(read + u.bytes) + ", past " + std::to_string(read_budget_factor) +
+                                     " times the disc's " + std::to_string(input.disc->bytes) +
+                                     ": its tables claim more than the disc holds");
+                    worst = std::max(worst, status[i]);
+                    continue;
+                }
+                read += u.bytes;
+            }
             progress.start(*cmd->input + (streams > 1 ? ", stream " + std::to_string(i + 1) + " of " +
                                                           std::to_string(streams)
                                                     : std::string()));
             vetro_check::probe_report report;
-            const bool read = vetro_check::probe_opened(input, i, setup, report, error);
+            const bool ok = vetro_check::probe_opened(input, i, setup, report, error);
             progress.finish();
-            worst = std::max(worst, read ? run_check(*cmd, &report, context) : fail(error));
+            status[i] = ok ? run_check(*cmd, &report, context) : fail(error);
+            context.tell_disc = context.tell_disc && !ok;
+            worst = std::max(worst, status[i]);
         }
     }
     return worst;

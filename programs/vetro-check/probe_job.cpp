@@ -683,6 +683,13 @@ bool probe_opened(const opened_input &input, std::size_t index, const probe_setu
     return true;
 }
 
+std::vector<std::string> disc_warnings(const disc_input::disc &d) {
+    std::vector<std::string> out = d.warnings;
+    for (const findings::finding &f : d.findings)
+        if (f.level == findings::severity::warning) out.push_back(f.text);
+    return out;
+}
+
 std::string disc_streams_text(const disc_input::disc &d) {
     std::size_t titles = 0;
     for (const disc_input::unit &u : d.units) titles += u.menu ? 0 : 1;
@@ -712,7 +719,8 @@ std::string disc_streams_json(const disc_input::disc &d) {
     std::string j = "{\"path\": " + json_string(d.path) + ", \"kind\": " + json_string(d.kind) + ", \"format\": \"" +
                     disc_input::format_name(d.format) + "\", \"bytes\": " + std::to_string(d.bytes) +
                     ", \"sectors\": " + std::to_string(d.sectors) + ", \"warnings\": [";
-    for (std::size_t i = 0; i < d.warnings.size(); ++i) j += (i ? ", " : "") + json_string(d.warnings[i]);
+    const std::vector<std::string> warnings = disc_warnings(d);
+    for (std::size_t i = 0; i < warnings.size(); ++i) j += (i ? ", " : "") + json_string(warnings[i]);
     j += "], \"streams\": [";
     for (std::size_t i = 0; i < d.units.size(); ++i) {
         const disc_input::unit &u = d.units[i];

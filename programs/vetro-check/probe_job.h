@@ -81,6 +81,8 @@ std::vector<std::string> lines_of(const probe_report &report, findings::severity
 // The disc as one line and a line for each of its streams, for the text
 // answer; and as the JSON object of the "disc" key.
 std::string disc_streams_text(const disc_input::disc &d);
+// The disc's own warnings, in words: its structure's, then its tagged ones.
+std::vector<std::string> disc_warnings(const disc_input::disc &d);
 std::string disc_streams_json(const disc_input::disc &d);
 
 // What was read, a line each, for --show, the delivery replay with it.

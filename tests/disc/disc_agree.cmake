@@ -5,6 +5,7 @@
 #   TOOL, EMULATOR   the program and what runs it
 #   DIR, PREFIX      where the inputs lie, and what the tool needs before it
 #   INPUTS           the inputs, relative to DIR, separated by |
+#   RC               the exit status expected
 #   LINES            the count of answers expected
 #   GROUPS           groups of answer indices (from 0) separated by |, the
 #                    indices of a group by commas
@@ -20,8 +21,8 @@ foreach(input IN LISTS inputs)
 endforeach()
 emulated_run(COMMAND ${EMULATOR} "${TOOL}" --json ${args} OUT out ERR err RC rc)
 message(STATUS "exit ${rc}\n${out}${err}")
-if(NOT rc STREQUAL "0")
-  message(FATAL_ERROR "exit status ${rc}, expected 0")
+if(NOT rc STREQUAL RC)
+  message(FATAL_ERROR "exit status ${rc}, expected ${RC}")
 endif()
 string(REGEX REPLACE "\n$" "" out "${out}")
 string(REPLACE ";" "\\;" out "${out}")

@@ -7,11 +7,11 @@ set_tests_properties(vetro_disc_media PROPERTIES FIXTURES_SETUP vetro_disc_media
 set(VETRO_DISC_MEDIA ${disc_media} CACHE INTERNAL "")
 set(VETRO_DISC_MEDIA_PREFIX "${media_prefix}" CACHE INTERNAL "")
 
-# NAME LINES INPUTS GROUPS [LSDVD]: the answers for several inputs agree.
-function(vetro_disc_agree_test name lines inputs groups)
+# NAME RC LINES INPUTS GROUPS [LSDVD]: the answers for several inputs agree.
+function(vetro_disc_agree_test name rc lines inputs groups)
   add_test(NAME vetro_disc_${name}
     COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DDIR=${disc_media}
-            -DPREFIX=${media_prefix} -DINPUTS=${inputs} -DLINES=${lines} -DGROUPS=${groups} -DLSDVD=${ARGN}
+            -DPREFIX=${media_prefix} -DINPUTS=${inputs} -DRC=${rc} -DLINES=${lines} -DGROUPS=${groups} -DLSDVD=${ARGN}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/disc/disc_agree.cmake)
   set_property(TEST vetro_disc_${name} APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
   vetro_test_environment(vetro_disc_${name})
@@ -19,13 +19,14 @@ endfunction()
 
 # The folder (and the folder above it, and its names in lower case), both
 # images and the files dvdauthor was given read alike, title by title; the
-# IFO's titles and times are lsdvd's.
-vetro_disc_agree_test(dvd_agree 18 "udf.iso|dvd|dvd/VIDEO_TS|lower|iso9660.iso|a.mpg|b.mpg|c.mpg"
+# IFO's titles and times are lsdvd's. The image of ISO 9660 alone is read
+# as the others, and refused: a player reads a DVD by its UDF (V002).
+vetro_disc_agree_test(dvd_agree 1 18 "udf.iso|dvd|dvd/VIDEO_TS|lower|iso9660.iso|a.mpg|b.mpg|c.mpg"
   "0,3,6,9,12,15|1,4,7,10,13,16|2,5,8,11,14,17" ${disc_media}/lsdvd.xml)
 # Each track of a .bin, by its cue sheet or alone, reads as the file
 # vcdimager was given.
-vetro_disc_agree_test(vcd_agree 5 "vcd.cue|bin_alone/videocd.bin|v.mpg" "0,1,2,3,4")
-vetro_disc_agree_test(svcd_agree 2 "svcd.cue|s.mpg" "0,1")
+vetro_disc_agree_test(vcd_agree 0 5 "vcd.cue|bin_alone/videocd.bin|v.mpg" "0,1,2,3,4")
+vetro_disc_agree_test(svcd_agree 0 2 "svcd.cue|s.mpg" "0,1")
 
 function(vetro_disc_tool_test name rc)
   vetro_tool_test(${name} ${rc} ${ARGN})
@@ -56,6 +57,25 @@ vetro_disc_tool_test(disc_missing_bin 2 ARGS --probe ${d}/missing_bin.cue
 vetro_disc_tool_test(disc_no_video_ts 2 ARGS --probe ${d}/no_video_ts.iso
   EXPECT "no_video_ts.iso': an image without a VIDEO_TS folder: no DVD-Video")
 vetro_disc_tool_test(disc_data_cd 2 ARGS --probe ${d}/data_cd.bin EXPECT "data_cd.bin': a data CD image: no VCD/INFO.VCD nor SVCD/INFO.SVD")
+# The image as a player reads it: genisoimage -dvd-video's is as the book
+# lays it out; xorriso's has no UDF and each backup before its IFO; an
+# image of lower-case names is found by no player.
+vetro_disc_tool_test(disc_image_as_authored 0 ARGS --probe ${d}/udf.iso REJECT "V00[2-6]")
+vetro_disc_tool_test(disc_image_iso9660_alone 1 ARGS --probe ${d}/iso9660.iso
+  EXPECT "title 1:\nV002:A DVD-Video image without UDF: players and libdvdread read a DVD's files by its UDF\nrefused: 1 failure\n"
+         "warning: disc: V004:The files of VTS_01 out of the order the DVD-Video book lays them in: VTS_01_0.BUP lies before VTS_01_1.VOB\n"
+         "warning: disc: V005:A backup in the ECC block of its information file: VIDEO_TS.BUP and VIDEO_TS.IFO")
+vetro_disc_tool_test(disc_image_lower_names 1 ARGS --json --probe ${d}/lower.iso
+  EXPECT "\"tag\": \"V003\", \"family\": \"disc\", \"severity\": \"failure\", \"message\": \"V003:Names in VIDEO_TS a player does not find, 8 of them, the first video_ts.bup"
+         "\"tag\": \"V006\", \"family\": \"disc\", \"severity\": \"warning\"")
+# Work bounded by the disc, not by its tables: a title its titles repeat is
+# read once, and none past four times the disc's size.
+vetro_disc_tool_test(disc_hostile_tables 2 ARGS --probe ${d}/hostile
+  EXPECT "^disc: [^\n]*hostile: VIDEO_TS folder, 1000 titles"
+         "\ndisc: title 2: title set 1, its title 1, the same program chain as title 1\n"
+         "\ntitle 1000:\nthe same stream as title 1: its answer holds\n"
+         "vetro-check: title 1: not judged: reading it would take the bytes read to 221429760, past 4 times the disc's [0-9]+: its tables claim more than the disc holds")
+set_tests_properties(vetro_check_disc_hostile_tables PROPERTIES TIMEOUT 60)
 vetro_disc_tool_test(disc_ifo_past_vob 2 ARGS --probe ${d}/past_vob
   EXPECT "past_vob': VTS_01_0.IFO: title 1, cell 2 ends at sector 177, past the title VOBs' 97 sectors")
 vetro_disc_tool_test(disc_no_title_vobs 2 ARGS --probe ${d}/no_title_vobs
@@ -96,6 +116,6 @@ set_property(TEST vetro_disc_input_tests APPEND PROPERTY FIXTURES_REQUIRED vetro
 set_property(TEST vetro_disc_input_tests APPEND PROPERTY ENVIRONMENT "VETRO_DISC_MEDIA=${media_prefix}${disc_media}")
 # The tool's pipeline opens a disc once, then reads each of its streams.
 vetro_add_gtest(vetro_input_once_tests tool/input_once_test.cpp)
-target_link_libraries(vetro_input_once_tests PRIVATE vetro_check_options)
+target_link_libraries(vetro_input_once_tests PRIVATE vetro_check_probe)
 set_property(TEST vetro_input_once_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
 set_property(TEST vetro_input_once_tests APPEND PROPERTY ENVIRONMENT "VETRO_DISC_MEDIA=${media_prefix}${disc_media}")

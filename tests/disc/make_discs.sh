@@ -8,6 +8,7 @@
 # SVCD .bin/.cue; and the bad images the tests expect refused.
 #   make_discs.sh DIR
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 out=$1
 rm -rf "$out"
 mkdir -p "$out"
@@ -59,6 +60,8 @@ xorriso -as mkisofs -quiet -o iso9660.iso dvd 2> xorriso.log
 lsdvd -Ox udf.iso > lsdvd.xml 2> lsdvd.log
 mkdir -p lower/video_ts
 for f in dvd/VIDEO_TS/*; do cp "$f" "lower/video_ts/$(basename "$f" | tr A-Z a-z)"; done
+# Its image in UDF keeps the names as they are, and has no AUDIO_TS.
+genisoimage -quiet -udf -o lower.iso lower
 vcdimager -t vcd2 -c vcd.cue -b vcd.bin v.mpg v.mpg > vcdimager.log 2>&1
 vcdimager -t svcd -c svcd.cue -b svcd.bin s.mpg >> vcdimager.log 2>&1
 mkdir -p bin_alone && cp vcd.bin bin_alone/videocd.bin
@@ -103,6 +106,9 @@ PY
 change_title_1 wrong_time time
 change_title_1 angles angles
 # A VOB over 1 GiB, sparse: its title still reads as before.
+# A folder whose tables claim hours from a megabyte: a thousand titles, all
+# title set 1's first, whose chain plays its VOB 255 times over.
+python3 "$here/make_hostile_disc.py" dvd/VIDEO_TS hostile/VIDEO_TS 1000 255
 cp -r dvd big_vob && truncate -s 1100000000 big_vob/VIDEO_TS/VTS_02_1.VOB
 # Title set 2's first video packet marked scrambled.
 cp -r dvd scrambled

@@ -7,12 +7,12 @@ if(TARGET vetro-check)
   add_subdirectory(fake_library)
   vetro_add_gtest(vetro_tool_tests tool/tool_options_test.cpp tool/fit_disc_test.cpp tool/extra_streams_test.cpp tool/replace_file_test.cpp
     tool/format_test.cpp tool/progress_line_test.cpp tool/split_inputs_test.cpp)
-  target_link_libraries(vetro_tool_tests PRIVATE vetro_check_options vetro_static)
+  target_link_libraries(vetro_tool_tests PRIVATE vetro_check_answers vetro_static)
 
   # The recommended mux rate against the table of needs measured in real
   # multiplexes, which the test reads where it lies (Wine sees it under Z:).
   vetro_add_gtest(vetro_margin_tests tool/margin_model_test.cpp)
-  target_link_libraries(vetro_margin_tests PRIVATE vetro_check_options vetro_static)
+  target_link_libraries(vetro_margin_tests PRIVATE vetro_check_fit vetro_check_options vetro_static)
   set(wine_drive "")
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(wine_drive Z:)

@@ -42,6 +42,12 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
 // A VCD's or SVCD's tracks from the raw image d.files[0] (and its cue sheet).
 bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue_text, std::string &error);
 
+// What a player needs of a DVD image beyond its files: a UDF, names it
+// finds, an AUDIO_TS folder, each title set's files in order with the
+// backup apart from its information file, and a size a disc holds. Adds
+// the findings to `d`.
+void judge_image(const std::vector<disc_file> &video_ts, bool by_udf, bool has_audio_ts, disc &d);
+
 // An image d.files[0]: a Video CD's raw sectors, or a DVD's VIDEO_TS files
 // by its UDF where it has one, else by its ISO 9660.
 bool read_image(const disc_io::file_ops &ops, disc &d, std::string &error);

@@ -41,6 +41,10 @@ struct unit {
     std::vector<piece> pieces;
     std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)
     std::vector<findings::finding> failures;  // what its files do not allow (a VOB file over 1 GiB)
+    // An earlier stream of the disc this one plays again (titles whose
+    // program chain is one), read once; npos for none. Such a stream has
+    // no pieces of its own.
+    std::size_t same_as = static_cast<std::size_t>(-1);
 };
 
 struct disc {
@@ -51,6 +55,9 @@ struct disc {
     std::uint64_t bytes = 0;           // the image, or the folder's files
     std::uint64_t sectors = 0;         // of 2048 bytes (DVD) or 2352 (CD)
     std::vector<std::string> warnings; // the disc's structure, for all its streams
+    // What the disc as a whole does not allow, or should not do: each
+    // failure refuses every stream, each warning is said once.
+    std::vector<findings::finding> findings;
     std::vector<unit> units;
 };
 

@@ -1,6 +1,8 @@
 // A DVD-Video's titles and menus from its IFO files.
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
 
 #include "disc_files.h"
 #include "ifo.h"
@@ -120,6 +122,9 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
             return false;
         }
     }
+    // The first title to play each program chain: a title naming it again
+    // is the same stream, read once, however many titles claim it.
+    std::map<std::pair<int, int>, std::size_t> first_of_chain;
     for (std::size_t t = 0; t < vmg.titles.size(); ++t) {
         const ifo::title &title = vmg.titles[t];
         const ifo::title_set &set = sets[static_cast<std::size_t>(title.title_set - 1)];
@@ -129,8 +134,22 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
                     std::to_string(title.title_set) + ", which has " + std::to_string(set.title_chains.size());
             return false;
         }
-        const ifo::program_chain &pgc =
-            set.chains[static_cast<std::size_t>(set.title_chains[static_cast<std::size_t>(title.set_title - 1)] - 1)];
+        const int chain = set.title_chains[static_cast<std::size_t>(title.set_title - 1)];
+        const ifo::program_chain &pgc = set.chains[static_cast<std::size_t>(chain - 1)];
+        const auto [first, is_new] = first_of_chain.try_emplace({title.title_set, chain}, d.units.size());
+        if (!is_new) {
+            const unit &original = d.units[first->second];
+            unit u;
+            u.name = name;
+            u.detail = "title set " + std::to_string(title.title_set) + ", its title " +
+                       std::to_string(title.set_title) + ", the same program chain as " + original.name;
+            u.same_as = first->second;
+            u.ifo_seconds = original.ifo_seconds;
+            u.cells = original.cells;
+            u.bytes = original.bytes;
+            d.units.push_back(std::move(u));
+            continue;
+        }
         const std::vector<piece> &space = spaces[static_cast<std::size_t>(title.title_set - 1)];
         std::uint64_t space_sectors = 0;
         for (const piece &p : space) space_sectors += p.length / sector;
@@ -178,8 +197,12 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
         }
         d.units.push_back(std::move(u));
     }
-    // The titles first, in their order; the menus after them.
+    // The titles first, in their order; the menus after them. The menus
+    // came first, so a title's index moves down by their count.
+    const std::size_t menus = d.units.size() - vmg.titles.size();
     std::stable_partition(d.units.begin(), d.units.end(), [](const unit &u) { return !u.menu; });
+    for (unit &u : d.units)
+        if (u.same_as != static_cast<std::size_t>(-1)) u.same_as -= menus;
     return true;
 }
 

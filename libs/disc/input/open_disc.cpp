@@ -66,13 +66,16 @@ bool read_folder(const disc_io::file_ops &ops, const std::string &path, disc &d,
 }
 
 // The files of an image's VIDEO_TS folder through UDF.
-bool udf_files(disc_io::block_device &device, std::vector<disc_file> &out, bool &has_video_ts, std::string &error) {
+bool udf_files(disc_io::block_device &device, std::vector<disc_file> &out, bool &has_video_ts, bool &has_audio_ts,
+               std::string &error) {
     udf::volume v;
     if (!udf::read_volume(device, v, error)) return false;
     std::vector<udf::entry> root, inside;
     if (!udf::list(device, v, v.root, root, error)) return false;
     const udf::entry *video_ts = disc_io::find_named(root, "VIDEO_TS");
+    const udf::entry *audio_ts = disc_io::find_named(root, "AUDIO_TS");
     has_video_ts = video_ts != nullptr && video_ts->directory;
+    has_audio_ts = audio_ts != nullptr && audio_ts->directory;
     if (!has_video_ts) return true;
     if (!udf::list(device, v, *video_ts, inside, error)) return false;
     for (const udf::entry &e : inside) {
@@ -95,13 +98,16 @@ bool udf_files(disc_io::block_device &device, std::vector<disc_file> &out, bool 
     return true;
 }
 
-bool iso_files(disc_io::block_device &device, std::vector<disc_file> &out, bool &has_video_ts, std::string &error) {
+bool iso_files(disc_io::block_device &device, std::vector<disc_file> &out, bool &has_video_ts, bool &has_audio_ts,
+               std::string &error) {
     iso9660::volume v;
     if (!iso9660::read_volume(device, v, error)) return false;
     std::vector<iso9660::entry> root, inside;
     if (!iso9660::list(device, v.root, root, error)) return false;
     const iso9660::entry *video_ts = disc_io::find_named(root, "VIDEO_TS");
+    const iso9660::entry *audio_ts = disc_io::find_named(root, "AUDIO_TS");
     has_video_ts = video_ts != nullptr && video_ts->directory;
+    has_audio_ts = audio_ts != nullptr && audio_ts->directory;
     if (!has_video_ts) return true;
     if (!iso9660::list(device, *video_ts, inside, error)) return false;
     for (const iso9660::entry &e : inside) {
@@ -125,9 +131,9 @@ bool iso_files(disc_io::block_device &device, std::vector<disc_file> &out, bool 
 // the UDF, a computer often the ISO 9660.
 void compare_bridge(disc_io::block_device &device, const std::vector<disc_file> &by_udf, disc &d) {
     std::vector<disc_file> by_iso;
-    bool has_video_ts = false;
+    bool has_video_ts = false, has_audio_ts = false;
     std::string error;
-    if (!iso_files(device, by_iso, has_video_ts, error) || !has_video_ts) return;  // UDF alone is a DVD too
+    if (!iso_files(device, by_iso, has_video_ts, has_audio_ts, error) || !has_video_ts) return;  // UDF alone is a DVD too
     for (const disc_file &f : by_udf) {
         const disc_file *g = disc_io::find_named(by_iso, f.name);
         if (g == nullptr)
@@ -153,16 +159,16 @@ bool read_image(const disc_io::file_ops &ops, disc &d, std::string &error) {
         d.warnings.push_back("the image's size, " + std::to_string(d.bytes) +
                              " bytes, is not a whole number of 2048-byte sectors: it may be cut");
     std::vector<disc_file> files;
-    bool has_video_ts = false;
+    bool has_video_ts = false, has_audio_ts = false;
     std::string udf_error;
-    const bool by_udf = udf_files(device, files, has_video_ts, udf_error);
+    const bool by_udf = udf_files(device, files, has_video_ts, has_audio_ts, udf_error);
     if (by_udf) {
         d.kind = "DVD-Video image (UDF)";
         compare_bridge(device, files, d);
     } else {
         files.clear();
         std::string iso_error;
-        if (!iso_files(device, files, has_video_ts, iso_error)) {
+        if (!iso_files(device, files, has_video_ts, has_audio_ts, iso_error)) {
             error = "neither a UDF nor an ISO 9660 image: " + udf_error + "; " + iso_error;
             return false;
         }
@@ -184,7 +190,9 @@ bool read_image(const disc_io::file_ops &ops, disc &d, std::string &error) {
                         std::to_string(p.offset + p.length) + "): the image is cut";
                 return false;
             }
-    return read_dvd(ops, files, d, error);
+    if (!read_dvd(ops, files, d, error)) return false;
+    judge_image(files, by_udf, has_audio_ts, d);
+    return true;
 }
 
 }  // namespace detail
