@@ -3,24 +3,13 @@
 // each linked to its place on the picture.
 #include <string>
 
+#include "markup.h"
 #include "plot.h"
 
 namespace plot {
 namespace {
 
-std::string escaped(const std::string &text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+using detail::escaped;
 
 constexpr const char *page_style =
     "body{font-family:sans-serif;margin:16px;color:#222;max-width:1280px}"

@@ -35,8 +35,9 @@ struct gop {
 };
 constexpr std::size_t max_gop_letters = 64;
 
-// A finding at its stream time. `count` is how often it occurs; `place`
-// holds each second's count where they are known, else it is empty.
+// A finding at its stream time. `count` is how often it occurs;
+// `per_second` holds each second's count where they are known, else it is
+// empty.
 struct mark {
     std::string tag;          // "F018", "D001"
     bool failure = true;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "markup.h"
 #include "plot.h"
 
 namespace plot {
@@ -13,19 +14,7 @@ constexpr double width = 1280, left = 90, right = 20, plot_width = width - left 
 constexpr const char *audio_colours[] = {"#d62728", "#2ca02c", "#9467bd", "#8c564b", "#e377c2", "#17becf"};
 constexpr const char *type_colours[] = {"#d62728", "#1f77b4", "#2ca02c"};  // I, P, B
 
-std::string escaped(const std::string &text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+using detail::escaped;
 
 std::string px(double v) { return decimal(v, 1); }
 void put(std::string &out, double v) { append_decimal(out, v, 1); }
@@ -129,10 +118,10 @@ struct drawing {
 
     void rates() {
         std::vector<double> total(d.seconds(), 0);
-        std::vector<std::pair<std::string, std::vector<double>>> series;
+        std::vector<std::pair<const stream_series *, std::vector<double>>> series;
         for (const stream_series &s : d.streams) {
             if (s.bytes.empty()) continue;
-            series.emplace_back(s.name, as_doubles(s.bytes, 8));
+            series.emplace_back(&s, as_doubles(s.bytes, 8));
             for (std::size_t i = 0; i < s.bytes.size(); ++i) total[i] += static_cast<double>(s.bytes[i]) * 8;
         }
         double high = std::max({highest(total), d.limit.total_bit_s, d.limit.video_bit_s});
@@ -145,12 +134,12 @@ struct drawing {
         std::string legend = text_at(left + 8, p.top + 16, peak_text("total", total, duration), "start", "legend");
         std::size_t audio = 0;
         for (std::size_t i = 0; i < series.size(); ++i) {
-            const bool video = d.streams.size() > i && series[i].first.find("video") != std::string::npos;
-            const char *colour = video ? "#1f77b4" : audio_colours[audio++ % std::size(audio_colours)];
+            const char *colour = series[i].first->video ? "#1f77b4" : audio_colours[audio++ % std::size(audio_colours)];
             out += steps(p, series[i].second, colour);
             legend += "<g fill=\"" + std::string(colour) + "\">" +
                       text_at(left + 8, p.top + 32 + 15 * static_cast<double>(i),
-                              peak_text(series[i].first, series[i].second, duration), "start", "legend") + "</g>\n";
+                              peak_text(series[i].first->name, series[i].second, duration), "start", "legend") +
+                      "</g>\n";
         }
         out += "</g>\n" + legend;
         y += p.height + 50;
