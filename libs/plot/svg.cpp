@@ -266,7 +266,7 @@ struct drawing {
             const double x = p.x(std::max(0.0, m.time_s));
             const std::string tip = m.tag + " at " + clock_text(std::max(0.0, m.time_s)) +
                                     (m.count > 1 ? " (" + std::to_string(m.count) + " times)" : "") + ": " + m.text +
-                                    (m.remedy.empty() ? "" : " Remedy: " + m.remedy);
+                                    (m.remedy.empty() ? "" : ". Remedy: " + m.remedy);
             out += "<g class=\"mark " + std::string(m.failure ? "failure" : "warning") + "\" id=\"mark-" +
                    std::to_string(i) + "\" data-tag=\"" + m.tag + "\" data-time=\"" + decimal(m.time_s, 3) +
                    "\" data-x=\"" + px(x) + "\" data-tip=\"" + escaped(tip) + "\">";

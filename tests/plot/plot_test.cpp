@@ -144,7 +144,7 @@ TEST(plot_svg, the_picture_names_its_peaks_limits_and_marks) {
                              "DVD video limit 9.8 Mbit/s", "DVD total limit 10.08 Mbit/s", "Bit rate per GOP",
                              "size 224 KiB", "Delivery buffer of 0xE0 mpeg2video, bound 232 KiB", "2 late units at 0:00:01",
                              "1 underflow at 0:00:00", "GOPs: I (red)", "id=\"mark-0\" data-tag=\"F018\" data-time=\"0.500\"",
-                             "F018 at 0:00:00: F018:Pictures the video buffer does not hold Remedy: encode again"})
+                             "F018 at 0:00:00: F018:Pictures the video buffer does not hold. Remedy: encode again"})
         EXPECT_NE(s.find(part), std::string::npos) << part;
     EXPECT_EQ(s.substr(s.size() - 7), "</svg>\n");
 }
