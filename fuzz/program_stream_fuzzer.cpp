@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     constexpr file_judge::disc discs[] = {file_judge::disc::dvd, file_judge::disc::svcd, file_judge::disc::vcd};
     file_judge::judge judge(discs[size > 0 ? data[0] % 3 : 0], result);
     walk_fanout both({&listener, &judge});
-    const bool ok = read_program_stream(source, result, error, &both, &judge);
+    const bool ok = read_program_stream(source, result, error, &both);
     if (!ok) {
         if (error.message.empty()) broken();
         return 0;

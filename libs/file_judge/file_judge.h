@@ -6,14 +6,12 @@
 #ifndef VETRO_FILE_JUDGE_H
 #define VETRO_FILE_JUDGE_H
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "finding.h"
 #include "program_stream.h"
-#include "program_stream_structure.h"
 
 namespace file_judge {
 
@@ -25,30 +23,25 @@ using findings::finding;
 
 // Listens to one walk and judges it as `format`. `result` is the record the
 // reader fills during that walk: the judge reads the stream headers from it
-// as they arrive. `cell_starts` (sorted) are a disc title's cell boundaries
-// in its stream: a clock that starts again at one is no finding. `next`,
-// when given, hears every event of the walk after the judge (its stamps
-// only if it hears stamps): a walk with a judge in it needs no fanout.
-class judge final : public program_stream::walk_listener, public program_stream::structure_listener {
+// as they arrive. A clock that starts again at a cell start (a part the
+// reader names a cell restart) is no finding. `next`, when given, hears
+// every event of the walk after the judge (its stamps only if it hears
+// stamps): a walk with a judge in it needs no fanout.
+class judge final : public program_stream::walk_listener {
 public:
-    judge(disc format, const program_stream::probe_result &result, std::vector<std::uint64_t> cell_starts = {},
-          program_stream::walk_listener *next = nullptr);
+    judge(disc format, const program_stream::probe_result &result, program_stream::walk_listener *next = nullptr);
     ~judge() override;
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
+    void system_header(long long offset) override;
     void data(std::size_t stream, long long offset, long long position, long long length,
               long long buffer_bound) override;
-    void unit(std::size_t stream, long long position, long long decode_time) override;
-    void end() override;
-    void part_start(long long offset) override;
-    void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
-    // The walk's pictures are only passed on; the judge hears pictures
-    // through the structure events.
+    void sequence_header(std::size_t stream, long long position) override;
+    void gop(std::size_t stream, long long position) override;
     void picture(std::size_t stream, const program_stream::picture_info &p) override;
-    void system_header(long long offset) override;
-    void video_header(std::size_t stream, long long position, int code) override;
-    void picture(std::size_t stream, long long position, int coding_type) override;
-    void picture_coding(std::size_t stream, int structure, bool top_field_first, bool repeat_first_field,
-                        bool progressive_frame) override;
+    void unit(std::size_t stream, long long position, long long decode_time) override;
+    void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
+    void part_start(const program_stream::part &p) override;
+    void end() override;
 
     // After the walk: the findings, failures first, each tag once per
     // stream.

@@ -57,6 +57,7 @@ struct walk_state {
     // Packs and the clock.
     long long packs = 0, pack_offset = -1, pack_sector = 0, pack_packets = 0;
     long long zero_sectors_between = 0;
+    double end_time = 0;  // the stream time of the last pack, once the walk has ended
     long long first_scr = -1, scr = -1;
     long long time_origin = 0;  // 27 MHz: stream time runs on across a clock that goes back
     bool back_pending = false;
@@ -106,6 +107,9 @@ void add_finding(std::vector<finding> &out, findings::tag tag, bool failure, con
 
 // The findings that the stream headers settle, after the walk.
 void judge_headers(const walk_state &w, std::vector<finding> &out);
+
+// The findings of how the file reads as a whole: blank sectors, a cut.
+void judge_reading(const walk_state &w, std::vector<finding> &out);
 
 }  // namespace file_judge::detail
 

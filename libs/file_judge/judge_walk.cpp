@@ -1,7 +1,6 @@
 // The judge's events: packs, the clock, packets' stamps, GOPs, VOBUs and
 // the video's buffer, tallied as the walk goes.
 #include <algorithm>
-#include <utility>
 
 #include "file_judge.h"
 #include "judge_state.h"
@@ -35,23 +34,32 @@ struct judge::state : walk_state {
     }
     // A backwards SCR is a reset when its pack starts with a system
     // header, as a joined file's first pack and every DVD navigation pack
-    // do; any other pack's is a clock that goes back. At a title's cell
-    // boundary it is neither: a title's cells may each have their own.
+    // do; any other pack's is a clock that goes back. A cell restart is
+    // neither: a title's cells may each have their own clock.
     void settle_back(bool reset) {
         if (!back_pending) return;
         back_pending = false;
         const auto found = [&] { return "from " + seconds(clock(back_from)) + " to " + seconds(clock(back_to)); };
-        if (!std::binary_search(cell_starts.begin(), cell_starts.end(), static_cast<std::uint64_t>(back_offset)))
-            (reset ? scr_reset : scr_back).add(back_offset, now(), found);
+        if (back_offset != cell_restart) (reset ? scr_reset : scr_back).add(back_offset, now(), found);
         new_segment();
     }
-    std::vector<std::uint64_t> cell_starts;
+    // A video header of `stream`: the first makes it the judged video;
+    // true when it is that video.
+    bool hear_video_header(std::size_t stream) {
+        if (back_pending) settle_back(false);
+        if (video == detail::none && is_video(stream)) video = stream;
+        if (stream != video) return false;
+        vobu_awaits_video = false;
+        return true;
+    }
+    long long cell_restart = -1;  // the offset of the latest part that is a cell restart
     program_stream::walk_listener *next = nullptr;  // hears the walk after the judge
 
-    // The walk's events as the judge hears them.
+    // The walk's events as the judge hears them; a stamped packet's, heard
+    // for most packets, inline in its one caller.
     void hear_pack(long long offset, long long scr, long long mux_rate, long long sector);
     void hear_data(std::size_t stream, long long offset, long long position, long long length);
-    void hear_stamps(std::size_t stream, long long offset, long long pts_90khz, long long dts_90khz);
+    inline void hear_stamps(std::size_t stream, long long offset, long long pts_90khz, long long dts_90khz);
     void hear_unit(std::size_t stream, long long position, long long decode_time);
     void hear_end();
     // The whole judgement, then the event passed on: out of line, so that
@@ -69,9 +77,11 @@ struct judge::state : walk_state {
         hear_stamps(stream, offset, pts, dts);
         if (next != nullptr && next->hears_stamps()) next->stamps(stream, offset, pts, dts);
     }
-    void close_pack(long long end, long long zero_sectors) {
-        const long long size = end - pack_offset - zero_sectors * 2324;
-        if (size != pack_bytes) pack_size.add(pack_offset, now(), [&] { return std::to_string(size) + " bytes"; });
+    // A pack the file's end cuts short is no pack size: `sized` is false.
+    void close_pack(long long end, long long zero_sectors, bool sized = true) {
+        const long long size = end - pack_offset - zero_sectors * result.sector_bytes;
+        if (sized && size != pack_bytes)
+            pack_size.add(pack_offset, now(), [&] { return std::to_string(size) + " bytes"; });
         if (pack_packets > 1)
             packets_per_pack.add(pack_offset, now(), [&] { return std::to_string(pack_packets) + " packets"; });
     }
@@ -111,10 +121,8 @@ long long walk_state::offset_of(std::size_t stream, long long position) const {
     return s.prev_offset + std::max(0LL, position - s.prev_position);
 }
 
-judge::judge(disc format, const program_stream::probe_result &result, std::vector<std::uint64_t> cell_starts,
-             program_stream::walk_listener *next)
+judge::judge(disc format, const program_stream::probe_result &result, program_stream::walk_listener *next)
     : state_(std::make_unique<state>(format, detail::limits_of(format), result)) {
-    state_->cell_starts = std::move(cell_starts);
     state_->next = next;
 }
 judge::~judge() = default;
@@ -164,12 +172,9 @@ void judge::end() {
     if (state_->next != nullptr) state_->next->end();
 }
 
-void judge::part_start(long long offset) {
-    if (state_->next != nullptr) state_->next->part_start(offset);
-}
-
-void judge::picture(std::size_t stream, const program_stream::picture_info &p) {
-    if (state_->next != nullptr) state_->next->picture(stream, p);
+void judge::part_start(const program_stream::part &p) {
+    if (p.cell_restart) state_->cell_restart = p.offset;
+    if (state_->next != nullptr) state_->next->part_start(p);
 }
 
 void judge::state::hear_pack(long long offset, long long scr, long long mux_rate, long long sector) {
@@ -195,7 +200,10 @@ void judge::state::hear_pack(long long offset, long long scr, long long mux_rate
     ++w.packs;
 }
 
-void judge::system_header(long long) { state_->settle_back(true); }
+void judge::system_header(long long offset) {
+    state_->settle_back(true);
+    if (state_->next != nullptr) state_->next->system_header(offset);
+}
 
 void judge::state::hear_data(std::size_t stream, long long offset, long long position, long long length) {
     state &w = *this;
@@ -267,47 +275,46 @@ void judge::state::hear_stamps(std::size_t stream, long long offset, long long p
         });
 }
 
-void judge::video_header(std::size_t stream, long long position, int code) {
+void judge::sequence_header(std::size_t stream, long long position) {
     state &w = *state_;
-    if (w.back_pending) w.settle_back(false);
-    if (w.video == detail::none && w.is_video(stream)) w.video = stream;
-    if (stream != w.video) return;
-    w.vobu_awaits_video = false;
-    if (code == 0xB3) {
-        w.sequence_pending = true;
-        return;
-    }
-    w.close_gop();
-    const long long offset = w.offset_of(stream, position);
-    ++w.gops;
-    if (w.limits.sequence_header_per_gop && !w.sequence_pending)
-        w.sequence_missing.add(offset, w.now(), [] { return "a GOP header with no sequence header before it"; });
-    w.in_gop = true;
-    w.gop_fields = 0;
-    w.gop_offset = offset;
-    w.gop_time = w.now();
+    if (w.hear_video_header(stream)) w.sequence_pending = true;
+    if (w.next != nullptr) w.next->sequence_header(stream, position);
 }
 
-void judge::picture(std::size_t stream, long long position, int) {
+void judge::gop(std::size_t stream, long long position) {
     state &w = *state_;
-    if (stream != w.video) return;
-    // A VOBU's video starts with a sequence header or a GOP, not inside one.
-    if (w.vobu_awaits_video) {
-        w.vobu_awaits_video = false;
-        w.nav_missing.add(w.offset_of(stream, position), w.now(), [] {
-            return "a VOBU whose video starts with a picture, not a sequence header or GOP";
-        });
+    if (w.hear_video_header(stream)) {
+        w.close_gop();
+        const long long offset = w.offset_of(stream, position);
+        ++w.gops;
+        if (w.limits.sequence_header_per_gop && !w.sequence_pending)
+            w.sequence_missing.add(offset, w.now(), [] { return "a GOP header with no sequence header before it"; });
+        w.in_gop = true;
+        w.gop_fields = 0;
+        w.gop_offset = offset;
+        w.gop_time = w.now();
     }
-    w.sequence_pending = false;
-    w.gop_fields += 2;
-    w.vobu_fields += 2;
+    if (w.next != nullptr) w.next->gop(stream, position);
 }
 
-void judge::picture_coding(std::size_t stream, int structure, bool, bool repeat_first_field, bool) {
+// A GOP counts coded frames, a field pair once; a VOBU the fields shown,
+// a repeated first field too.
+void judge::picture(std::size_t stream, const program_stream::picture_info &p) {
     state &w = *state_;
-    if (stream != w.video) return;
-    if (structure != 3) --w.gop_fields, --w.vobu_fields;
-    else if (repeat_first_field) ++w.vobu_fields;
+    if (stream == w.video) {
+        // A VOBU's video starts with a sequence header or a GOP, not inside one.
+        if (w.vobu_awaits_video) {
+            w.vobu_awaits_video = false;
+            w.nav_missing.add(w.offset_of(stream, p.position), w.now(), [] {
+                return "a VOBU whose video starts with a picture, not a sequence header or GOP";
+            });
+        }
+        w.sequence_pending = false;
+        const bool field = p.structure != 3;
+        w.gop_fields += field ? 1 : 2;
+        w.vobu_fields += field ? 1 : p.repeat_first_field ? 3 : 2;
+    }
+    if (w.next != nullptr) w.next->picture(stream, p);
 }
 
 void judge::state::hear_unit(std::size_t stream, long long position, long long decode_time) {
@@ -322,7 +329,11 @@ void judge::state::hear_unit(std::size_t stream, long long position, long long d
 void judge::state::hear_end() {
     state &w = *this;
     w.settle_back(false);
-    if (w.packs > 0) w.close_pack(w.result.bytes, w.result.zero_sectors - w.zero_sectors_between);
+    const auto &r = w.result;
+    if (w.packs > 0)
+        w.close_pack(r.cut_in == program_stream::cut_place::blank_sector ? r.cut_start : r.bytes,
+                     r.zero_sectors - w.zero_sectors_between, !r.cut || r.cut_pack != w.pack_offset);
+    w.end_time = w.now();
     w.close_gop();
     w.close_vobu();
     w.close_nav_pack();
@@ -375,6 +386,7 @@ std::vector<finding> judge::findings() const {
     detail::add_finding(out, findings::tag::F034, false, "Video time stamps off whole fields", w.off_field, video,
                         "every stamp a whole number of fields after the first, within a 90 kHz tick");
     detail::judge_headers(w, out);
+    detail::judge_reading(w, out);
     std::stable_sort(out.begin(), out.end(), [](const finding &a, const finding &b) {
         return a.failure() != b.failure() ? a.failure() : a.code < b.code;
     });

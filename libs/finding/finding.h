@@ -22,13 +22,13 @@ enum class family {
 
 enum class tag {
     C000, C001, C002, C003, C004, C005, C006,
-    F001, F002, F003, F004, F005, F006,
+    F001, F002, F003, F004, F005, F006, F007, F008,
     F010, F011, F012, F013, F014, F015, F016, F017, F018, F019,
     F020, F021, F022, F023, F024, F025, F026,
     F030, F031, F032, F033, F034,
     F040, F041,
     D001,
-    V001, V002, V003, V004, V005, V006,
+    V001, V002, V003, V004, V005, V006, V007, V008, V009,
     larger_than_disc,  // a title too large for the disc asked about: "disc" in a remedy's tags
     module,            // a module's tag, given as text: finding::module_tag
     note,              // a warning worded without a tag

@@ -73,7 +73,7 @@ void collector::close_units() {
 void collector::close_picture(long long end, double end_s) {
     if (!picture_open_ || doc_.gops.empty()) return;
     picture_open_ = false;
-    gop &g = doc_.gops.back();
+    plot::gop &g = doc_.gops.back();
     const long long bytes = std::max(0LL, end - picture_position_);
     g.bytes += bytes;
     if (picture_type_ >= 1 && picture_type_ <= 3) g.type_bytes[picture_type_ - 1] += bytes;
@@ -98,7 +98,7 @@ void collector::picture(std::size_t stream, const program_stream::picture_info &
     picture_s_ = at_s + static_cast<double>(p.display_ticks) / ticks_per_second;
 }
 
-void collector::part_start(long long) {
+void collector::part_start(const program_stream::part &) {
     close_units();
     if (video_ != none) close_picture(result_.streams[video_].payload_bytes, picture_s_);
     vbv_.restart();

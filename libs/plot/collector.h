@@ -25,7 +25,7 @@ public:
     void data(std::size_t, long long, long long, long long, long long) override {}
     void unit(std::size_t stream, long long position, long long decode_time) override;
     void end() override;
-    void part_start(long long offset) override;
+    void part_start(const program_stream::part &p) override;
     void picture(std::size_t stream, const program_stream::picture_info &p) override;
     void buffer(std::size_t stream, double seconds, long long peak, long long bound) override;
     void late(std::size_t stream, double seconds) override;

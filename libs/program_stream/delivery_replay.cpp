@@ -251,7 +251,7 @@ void delivery_replay::pack(long long offset, long long scr, long long mux_rate, 
     state_->time_pack(offset, scr, mux_rate, sector);
 }
 
-void delivery_replay::part_start(long long /*offset*/) {
+void delivery_replay::part_start(const part & /*p*/) {
     if (state_->off_sectors) return;
     for (stream_replay &s : state_->streams) state_->close(s);
     state_->end_part();
@@ -398,8 +398,20 @@ void walk_fanout::end() {
     for (walk_listener *l : listeners_) l->end();
 }
 
-void walk_fanout::part_start(long long offset) {
-    for (walk_listener *l : told_) l->part_start(offset);
+void walk_fanout::part_start(const part &p) {
+    for (walk_listener *l : told_) l->part_start(p);
+}
+
+void walk_fanout::system_header(long long offset) {
+    for (walk_listener *l : told_) l->system_header(offset);
+}
+
+void walk_fanout::sequence_header(std::size_t stream, long long position) {
+    for (walk_listener *l : told_) l->sequence_header(stream, position);
+}
+
+void walk_fanout::gop(std::size_t stream, long long position) {
+    for (walk_listener *l : told_) l->gop(stream, position);
 }
 
 void walk_fanout::picture(std::size_t stream, const picture_info &p) {

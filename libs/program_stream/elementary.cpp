@@ -122,6 +122,13 @@ void tell_picture(elementary_state &s, const picture_info &p, elementary_events 
     if (events.listener != nullptr) events.listener->picture(s.index, p);
 }
 
+// The latest picture, its headers read, told once.
+void tell_read_picture(elementary_state &s, elementary_events &events) {
+    if (!s.has_picture || s.picture_told) return;
+    s.picture_told = true;
+    tell_picture(s, s.picture, events);
+}
+
 // From the latest picture to the next in decoding time: a B picture (or
 // any, when low_delay is set) by its own display time; an I or P picture by
 // the display time of the I or P picture before it in coded order, which
@@ -143,28 +150,21 @@ long long close_picture(elementary_state &s, elementary_events &events) {
         step = field ? before / 2 : before;
         s.anchor_ticks = field ? s.frame_period : p.display_ticks;
     }
-    if (p.timed) {
-        tell_picture(s, p, events);
-    } else if (s.held_count > 0) {
-        s.held[s.held_count - 1].picture = p;
-        s.held[s.held_count - 1].step = step;
-    }
+    if (!s.picture_told) tell_picture(s, p, events);
+    if (!p.timed && s.held_count > 0) s.held[s.held_count - 1].step = step;
     return step;
 }
 
-// The pictures held for want of a time, timed backwards from the first
-// stamped one's `decode`, told in order before it.
+// The units of the pictures held for want of a time, timed backwards from
+// the first stamped one's `decode`, told in order before it.
 void release_held(elementary_state &s, long long decode, elementary_events &events) {
     long long t = decode;
     for (int i = s.held_count - 1; i >= 0; --i) {
         t -= s.held[i].step;
-        s.held[i].picture.decode_time = t;
-        s.held[i].picture.timed = true;
+        s.held[i].decode_time = t;
     }
-    for (int i = 0; i < s.held_count; ++i) {
-        if (events.listener != nullptr) events.listener->unit(s.index, s.held[i].unit_start, s.held[i].picture.decode_time);
-        tell_picture(s, s.held[i].picture, events);
-    }
+    if (events.listener != nullptr)
+        for (int i = 0; i < s.held_count; ++i) events.listener->unit(s.index, s.held[i].unit_start, s.held[i].decode_time);
     s.held_count = 0;
 }
 
@@ -191,14 +191,14 @@ void picture_start(elementary_state &s, long long position, elementary_events &e
     p.ruled = ruled;
     p.timed = stamp != nullptr || ruled;
     s.has_picture = true;
+    s.picture_told = false;
     if (!p.timed) {  // no time yet in this part: held until one comes
         ++s.info->units;
         if (s.held_count == elementary_state::max_held) {  // the oldest keeps no time; its bytes go to the next
-            tell_picture(s, s.held[0].picture, events);
             std::copy(s.held + 1, s.held + s.held_count, s.held);
             --s.held_count;
         }
-        s.held[s.held_count++] = {s.unit_start, 0, p};
+        s.held[s.held_count++] = {s.unit_start, 0, -1};
         return;
     }
     s.last_decode = decode;
@@ -219,14 +219,16 @@ int header_bytes(int code) {
 
 // Fields of the picture the latest start code belongs to; a header seen
 // while there is none (a stream cut inside one) is left alone.
-void picture_header(elementary_state &s, const std::uint8_t *h) {
+void picture_header(elementary_state &s, const std::uint8_t *h, elementary_events &events) {
     if (!s.has_picture) return;
     s.picture.temporal_reference = (h[0] << 2) | (h[1] >> 6);
     s.picture.coding_type = (h[1] >> 3) & 7;
+    // MPEG-1 has no more headers of a picture: it is read.
+    if (s.info->header_seen && !s.info->video.mpeg2) tell_read_picture(s, events);
 }
 
-void picture_coding_extension(elementary_state &s, const std::uint8_t *e) {
-    if (!s.has_picture || s.frame_period <= 0) return;
+void picture_coding_extension(elementary_state &s, const std::uint8_t *e, elementary_events &events) {
+    if (!s.has_picture) return;
     picture_info &p = s.picture;
     p.extension = true;
     p.structure = e[2] & 3;
@@ -234,13 +236,12 @@ void picture_coding_extension(elementary_state &s, const std::uint8_t *e) {
     p.repeat_first_field = (e[3] & 0x02) != 0;
     p.progressive_frame = (e[4] & 0x80) != 0;
     p.display_ticks = display_ticks(s, p);
+    tell_read_picture(s, events);
 }
 
-void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, long long position,
-                        elementary_events &events) {
+void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, elementary_events &events) {
     if (code == 0x00) {
-        picture_header(s, h);
-        if (events.structure != nullptr) events.structure->picture(s.index, position, (h[1] >> 3) & 7);
+        picture_header(s, h, events);
     } else if (code == 0xB3) {
         sequence_header(s, h);
     } else if (code == 0xB8) {
@@ -249,10 +250,7 @@ void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, lo
     } else if (code == 0xB5) {
         const int id = h[0] >> 4;
         if (id == 1) sequence_extension(s, h);
-        if (id == 8) picture_coding_extension(s, h);
-        if (id == 8 && events.structure != nullptr)
-            events.structure->picture_coding(s.index, h[2] & 3, (h[3] & 0x80) != 0, (h[3] & 0x02) != 0,
-                                             (h[4] & 0x80) != 0);
+        if (id == 8) picture_coding_extension(s, h, events);
     }
 }
 
@@ -260,6 +258,9 @@ void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, lo
 // its id begin at data[at] (possibly at or past `size`).
 void video_start_code(elementary_state &s, int code, long long position, const std::uint8_t *data, std::size_t size,
                       std::size_t at, elementary_events &events) {
+    // A picture whose coding extension never came is told at the next
+    // header that is no extension or user data.
+    if (code != 0xB5 && code != 0xB2) tell_read_picture(s, events);
     if (code == 0xB3 || code == 0xB8 || code == 0x00) {
         if (s.unit_has_picture) {
             s.unit_has_picture = false;
@@ -272,8 +273,10 @@ void video_start_code(elementary_state &s, int code, long long position, const s
         s.sequence_before = true;
     }
     if (code == 0xB8) s.gop_before = true;
-    if ((code == 0xB3 || code == 0xB8) && events.structure != nullptr)
-        events.structure->video_header(s.index, position, code);
+    if (events.listener != nullptr) {
+        if (code == 0xB3) events.listener->sequence_header(s.index, position);
+        if (code == 0xB8) events.listener->gop(s.index, position);
+    }
     if (code == 0x00) {
         s.unit_has_picture = true;
         picture_start(s, position, events);
@@ -281,11 +284,10 @@ void video_start_code(elementary_state &s, int code, long long position, const s
     const int need = header_bytes(code);
     if (need == 0) return;
     if (at + need <= size) {
-        video_header_ready(s, code, data + at, position, events);
+        video_header_ready(s, code, data + at, events);
         return;
     }
     s.pending_code = code;
-    s.pending_position = position;
     s.pending_need = need;
     s.pending_have = static_cast<int>(at < size ? size - at : 0);
     if (s.pending_have > 0) std::memcpy(s.pending, data + at, static_cast<std::size_t>(s.pending_have));
@@ -300,7 +302,7 @@ void feed_video(elementary_state &s, const std::uint8_t *data, std::size_t size,
         if (s.pending_have == s.pending_need) {
             const int code = s.pending_code;
             s.pending_code = -1;
-            video_header_ready(s, code, s.pending, s.pending_position, events);
+            video_header_ready(s, code, s.pending, events);
         }
     }
     // Start codes that began in the earlier payload.
@@ -507,9 +509,7 @@ bool read_lpcm_header(const std::uint8_t *h, audio_header &audio) {
 
 void end_part(elementary_state &s, elementary_events &events) {
     if (s.has_picture) close_picture(s, events);
-    // Pictures never timed: told, counted, not judged.
-    for (int i = 0; i < s.held_count; ++i) tell_picture(s, s.held[i].picture, events);
-    s.held_count = 0;
+    s.held_count = 0;  // pictures never timed: told, counted, not judged
     s.timed = false;
     s.anchor_ticks = s.pair_anchor_ticks = -1;
     s.field_open = false;

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "program_stream.h"
-#include "program_stream_structure.h"
 
 namespace program_stream::detail {
 
@@ -22,12 +21,12 @@ struct packet_stamp {
     long long begin = 0, end = 0;  // the stream positions the packet's payload covers
 };
 
-// A picture before its part's first time stamp, timed backwards from it
-// once that comes.
+// The unit of a picture before its part's first time stamp, timed
+// backwards from it once that comes.
 struct held_picture {
     long long unit_start = 0;
     long long step = 0;          // 27 MHz to the next picture's decode time
-    picture_info picture;
+    long long decode_time = -1;
 };
 
 // Per-stream reading state. Plain data, no allocation.
@@ -40,7 +39,6 @@ struct elementary_state {
     // Start codes that straddle payloads, and a header whose bytes do.
     std::uint8_t tail[3] = {0xFF, 0xFF, 0xFF};
     int pending_code = -1;
-    long long pending_position = 0;  // where its start code begins, for a structure listener
     int pending_have = 0, pending_need = 0;
     std::uint8_t pending[8] = {};
 
@@ -52,6 +50,7 @@ struct elementary_state {
     long long frame_period = 0;  // 27 MHz, from the sequence header
     picture_info picture;        // the latest picture, while `has_picture`
     bool has_picture = false;
+    bool picture_told = false;   // its headers are read and it was told
     long long shown_after = 0;   // the latest picture's PTS - DTS, 0 unless it had both
     bool sequence_before = false, gop_before = false, closed_gop = false, broken_link = false;
     // The decoding-time rule's memory: the display time of the latest I or
@@ -85,7 +84,6 @@ struct elementary_events {
     walk_listener *listener = nullptr;
     probe_result *result = nullptr;
     long long payload_start = 0;  // stream position of the current packet's first byte
-    structure_listener *structure = nullptr;
 };
 
 // Feeds one packet's payload of a stream; the stamp of the packet must be

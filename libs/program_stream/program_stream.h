@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ struct video_header {
 
 // One coded picture as its headers describe it, in coded order: the
 // picture header, the picture coding extension (MPEG-2) and the GOP header
-// before it, if any.
+// before it, if any; decoded once, as the walk reads them.
 struct picture_info {
     enum coding { intra = 1, predicted = 2, bidirectional = 3, dc_intra = 4 };
     long long position = 0;         // stream position of the picture start code
@@ -161,10 +162,13 @@ struct stream_info {
 // A run of packs on one clock. A file starts a new part where the SCR goes
 // back, where it jumps forward by more than `scr_jump_seconds` past what
 // the bytes take at the mux rate, or where a pack follows a program end
-// code: joined files.
+// code: joined files. An SCR that goes back at a disc title's cell start
+// is the title's clock starting again, as it may between cells: a cell
+// restart, no fault.
 struct part {
     enum cause { start, scr_back, scr_jump, after_end_code };
     cause why = start;
+    bool cell_restart = false;      // its SCR goes back at a cell start
     long long offset = 0;           // the part's first pack
     long long first_scr = 0, last_scr = 0;  // 27 MHz, on the part's own clock
     long long last_pack_offset = 0;
@@ -173,6 +177,20 @@ struct part {
 };
 constexpr double scr_jump_seconds = 1.0;
 constexpr std::size_t max_parts_listed = 64;
+
+// A run of all-zero sectors between packs: what a rip leaves where it
+// could not read a disc, or a VCD multiplexer's padding.
+struct blank_run {
+    long long offset = 0;           // its first sector
+    long long sectors = 0;
+    double time_s = 0;              // the file's time of the pack before it
+};
+constexpr std::size_t max_blank_runs_listed = 16;
+
+// Where a cut file ends: inside a pack header (or the start code right
+// after it, before the pack's first packet is known), inside a packet, or
+// inside a sector of zeros.
+enum class cut_place { none, pack_header, packet, blank_sector };
 
 struct system_header {
     bool seen = false;
@@ -191,11 +209,16 @@ struct probe_result {
     long long packets_per_pack = 0; // the most common count of stream packets in a pack that has any
     bool pack_size_varies = false;
     long long min_pack_size = 0, max_pack_size = 0;
-    long long zero_sectors = 0;     // all-zero 2324-byte sectors skipped between packs
+    long long zero_sectors = 0;     // all-zero sectors of `sector_bytes` skipped between packs
+    long long sector_bytes = 0;     // the stream's own sector (2048 or 2324), fixed by its first zero run
+    long long zero_runs = 0;        // runs of such sectors
+    std::vector<blank_run> blank;   // the first `max_blank_runs_listed` of them
     bool navigation_packs = false;  // private stream 2 seen
     long long sequence_headers = 0;
     long long sequence_headers_aligned = 0;  // those that start a packet's payload
-    long long scr_backwards = 0;    // packs whose SCR is below the previous one
+    long long scr_backwards = 0;    // packs whose SCR is below the previous one, cell restarts apart
+    long long cell_restarts = 0;    // packs at a cell start whose SCR is below the previous one
+    long long first_cell_restart = -1;  // the first's offset
     long long first_scr = -1, last_scr = -1; // 27 MHz, unwrapped, of the first part and of the last
     std::vector<part> parts;        // the first `max_parts_listed`
     long long part_count = 0;       // all of them
@@ -206,7 +229,11 @@ struct probe_result {
     long long last_pack_offset = 0; // where the last pack starts
     bool cdxa = false;              // read through RIFF/CDXA sectors
     bool cut = false;               // the input ends inside a pack
-    long long cut_offset = 0;
+    long long cut_offset = 0;       // where it ends
+    cut_place cut_in = cut_place::none;
+    long long cut_start = 0;        // the pack header, packet or sector the cut falls in
+    long long cut_missing = -1;     // the bytes that piece lacks; -1 when its length is not there
+    long long cut_pack = -1;        // the pack the cut falls in (a cut blank sector: none)
     std::vector<std::string> oddities;  // what a careful reader notices, a sentence each
 
     const stream_info *first_video() const;
@@ -225,8 +252,11 @@ struct read_error {
     kind why = kind::unreadable;
 };
 
-// What the walk tells a listener, in stream order. Times are 27 MHz ticks,
-// unwrapped. Stream positions count each stream's elementary bytes from 0.
+// What the walk tells a listener, in stream order. The events of every
+// pack and packet are each listener's own: an empty default there would
+// cost every call a guess of the compiler's. The others a listener may
+// leave to their empty defaults. Times are 27 MHz ticks, unwrapped.
+// Stream positions count each stream's elementary bytes from 0.
 class walk_listener {
 public:
     virtual ~walk_listener() = default;
@@ -234,30 +264,39 @@ public:
     // mux rate (units of 50 bytes/s); `sector` counts the 2324-byte or
     // 2048-byte sectors before it, zero sectors included.
     virtual void pack(long long offset, long long scr, long long mux_rate, long long sector) = 0;
+    // A system header at `offset`, after the pack header it follows.
+    virtual void system_header(long long /*offset*/) {}
     // `length` elementary bytes of stream `stream` (an index into
     // probe_result::streams) start at `offset`; the first is the stream's
     // byte `position`. `buffer_bound` is the bound in force (bytes).
     virtual void data(std::size_t stream, long long offset, long long position, long long length,
                       long long buffer_bound) = 0;
+    // A video sequence header or group of pictures header whose start code
+    // begins at stream byte `position`, told at its start code: after the
+    // data() that holds it, after the picture before it.
+    virtual void sequence_header(std::size_t /*stream*/, long long /*position*/) {}
+    virtual void gop(std::size_t /*stream*/, long long /*position*/) {}
+    // A video picture, every one in coded order, once its headers are read
+    // (its picture coding extension, MPEG-1's picture header; failing that
+    // the next header or the end of its part), after its `unit`. One before
+    // its part's first stamp is told untimed: its `unit`, timed backwards
+    // from that stamp, comes once the stamp does (none if none comes).
+    virtual void picture(std::size_t /*stream*/, const picture_info & /*p*/) {}
     // An access unit of `stream` starts at byte `position` and is decoded
     // at `decode_time`. Units arrive in order; each ends where the next
     // starts, the last at the stream's end.
     virtual void unit(std::size_t stream, long long position, long long decode_time) = 0;
-    // The end of the input: every stream's last unit ends at its last byte.
-    virtual void end() = 0;
-    // A new part (see `part`) begins with the pack at `offset`, told before
-    // that pack: each stream's last unit ends at its last byte so far, and
-    // times start afresh. The first part is not announced.
-    virtual void part_start(long long /*offset*/) {}
-    // A video picture's headers, once read, every picture in coded order:
-    // at the next picture of its stream or the end of its part; one before
-    // its part's first stamp once that comes (its `unit` then first), or
-    // untimed when none comes.
-    virtual void picture(std::size_t /*stream*/, const picture_info & /*p*/) {}
     // The PES packet of `stream` at `offset` and its own time stamps, 90 kHz
     // and unwrapped, -1 where it has none: what a second reading of the
     // file can be held against, and what the file judge holds in order.
     virtual void stamps(std::size_t /*stream*/, long long /*offset*/, long long /*pts*/, long long /*dts*/) {}
+    // A new part (see `part`: its cause, its first pack's offset and SCR)
+    // begins, told before its first pack: each stream's last unit ends at
+    // its last byte so far, and times start afresh. The first part is not
+    // announced.
+    virtual void part_start(const part & /*p*/) {}
+    // The end of the input: every stream's last unit ends at its last byte.
+    virtual void end() {}
     // A listener that has nothing more to hear says so in its `pack`, once
     // and for good: a fanout then tells it only of the end.
     bool quiet() const { return quiet_; }
@@ -283,14 +322,15 @@ private:
 constexpr std::size_t max_streams = 64;
 
 // Reads the whole input in one pass into `result`, telling `listener` (may
-// be null) of every pack, payload and access unit. False, with `error`
-// set, when the input is no readable program stream: empty, no pack header
-// where one must be, a transport or elementary stream, a scrambled packet,
-// a length that runs past the end before any pack was complete. A cut
-// inside a later pack is no error: `cut` says so, and what came before
-// counts.
+// be null) of every event above. `cell_starts` (sorted) are a disc title's
+// cell starts, byte offsets in its stream, where an SCR may go back as a
+// cell restart. False, with `error` set, when the input is no readable
+// program stream: empty, no pack header where one must be, a transport or
+// elementary stream, a scrambled packet, a length that runs past the end
+// before any pack was complete. A cut inside a later pack is no error:
+// `cut` says so, and what came before counts.
 bool read_program_stream(byte_source &source, probe_result &result, read_error &error,
-                         walk_listener *listener = nullptr);
+                         walk_listener *listener = nullptr, std::span<const std::uint64_t> cell_starts = {});
 
 // The delivery replay: each pack's bytes arrive from its SCR at the
 // declared mux rate into their stream's buffer, each access unit leaves at
@@ -377,7 +417,7 @@ public:
               long long buffer_bound) override;
     void unit(std::size_t stream, long long position, long long decode_time) override;
     void end() override;
-    void part_start(long long offset) override;
+    void part_start(const part &p) override;
     // One entry per stream of the probe_result, by the same index; none at
     // the disc's pace when the packs do not each fill whole sectors (that
     // replay then stops at the first such pack, as a disc has no pace for it).
@@ -414,7 +454,10 @@ public:
               long long buffer_bound) override;
     void unit(std::size_t stream, long long position, long long decode_time) override;
     void end() override;
-    void part_start(long long offset) override;
+    void part_start(const part &p) override;
+    void system_header(long long offset) override;
+    void sequence_header(std::size_t stream, long long position) override;
+    void gop(std::size_t stream, long long position) override;
     void picture(std::size_t stream, const picture_info &p) override;
     void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
 

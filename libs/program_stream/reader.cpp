@@ -2,15 +2,16 @@
 // in one pass over a fixed window.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "elementary.h"
 #include "input_window.h"
 #include "program_stream.h"
-#include "program_stream_structure.h"
 
 namespace program_stream {
 namespace {
@@ -19,7 +20,6 @@ using detail::elementary_state;
 using detail::input_window;
 
 constexpr long long wrap33 = 1LL << 33;
-constexpr std::size_t zero_sector = 2324;
 
 std::string hex(unsigned value) {
     char text[8];
@@ -77,8 +77,8 @@ struct tally {
 class reader {
 public:
     reader(byte_source &source, probe_result &result, read_error &error, walk_listener *listener,
-           structure_listener *structure)
-        : in_(source), r_(result), error_(error), listener_(listener), structure_(structure) {
+           std::span<const std::uint64_t> cell_starts)
+        : in_(source), r_(result), error_(error), listener_(listener), cell_starts_(cell_starts) {
         index_of_id_.fill(-1);
         index_of_sub_.fill(-1);
     }
@@ -113,6 +113,16 @@ private:
     }
     bool find_first_pack();
     void begin_part(long long offset, long long scr, part::cause why);
+    // The SCR of the pack at `offset` goes back: at a cell start the
+    // title's clock starting again, elsewhere a fault.
+    [[gnu::cold, gnu::noinline]] void clock_back(long long offset) {
+        if (!std::binary_search(cell_starts_.begin(), cell_starts_.end(), static_cast<std::uint64_t>(offset))) {
+            ++r_.scr_backwards;
+            return;
+        }
+        if (r_.cell_restarts++ == 0) r_.first_cell_restart = offset;
+        cell_restart_at_ = offset;
+    }
     void close_part();
     void end_parts();
     bool pack_header(const std::uint8_t *p, std::size_t n);
@@ -124,7 +134,14 @@ private:
         return slot >= 0 ? &states_[static_cast<std::size_t>(slot)] : new_stream(id, sub, offset);
     }
     [[gnu::noinline]] elementary_state *new_stream(std::uint8_t id, std::uint8_t sub, long long offset);
-    void cut(long long offset, const char *what);
+    // What a cut falls in: each names its own place.
+    enum class piece { pack_header, start_code, packet, blank_sector };
+    void cut(long long offset, piece what, long long length);
+    long long pack_header_length(const std::uint8_t *p, std::size_t n) const;
+    long long sector_size(long long start, long long end) const;
+    double file_time() const {
+        return static_cast<double>(r_.scr_span + part_.last_scr - part_.first_scr) / detail::ticks_per_second;
+    }
     bool zero_run();
     void finish();
 
@@ -132,12 +149,14 @@ private:
     probe_result &r_;
     read_error &error_;
     walk_listener *listener_;
-    structure_listener *structure_;
+    std::span<const std::uint64_t> cell_starts_;
+    long long cell_restart_at_ = -1;  // the latest pack whose SCR goes back at a cell start
     std::vector<elementary_state> states_ = std::vector<elementary_state>(max_streams);
     std::array<short, 256> index_of_id_{}, index_of_sub_{};
     std::array<long long, 256> bound_of_id_{};  // from the system header, bytes
     bool in_pack_ = false;
     long long pack_start_ = 0, pack_end_ = 0;
+    long long header_end_ = -1;  // the end of the latest pack header
     long long pack_packets_ = 0;
     long long sectors_ = 0;
     long long scr_base_ = 0;  // 90 kHz, unwrapped, of the latest pack
@@ -243,7 +262,7 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
         return fail("a pack header of neither the MPEG-1 nor the MPEG-2 form" + at(offset), offset);
     const std::size_t length = mpeg2 ? 14 + (p[13] & 7) : 12;
     if (n < length) {
-        cut(offset, "pack header");
+        cut(offset, piece::pack_header, static_cast<long long>(length));
         return false;
     }
     long long base, ext = 0, mux;
@@ -273,7 +292,7 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
         };
         constexpr double jump = scr_jump_seconds * detail::ticks_per_second;
         if (step < 0) {
-            ++r_.scr_backwards;
+            clock_back(offset);
             if (why == part::start) why = part::scr_back;
         } else if (why == part::start && static_cast<double>(step) > jump && static_cast<double>(step) > takes() + jump) {
             why = part::scr_jump;
@@ -290,9 +309,10 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
         begin_part(offset, scr, part::start);
     } else if (why != part::start) {
         close_part();
-        if (listener_ != nullptr) listener_->part_start(offset);
-        end_parts();
         begin_part(offset, scr, why);
+        part_.cell_restart = cell_restart_at_ == offset;
+        if (listener_ != nullptr) listener_->part_start(part_);
+        end_parts();
     }
     r_.last_scr = scr;
     part_.last_scr = scr;
@@ -305,6 +325,7 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
     pack_start_ = offset;
     r_.last_pack_offset = offset;
     pack_end_ = offset + static_cast<long long>(length);
+    header_end_ = pack_end_;
     pack_packets_ = 0;
     if (listener_ != nullptr) listener_->pack(offset, scr, mux, sectors_);
     ++sectors_;
@@ -323,7 +344,7 @@ void reader::begin_part(long long offset, long long scr, part::cause why) {
 // Each stream's latest picture is told, and its times start afresh.
 void reader::end_parts() {
     for (std::size_t i = 0; i < r_.streams.size(); ++i) {
-        detail::elementary_events events{listener_, &r_, states_[i].position, structure_};
+        detail::elementary_events events{listener_, &r_, states_[i].position};
         detail::end_part(states_[i], events);
     }
 }
@@ -338,7 +359,7 @@ void reader::close_part() {
 bool reader::system_header(const std::uint8_t *p, std::size_t length) {
     const long long offset = in_.offset();
     if (length < 12) return fail("a system header shorter than its fixed fields" + at(offset), offset);
-    if (structure_ != nullptr) structure_->system_header(offset);
+    if (listener_ != nullptr) listener_->system_header(offset);
     const bool first = !r_.system.seen;
     if (first) {
         r_.system.seen = true;
@@ -487,21 +508,42 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
                               stamped && dts >= 0 ? unwrap(dts, scr_base_) : -1);
         listener_->data(s->index, offset + static_cast<long long>(payload), s->position, bytes, info.buffer_bound);
     }
-    detail::elementary_events events{listener_, &r_, s->position, structure_};
+    detail::elementary_events events{listener_, &r_, s->position};
     detail::feed(*s, p + payload, static_cast<std::size_t>(bytes), events);
     return true;
 }
 
+// The sector size zero sectors are counted in: the stream's own, from its
+// packs; before any pack has ended, the size the first pack and the zeros
+// after it fill whole sectors of, the pack form's usual one first.
+long long reader::sector_size(long long start, long long end) const {
+    if (r_.sector_bytes > 0) return r_.sector_bytes;
+    const long long most = pack_sizes_.most();
+    if (most == 2048 || most == 2324) return most;
+    const long long usual = pack_mpeg2_ ? 2048 : 2324;
+    for (const long long size : {usual, usual == 2048 ? 2324LL : 2048LL})
+        if (in_pack_ && start - pack_start_ <= size && (end - pack_start_) % size == 0) return size;
+    return usual;
+}
+
 // A run of zero bytes where a start code must be. VCD multiplexers write
-// 20 after each audio packet, inside the pack, and ffmpeg writes whole
-// zero sectors between packs; what is left after the whole sectors belongs
-// to the pack before. The two zeros of a start code that follows stay.
+// 20 after each audio packet, inside the pack's sector; whole zero sectors
+// after it (a rip's unreadable sectors, a VCD multiplexer's padding) are
+// counted in the stream's own sector size and belong to no pack. Zeros
+// that fill no whole sector stay with the pack before; at the end they are
+// a cut sector, or a cut start code where the pack's sector is not full.
+// The two zeros of a start code that follows stay.
 bool reader::zero_run() {
     constexpr std::size_t step = 4096;
+    const long long start = in_.offset();
     long long run = 0;
+    bool ended = false;
     for (;;) {
         const std::size_t n = in_.ensure(step);
-        if (n == 0) break;
+        if (n == 0) {
+            ended = true;
+            break;
+        }
         const std::uint8_t *q = in_.data();
         const std::size_t k = static_cast<std::size_t>(std::find_if(q, q + n, [](std::uint8_t b) { return b != 0; }) - q);
         if (k < n) {
@@ -520,23 +562,61 @@ bool reader::zero_run() {
         const std::size_t take = n < step ? n : n - 2;
         in_.consume(take);
         run += static_cast<long long>(take);
-        if (n < step) break;
+        if (n < step) {
+            ended = true;
+            break;
+        }
     }
-    const long long sectors = run / static_cast<long long>(zero_sector);
-    if (in_pack_) pack_end_ += run % static_cast<long long>(zero_sector);
+    const long long sector = sector_size(start, start + run);
+    const long long fill = in_pack_ ? std::clamp(pack_start_ + sector - start, 0LL, run) : 0;
+    const long long sectors = (run - fill) / sector, left = (run - fill) % sector;
+    // The end, before the pack's sector is full: the start code that was
+    // to follow is cut.
+    if (ended && in_pack_ && run < 4 && start + run < pack_start_ + sector) {
+        cut(start, piece::start_code, 4);
+        return true;
+    }
+    if (in_pack_) pack_end_ += fill + (ended ? 0 : left);
     if (sectors > 0) {
         end_pack();
+        if (r_.blank.size() < max_blank_runs_listed) r_.blank.push_back({start + fill, sectors, file_time()});
+        ++r_.zero_runs;
         r_.zero_sectors += sectors;
+        r_.sector_bytes = sector;
         sectors_ += sectors;
     }
+    if (ended && left > 0) cut(start + fill + sectors * sector, piece::blank_sector, sector);
     return true;
 }
 
-void reader::cut(long long offset, const char *what) {
+// The length of a pack header cut short, -1 when its form is not there.
+long long reader::pack_header_length(const std::uint8_t *p, std::size_t n) const {
+    if (n < 5) return -1;
+    if ((p[4] & 0xC0) != 0x40) return 12;
+    return n < 14 ? 14 : 14 + (p[13] & 7);
+}
+
+// The input ends inside `what`, which starts at `offset` and is `length`
+// bytes long (-1: its length is not there). A start code right after a
+// pack header cuts the pack before its first packet, as a cut header does.
+void reader::cut(long long offset, piece what, long long length) {
+    static constexpr const char *names[] = {"pack header", "start code", "packet", "blank sector"};
     r_.cut = true;
     r_.cut_offset = in_.offset() + static_cast<long long>(in_.ensure(0));
-    r_.oddities.push_back(std::string("the input ends inside a ") + what + " that starts" + at(offset) +
-                          "; read up to the cut" + at(r_.cut_offset));
+    r_.cut_start = offset;
+    r_.cut_missing = length < 0 ? -1 : offset + length - r_.cut_offset;
+    const bool before_packet = what == piece::start_code && in_pack_ && offset == header_end_;
+    r_.cut_in = what == piece::pack_header || before_packet ? cut_place::pack_header
+                : what == piece::blank_sector               ? cut_place::blank_sector
+                                                            : cut_place::packet;
+    r_.cut_pack = what == piece::pack_header ? offset : in_pack_ && what != piece::blank_sector ? pack_start_ : -1;
+    // The pack cut short is no pack size to count.
+    if (r_.cut_pack == pack_start_) in_pack_ = false;
+    const std::string missing = length < 0 ? ", before its length"
+                                           : ", " + std::to_string(r_.cut_missing) + " of its " +
+                                                 std::to_string(length) + " bytes missing";
+    r_.oddities.push_back(std::string("the input ends inside a ") + names[static_cast<std::size_t>(what)] + " that starts" +
+                          at(offset) + missing + "; read up to the cut" + at(r_.cut_offset));
 }
 
 void reader::finish() {
@@ -573,12 +653,11 @@ bool reader::run() {
         const long long offset = in_.offset();
         if (n < 4) {  // too short for a start code: zeros at the end, or a cut
             if (std::all_of(p, p + n, [](std::uint8_t b) { return b == 0; }) && r_.packs > 0) {
-                in_.consume(n);
-                if (in_pack_) pack_end_ = in_.offset();
+                if (!zero_run()) return false;
                 continue;
             }
             if (r_.packs == 0) return not_a_program_stream(p, n, offset);
-            cut(offset, "start code");
+            cut(offset, piece::start_code, 4);
             break;
         }
         const bool start_code = p[0] == 0 && p[1] == 0 && p[2] == 1;
@@ -599,7 +678,7 @@ bool reader::run() {
         if (id == 0xBA) {
             n = in_.ensure(14 + 7);
             if (n < 12) {
-                cut(offset, "pack header");
+                cut(offset, piece::pack_header, pack_header_length(in_.data(), n));
                 break;
             }
             if (!pack_header(in_.data(), n)) {
@@ -620,14 +699,14 @@ bool reader::run() {
                             " belongs to an elementary stream, not to the pack layer: the stream is damaged here",
                         offset);
         if (n < 6) {
-            cut(offset, "packet");
+            cut(offset, piece::packet, -1);
             break;
         }
         const std::size_t length = 6 + ((static_cast<std::size_t>(p[4]) << 8) | p[5]);
         n = in_.ensure(length);
         if (n < length) {
             if (!in_.fault().message.empty()) return fail(in_.fault().message, in_.fault().offset);
-            cut(offset, "packet");
+            cut(offset, piece::packet, static_cast<long long>(length));
             break;
         }
         p = in_.data();
@@ -646,15 +725,11 @@ bool reader::run() {
 }  // namespace
 
 bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener,
-                         structure_listener *structure) {
+                         std::span<const std::uint64_t> cell_starts) {
     result = probe_result{};
     error = read_error{};
-    reader r(source, result, error, listener, structure);
+    reader r(source, result, error, listener, cell_starts);
     return r.run();
-}
-
-bool read_program_stream(byte_source &source, probe_result &result, read_error &error, walk_listener *listener) {
-    return read_program_stream(source, result, error, listener, nullptr);
 }
 
 }  // namespace program_stream

@@ -183,6 +183,12 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
     case tag::F032:
         n.reasons.push_back("a stream copy into " + multiplex_words(f.format));
         break;
+    case tag::F007: case tag::F008:
+        // The copy writes whole packs around the gap; what the gap held is gone.
+        n.reasons.push_back("a stream copy into " + multiplex_words(f.format));
+        n.reasons.push_back(std::string("what ") + (t == tag::F007 ? "the blank sectors held" : "the cut left out") +
+                            " is lost, and only a new reading of the disc or the source brings it back");
+        break;
     case tag::D001: {
         const long long ceiling = f.format == layout::dvd ? 10080000 : f.format == layout::svcd ? 2788800 : 0;
         if (ceiling > 0 && job.mux_rate_bit_s > ceiling) {

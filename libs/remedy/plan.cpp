@@ -265,10 +265,10 @@ std::string joined(const std::vector<std::string> &parts) {
 bool proven(findings::tag code) {
     using findings::tag;
     static constexpr tag tags[] = {tag::D001, tag::F001, tag::F002, tag::F003, tag::F004, tag::F005,
-                                             tag::F010, tag::F011, tag::F012, tag::F013, tag::F014, tag::F015,
-                                             tag::F016, tag::F017, tag::F019, tag::F020, tag::F021, tag::F022,
-                                             tag::F023, tag::F025, tag::F026, tag::F030, tag::F031, tag::F033,
-                                             tag::F040, tag::F041, tag::larger_than_disc};
+                                             tag::F007, tag::F008, tag::F010, tag::F011, tag::F012, tag::F013,
+                                             tag::F014, tag::F015, tag::F016, tag::F017, tag::F019, tag::F020,
+                                             tag::F021, tag::F022, tag::F023, tag::F025, tag::F026, tag::F030,
+                                             tag::F031, tag::F033, tag::F040, tag::F041, tag::larger_than_disc};
     return std::find(std::begin(tags), std::end(tags), code) != std::end(tags);
 }
 

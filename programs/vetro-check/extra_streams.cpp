@@ -187,13 +187,12 @@ std::string streams_text(const mpeg_all_settings &job, const extra_streams &stre
     return text;
 }
 
-std::string extra_streams_json(const extra_streams &streams) {
-    std::string list;
+void extra_streams_json(json_writer &j, const extra_streams &streams) {
+    j.open_object().key("extra_audio").open_array();
     for (const extra_audio &a : streams.audio)
-        list += (list.empty() ? "" : ", ") + std::string("{\"audio\": ") + json_string(a.name) +
-                ", \"bit_s\": " + std::to_string(a.bit_s) + "}";
-    return "{\"extra_audio\": [" + list + "], \"subpictures\": " + std::to_string(streams.subpictures) +
-           ", \"subpicture_bit_s\": " + std::to_string(streams.subpicture_bit_s) + "}";
+        j.open_object().key("audio").string(a.name).key("bit_s").number(a.bit_s).close_object();
+    j.close_array().key("subpictures").number(streams.subpictures);
+    j.key("subpicture_bit_s").number(streams.subpicture_bit_s).close_object();
 }
 
 }  // namespace vetro_check

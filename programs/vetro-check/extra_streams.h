@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "json_writer.h"
 #include "program_stream.h"
 #include "vetro.h"
 
@@ -62,7 +63,7 @@ extra_streams extra_streams_of(const program_stream::probe_result &file, bool fi
 std::string streams_text(const mpeg_all_settings &job, const extra_streams &streams);
 
 // The JSON object of the "streams" key.
-std::string extra_streams_json(const extra_streams &streams);
+void extra_streams_json(json_writer &j, const extra_streams &streams);
 
 }  // namespace vetro_check
 

@@ -211,63 +211,47 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
 
 namespace {
 
-std::string json_integer(const std::optional<std::int64_t> &value) {
-    return value ? std::to_string(*value) : std::string("null");
+void stream_json(json_writer &j, const stream_answer &s) {
+    j.open_object().key("kind").string(stream_kind_name(s.kind)).key("pace_mux_rate").number(s.pace_units);
+    j.key("pace_bit_s").number(s.pace_units * VETRO_MUX_RATE_UNIT_BITS).key("bytes").number(s.bytes);
+    j.key("sectors").number(s.sectors).key("sector_bytes").number(s.sector_bytes).close_object();
 }
 
-std::string json_list(const std::vector<std::string> &items) {
-    std::string list;
-    for (const std::string &item : items) list += (list.empty() ? "" : ", ") + item;
-    return "[" + list + "]";
-}
-
-std::string stream_json(const stream_answer &s) {
-    return "{\"kind\": " + json_string(stream_kind_name(s.kind)) + ", \"pace_mux_rate\": " +
-           std::to_string(s.pace_units) + ", \"pace_bit_s\": " + std::to_string(s.pace_units * VETRO_MUX_RATE_UNIT_BITS) +
-           ", \"bytes\": " + std::to_string(s.bytes) + ", \"sectors\": " + std::to_string(s.sectors) +
-           ", \"sector_bytes\": " + std::to_string(s.sector_bytes) + "}";
-}
-
-std::string disc_json(const disc_answer &d) {
+void disc_json(json_writer &j, const disc_answer &d) {
     const disc_room &room = d.room;
-    const auto left_bytes = d.left_sectors ? std::optional<std::int64_t>(*d.left_sectors * room.sector_bytes)
-                                           : std::nullopt;
-    const auto longest_ms = d.longest_duration_us ? std::optional<std::int64_t>(*d.longest_duration_us / 1000)
-                                                  : std::nullopt;
-    return "{\"sector_bytes\": " + std::to_string(room.sector_bytes) + ", \"capacity_sectors\": " +
-           std::to_string(room.capacity_sectors) + ", \"reserve_sectors\": " + std::to_string(room.reserve_sectors) +
-           ", \"available_sectors\": " + std::to_string(room.available_sectors) + ", \"available_bytes\": " +
-           std::to_string(room.available_sectors * room.sector_bytes) + ", \"fits\": " +
-           (d.fits ? (*d.fits ? "true" : "false") : "null") + ", \"left_sectors\": " + json_integer(d.left_sectors) +
-           ", \"left_bytes\": " + json_integer(left_bytes) + ", \"longest_duration_ms\": " +
-           json_integer(longest_ms) + ", \"most_video_rate\": " + json_integer(d.most_video_rate) + "}";
+    const auto left_bytes = d.left_sectors ? std::optional<long long>(*d.left_sectors * room.sector_bytes) : std::nullopt;
+    const auto longest_ms = d.longest_duration_us ? std::optional<long long>(*d.longest_duration_us / 1000) : std::nullopt;
+    const auto optional = [](const auto &v) { return v ? std::optional<long long>(*v) : std::nullopt; };
+    j.open_object().key("sector_bytes").number(room.sector_bytes).key("capacity_sectors").number(room.capacity_sectors);
+    j.key("reserve_sectors").number(room.reserve_sectors).key("available_sectors").number(room.available_sectors);
+    j.key("available_bytes").number(room.available_sectors * room.sector_bytes).key("fits");
+    if (d.fits) j.boolean(*d.fits);
+    else j.null();
+    j.key("left_sectors").number(optional(d.left_sectors)).key("left_bytes").number(left_bytes);
+    j.key("longest_duration_ms").number(longest_ms).key("most_video_rate").number(optional(d.most_video_rate));
+    j.close_object();
 }
 
 }  // namespace
 
-std::string fit_json(const fit_answer &a) {
-    std::vector<std::string> rates, not_steady;
-    for (const std::int32_t kbit : a.audio_rates_that_fit) rates.push_back(std::to_string(kbit));
-    for (const std::string &name : a.not_steady) not_steady.push_back(json_string(name));
-    const auto needed = a.needed_mux_rate ? std::optional<std::int64_t>(*a.needed_mux_rate) : std::nullopt;
-    const auto needed_bit_s = needed ? std::optional<std::int64_t>(*needed * VETRO_MUX_RATE_UNIT_BITS) : std::nullopt;
-    const auto recommended = a.recommended_mux_rate ? std::optional<std::int64_t>(*a.recommended_mux_rate)
-                                                    : std::nullopt;
-    const auto max_video = a.max_video_rate ? std::optional<std::int64_t>(*a.max_video_rate) : std::nullopt;
-    const auto real_video = a.real_max_video_rate ? std::optional<std::int64_t>(*a.real_max_video_rate) : std::nullopt;
-    const auto real_units = a.real_cap_units > 0 ? std::optional<std::int64_t>(a.real_cap_units) : std::nullopt;
-    std::string json = "{\"needed_mux_rate\": " + json_integer(needed) + ", \"needed_mux_rate_bit_s\": " +
-                       json_integer(needed_bit_s) + ", \"mux_rate_fixed\": " + (a.mux_rate_fixed ? "true" : "false") +
-                       ", \"recommended_mux_rate\": " + json_integer(recommended) + ", \"max_video_rate\": " +
-                       json_integer(max_video) + ", \"real_max_video_rate\": " + json_integer(real_video) +
-                       ", \"real_max_video_mux_rate\": " + json_integer(real_units) +
-                       ", \"audio_rates_that_fit\": " + json_list(rates) +
-                       ", \"type_rules_fail\": " + (a.type_rules_fail ? "true" : "false") + ", \"not_steady\": " +
-                       json_list(not_steady);
-    json += ", \"streams\": " + extra_streams_json(a.streams);
-    if (a.stream) json += ", \"stream\": " + stream_json(*a.stream);
-    if (a.disc) json += ", \"disc\": " + disc_json(*a.disc);
-    return json + "}";
+void fit_json(json_writer &j, const fit_answer &a) {
+    const auto optional = [](const auto &v) { return v ? std::optional<long long>(*v) : std::nullopt; };
+    const auto needed = optional(a.needed_mux_rate);
+    j.open_object().key("needed_mux_rate").number(needed).key("needed_mux_rate_bit_s");
+    j.number(needed ? std::optional<long long>(*needed * VETRO_MUX_RATE_UNIT_BITS) : std::nullopt);
+    j.key("mux_rate_fixed").boolean(a.mux_rate_fixed).key("recommended_mux_rate").number(optional(a.recommended_mux_rate));
+    j.key("max_video_rate").number(optional(a.max_video_rate)).key("real_max_video_rate");
+    j.number(optional(a.real_max_video_rate)).key("real_max_video_mux_rate");
+    j.number(a.real_cap_units > 0 ? std::optional<long long>(a.real_cap_units) : std::nullopt);
+    j.key("audio_rates_that_fit").open_array();
+    for (const std::int32_t kbit : a.audio_rates_that_fit) j.number(kbit);
+    j.close_array().key("type_rules_fail").boolean(a.type_rules_fail).key("not_steady").open_array();
+    for (const std::string &name : a.not_steady) j.string(name);
+    j.close_array().key("streams");
+    extra_streams_json(j, a.streams);
+    if (a.stream) stream_json(j.key("stream"), *a.stream);
+    if (a.disc) disc_json(j.key("disc"), *a.disc);
+    j.close_object();
 }
 
 }  // namespace vetro_check

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fit_answer.h"
+#include "json_writer.h"
 #include "library_entries.h"
 #include "vetro.h"
 
@@ -19,7 +20,7 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
                  fit_answer &answer, std::string &error);
 
 // The answer as the JSON object of the "fit" key.
-std::string fit_json(const fit_answer &answer);
+void fit_json(json_writer &j, const fit_answer &answer);
 
 }  // namespace vetro_check
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "json_writer.h"
+
 namespace vetro_check {
 namespace {
 
@@ -70,15 +72,6 @@ std::string number(double value) {
     return text;
 }
 
-std::string json_number(double value) { return std::isfinite(value) ? number(value) : "null"; }
-
-std::string json_name(const char *name) {
-    if (name == nullptr) return "null";
-    std::string quoted(1, '"');
-    quoted += name;
-    quoted += '"';
-    return quoted;
-}
 
 // Bytes of overhead one pack carries in the layout of this video type; -1
 // when the type has no layout.
@@ -95,21 +88,6 @@ long long pack_overhead(std::int32_t video_type, std::uint32_t packets_per_pack)
 
 // The length of the well-formed UTF-8 character at `at` (no overlong form,
 // no surrogate, nothing above U+10FFFF), or 0 when the byte starts none.
-std::size_t utf8_length(const std::string &text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
-    const unsigned lead = byte(0);
-    std::size_t length = 0;
-    unsigned low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    else return 0;
-    if (byte(1) < low || byte(1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return length;
-}
 
 }  // namespace
 
@@ -199,56 +177,23 @@ std::string job_text(const mpeg_all_settings &record) {
     return text;
 }
 
-std::string job_json(const mpeg_all_settings &record) {
+void job_json(json_writer &j, const mpeg_all_settings &record) {
     const fields f = read(record);
-    return "{\"video_type\": " + std::to_string(f.video_type) + ", \"video_type_name\": " +
-           json_name(video_name(f.video_type)) + ", \"rate_mode\": " + std::to_string(f.rate_mode) +
-           ", \"video_rate_bit_s\": " + json_number(f.video_rate) + ", \"audio_type\": " +
-           std::to_string(f.audio_type) + ", \"audio_type_name\": " + json_name(audio_name(f.audio_type)) +
-           ", \"audio_rate_bit_s\": " + std::to_string(audio_rate_counted(record)) + ", \"bitrate_index\": " +
-           std::to_string(f.bitrate_index) + ", \"ac3_rate_index\": " + std::to_string(f.ac3_rate_index) +
-           ", \"channel_flag\": " + std::to_string(f.channel_flag) + ", \"sample_rate\": " +
-           std::to_string(f.sample_rate) + ", \"mux_type\": " + std::to_string(f.mux_type) +
-           ", \"mux_type_name\": " + json_name(mux_name(f.mux_type)) + ", \"mux_rate_units\": " +
-           std::to_string(f.mux_units) + ", \"mux_rate_bit_s\": " + std::to_string(f.mux_units * 400LL) +
-           ", \"pack_size\": " + std::to_string(f.pack_size) + ", \"packets_per_pack\": " +
-           std::to_string(f.packets_per_pack) + ", \"align_sequence_headers\": " + std::to_string(f.align) + "}";
+    const auto name = [&j](const char *text) -> json_writer & { return text != nullptr ? j.string(text) : j.null(); };
+    j.open_object().key("video_type").number(f.video_type).key("video_type_name");
+    name(video_name(f.video_type)).key("rate_mode").number(f.rate_mode).key("video_rate_bit_s");
+    if (std::isfinite(f.video_rate)) j.number_text(number(f.video_rate));
+    else j.null();
+    j.key("audio_type").number(f.audio_type).key("audio_type_name");
+    name(audio_name(f.audio_type)).key("audio_rate_bit_s").number(audio_rate_counted(record));
+    j.key("bitrate_index").number(f.bitrate_index).key("ac3_rate_index").number(f.ac3_rate_index);
+    j.key("channel_flag").number(f.channel_flag).key("sample_rate").number(f.sample_rate);
+    j.key("mux_type").number(f.mux_type).key("mux_type_name");
+    name(mux_name(f.mux_type)).key("mux_rate_units").number(f.mux_units);
+    j.key("mux_rate_bit_s").number(f.mux_units * 400LL).key("pack_size").number(f.pack_size);
+    j.key("packets_per_pack").number(f.packets_per_pack).key("align_sequence_headers").number(f.align);
+    j.close_object();
 }
 
-std::string fixed_text(double value, int digits) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", digits, std::isfinite(value) ? value : 0.0);
-    return text;
-}
-
-std::string json_string(const std::string &text) {
-    std::string out = "\"";
-    for (std::size_t at = 0; at < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
-        if (const std::size_t length = utf8_length(text, at); length > 1) {
-            out.append(text, at, length);
-            at += length;
-            continue;
-        }
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c >= 0x80) {
-                    // Not text: the byte's Latin-1 reading, which is also what
-                    // most Windows code pages mean by a letter there.
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-        ++at;
-    }
-    return out + "\"";
-}
 
 }  // namespace vetro_check

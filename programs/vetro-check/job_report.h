@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "json_writer.h"
 #include "vetro.h"
 
 namespace vetro_check {
@@ -27,13 +28,7 @@ std::vector<std::string> job_warnings(const mpeg_all_settings &record);
 std::string job_text(const mpeg_all_settings &record);
 
 // The fields, decoded, as a JSON object.
-std::string job_json(const mpeg_all_settings &record);
-
-// A JSON string literal.
-std::string json_string(const std::string &text);
-
-// `value` with `digits` after the point; 0 for what is not finite.
-std::string fixed_text(double value, int digits);
+void job_json(json_writer &j, const mpeg_all_settings &record);
 
 }  // namespace vetro_check
 

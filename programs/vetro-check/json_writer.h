@@ -1,13 +1,20 @@
 // The one way the tool writes JSON: members and elements joined by ", ",
-// keys by ": ", strings escaped as json_string does. A part already
-// written as JSON elsewhere goes in whole with `raw`.
+// keys by ": ", strings escaped as json_string does.
 #ifndef VETRO_CHECK_JSON_WRITER_H
 #define VETRO_CHECK_JSON_WRITER_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vetro_check {
+
+// A JSON string literal: UTF-8 passes as it is, any other byte as \u00XX,
+// its Latin-1 reading.
+std::string json_string(const std::string &text);
+
+// `value` with `digits` after the point; 0 for what is not finite.
+std::string fixed_text(double value, int digits);
 
 class json_writer {
 public:
@@ -19,13 +26,16 @@ public:
     json_writer &string(const std::string &text);
     json_writer &number(long long value);
     json_writer &number_or_null(long long value);  // null for a negative value: "none"
+    json_writer &number(const std::optional<long long> &value);  // null for none
+    json_writer &decimal(double value, int digits);  // fixed digits after the point
+    json_writer &number_text(const std::string &digits);  // a number already in words of digits
     json_writer &boolean(bool value);
     json_writer &null();
-    json_writer &raw(const std::string &json);
     const std::string &text() const { return out_; }
 
 private:
     void before_value();
+    json_writer &text(const std::string &json);
     std::string out_;
     std::vector<bool> first_;  // per open container: no element yet
     bool after_key_ = false;

@@ -201,7 +201,7 @@ void finding_json(vetro_check::json_writer &j, const findings::finding &f) {
     j.key("message").string(f.text);
     j.key("count").number(f.count).key("offset").number_or_null(f.offset).key("time_s");
     if (f.time_s < 0) j.null();
-    else j.raw(vetro_check::fixed_text(f.time_s, 6));
+    else j.decimal(f.time_s, 6);
     j.key("stream_id").number_or_null(f.stream_id).key("substream").number_or_null(f.substream);
     j.key("found").string(f.found).key("limit").string(f.limit).key("result");
     if (f.result) j.number(*f.result);
@@ -224,15 +224,17 @@ std::string report_text(const vetro_check::request &req, const outcome &o, const
             else j.null();
             j.key("message").string(f.text).close_object();
         }
-        j.close_array().key("job").raw(vetro_check::job_json(req.record)).key("warnings").open_array();
+        j.close_array();
+        vetro_check::job_json(j.key("job"), req.record);
+        j.key("warnings").open_array();
         for (const std::string &warning : parts.warnings) j.string(warning);
         j.close_array();
-        if (probe != nullptr) j.key("probe").raw(vetro_check::probe_json(*probe));
-        if (parts.fit) j.key("fit").raw(vetro_check::fit_json(*parts.fit));
-        if (parts.remedy) j.key("remedy").raw(vetro_check::remedy_json(*parts.remedy));
+        if (probe != nullptr) vetro_check::probe_json(j.key("probe"), *probe);
+        if (parts.fit) vetro_check::fit_json(j.key("fit"), *parts.fit);
+        if (parts.remedy) vetro_check::remedy_json(j.key("remedy"), *parts.remedy);
         if (disc != nullptr) {
             j.key("stream").string(disc->units[probe->unit].name);
-            if (parts.tell_disc) j.key("disc").raw(vetro_check::disc_streams_json(*disc));
+            if (parts.tell_disc) vetro_check::disc_streams_json(j.key("disc"), *disc);
         }
         j.key("findings").open_array();
         for (const findings::finding &f : parts.found) finding_json(j, f);
@@ -381,7 +383,7 @@ int say_same(const vetro_check::request &asked, const disc_input::disc &d, std::
         vetro_check::json_writer j;
         j.open_object().key("accepted").boolean(status == exit_accepted).key("stream").string(u.name);
         j.key("same_as").string(original.name);
-        if (tell_disc) j.key("disc").raw(vetro_check::disc_streams_json(d));
+        if (tell_disc) vetro_check::disc_streams_json(j.key("disc"), d);
         j.key("schema").number(json_schema).close_object();
         return say(stdout, j.text() + "\n", status);
     }

@@ -195,6 +195,24 @@ std::string parts_text(const probe_result &r, std::size_t listed) {
     return text;
 }
 
+// The blank sectors: how many, of what size, and the first runs' places.
+std::string blank_text(const probe_result &r) {
+    std::string text = std::to_string(r.zero_sectors) + (r.zero_sectors == 1 ? " blank sector" : " blank sectors") +
+                       " (all zero bytes) of " +
+                       std::to_string(r.sector_bytes) + " bytes between packs, skipped, in " +
+                       std::to_string(r.zero_runs) + (r.zero_runs == 1 ? " run: " : " runs: ");
+    const std::size_t shown = std::min<std::size_t>(3, r.blank.size());
+    for (std::size_t i = 0; i < shown; ++i)
+        text += std::string(i ? ", " : "") + std::to_string(r.blank[i].sectors) + " at byte offset " +
+                std::to_string(r.blank[i].offset) + " (" + fixed(r.blank[i].time_s, 3) + " s)";
+    if (r.zero_runs > static_cast<long long>(shown))
+        text += ", " + std::to_string(r.zero_runs - static_cast<long long>(shown)) + " more";
+    const bool vcd = !r.mpeg2_packs && r.sector_bytes == 2324;
+    return text + (vcd ? "; a rip leaves them where it could not read the disc (the picture or sound there is missing), "
+                         "a VCD multiplexer as padding"
+                       : "; a rip leaves them where it could not read the disc: the picture or sound there is missing");
+}
+
 void add_stream_oddities(const probe_result &r, probe_report &report, bool parts_named) {
     add_audio_oddities(r, report);
     if (r.part_count > 1 && !parts_named)
@@ -204,8 +222,7 @@ void add_stream_oddities(const probe_result &r, probe_report &report, bool parts
     int videos = 0;
     for (const stream_info &s : r.streams) videos += is_video(s) ? 1 : 0;
     if (videos > 1) warn(report, "more than one video stream: the job takes the first");
-    if (r.zero_sectors > 0)
-        warn(report, std::to_string(r.zero_sectors) + " all-zero sectors of 2324 bytes between packs, skipped");
+    if (r.zero_sectors > 0) warn(report, blank_text(r));
     if (r.pack_size_varies)
         warn(report, "the pack size varies from " + std::to_string(r.min_pack_size) + " to " +
                                   std::to_string(r.max_pack_size) + " bytes: the job takes the most common, " +
@@ -297,39 +314,34 @@ std::string audio_text(const stream_info &s) {
            (a.channels == 1 ? "" : "s");
 }
 
-std::string json_stream(const stream_info &s) {
-    std::string j = "{\"id\": " + std::to_string(s.id) + ", \"substream\": " +
-                    (s.id == 0xBD ? std::to_string(s.substream) : std::string("null")) + ", \"codec\": \"" +
-                    program_stream::codec_name(s.kind, s.audio.layer) + "\"";
+void json_stream(json_writer &j, const stream_info &s) {
+    j.open_object().key("id").number(s.id).key("substream");
+    if (s.id == 0xBD) j.number(s.substream);
+    else j.null();
+    j.key("codec").string(program_stream::codec_name(s.kind, s.audio.layer));
     if (is_video(s) && s.header_seen) {
         const auto &v = s.video;
-        j += ", \"width\": " + std::to_string(v.width) + ", \"height\": " + std::to_string(v.height) +
-             ", \"aspect_code\": " + std::to_string(v.aspect_code) + ", \"frame_rate_code\": " +
-             std::to_string(v.frame_rate_code) + ", \"frame_rate\": \"" + std::to_string(v.frame_rate_num) + "/" +
-             std::to_string(v.frame_rate_den) + "\", \"declared_rate_bit_s\": " + std::to_string(v.bit_rate_units * 400) +
-             ", \"rate_variable\": " + (v.bit_rate_variable ? "true" : "false") + ", \"vbv_size_bits\": " +
-             std::to_string(v.vbv_size_units * 16384) + ", \"mpeg2\": " + (v.mpeg2 ? "true" : "false");
+        j.key("width").number(v.width).key("height").number(v.height).key("aspect_code").number(v.aspect_code);
+        j.key("frame_rate_code").number(v.frame_rate_code);
+        j.key("frame_rate").string(std::to_string(v.frame_rate_num) + "/" + std::to_string(v.frame_rate_den));
+        j.key("declared_rate_bit_s").number(v.bit_rate_units * 400).key("rate_variable").boolean(v.bit_rate_variable);
+        j.key("vbv_size_bits").number(v.vbv_size_units * 16384).key("mpeg2").boolean(v.mpeg2);
     }
     if (is_audio(s) && s.header_seen) {
         const auto &a = s.audio;
-        j += ", \"sample_rate\": " + std::to_string(a.sample_rate) + ", \"channels\": " + std::to_string(a.channels) +
-             ", \"declared_rate_bit_s\": " + std::to_string(a.bit_rate);
+        j.key("sample_rate").number(a.sample_rate).key("channels").number(a.channels);
+        j.key("declared_rate_bit_s").number(a.bit_rate);
         if (s.kind == codec::mpeg_audio)
-            j += ", \"layer\": " + std::to_string(a.layer) + ", \"bitrate_index\": " + std::to_string(a.bitrate_index) +
-                 ", \"mode\": " + std::to_string(a.mode);
+            j.key("layer").number(a.layer).key("bitrate_index").number(a.bitrate_index).key("mode").number(a.mode);
         if (s.kind == codec::ac3)
-            j += ", \"frmsizecod\": " + std::to_string(a.ac3_frame_size_code) + ", \"fscod\": " +
-                 std::to_string(a.ac3_sample_rate_code);
+            j.key("frmsizecod").number(a.ac3_frame_size_code).key("fscod").number(a.ac3_sample_rate_code);
         if (s.kind == codec::lpcm)
-            j += ", \"bits_per_sample\": " + std::to_string(a.bits_per_sample) + ", \"pointers_on_grid\": " +
-                 std::to_string(s.pointers_on_grid) + ", \"pointers_off_grid\": " + std::to_string(s.pointers_off_grid);
-        if (s.kind == codec::dts)
-            j += ", \"frame_bytes\": " + std::to_string(a.dts_frame_bytes) + ", \"rate_code\": " +
-                 std::to_string(a.dts_rate_code);
+            j.key("bits_per_sample").number(a.bits_per_sample).key("pointers_on_grid").number(s.pointers_on_grid)
+                .key("pointers_off_grid").number(s.pointers_off_grid);
+        if (s.kind == codec::dts) j.key("frame_bytes").number(a.dts_frame_bytes).key("rate_code").number(a.dts_rate_code);
     }
-    return j + ", \"packets\": " + std::to_string(s.packets) + ", \"bytes\": " + std::to_string(s.payload_bytes) +
-           ", \"units\": " + std::to_string(s.units) + ", \"buffer_bound\": " + std::to_string(s.buffer_bound) +
-           ", \"rate_bit_s\": " + fixed(s.rate_bit_s, 0) + "}";
+    j.key("packets").number(s.packets).key("bytes").number(s.payload_bytes).key("units").number(s.units);
+    j.key("buffer_bound").number(s.buffer_bound).key("rate_bit_s").decimal(s.rate_bit_s, 0).close_object();
 }
 
 // Late units after the first second refuse the file; earlier ones, and
@@ -386,24 +398,24 @@ std::string delivery_line(const stream_info &s, const stream_delivery &d) {
     return text + ", buffer " + std::to_string(d.max_fullness) + " of " + std::to_string(d.buffer_bound) + " bytes\n";
 }
 
-std::string delivery_json(const probe_result &r, const std::vector<stream_delivery> &streams) {
-    std::string j = "[";
-    bool first = true;
+void delivery_json(json_writer &j, const probe_result &r, const std::vector<stream_delivery> &streams) {
+    j.open_array();
     for (std::size_t i = 0; i < streams.size() && i < r.streams.size(); ++i) {
         const stream_delivery &d = streams[i];
         if (!d.judged) continue;
-        j += std::string(first ? "" : ", ") + "{\"id\": " + std::to_string(r.streams[i].id) + ", \"substream\": " +
-             (r.streams[i].id == 0xBD ? std::to_string(r.streams[i].substream) : std::string("null")) +
-             ", \"units\": " + std::to_string(d.units) + ", \"late_units\": " + std::to_string(d.late_units) +
-             ", \"late_after_startup\": " + std::to_string(d.late_after_startup) + ", \"first_late_s\": " +
-             (d.late_units > 0 ? fixed(d.first_late_seconds, 6) : std::string("null")) + ", \"worst_late_ms\": " +
-             fixed(d.worst_late_ms, 3) + ", \"overflows\": " + std::to_string(d.overflows) +
-             ", \"first_overflow_s\": " + (d.overflows > 0 ? fixed(d.first_overflow_seconds, 6) : std::string("null")) +
-             ", \"max_fullness\": " + std::to_string(d.max_fullness) + ", \"buffer_bound\": " +
-             std::to_string(d.buffer_bound) + "}";
-        first = false;
+        j.open_object().key("id").number(r.streams[i].id).key("substream");
+        if (r.streams[i].id == 0xBD) j.number(r.streams[i].substream);
+        else j.null();
+        j.key("units").number(d.units).key("late_units").number(d.late_units);
+        j.key("late_after_startup").number(d.late_after_startup).key("first_late_s");
+        if (d.late_units > 0) j.decimal(d.first_late_seconds, 6);
+        else j.null();
+        j.key("worst_late_ms").decimal(d.worst_late_ms, 3).key("overflows").number(d.overflows).key("first_overflow_s");
+        if (d.overflows > 0) j.decimal(d.first_overflow_seconds, 6);
+        else j.null();
+        j.key("max_fullness").number(d.max_fullness).key("buffer_bound").number(d.buffer_bound).close_object();
     }
-    return j + "]";
+    j.close_array();
 }
 
 
@@ -435,42 +447,6 @@ void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &r
         report.found.push_back(std::move(f));
 }
 
-// Where a disc's title starts its SCR again at a cell, as titles made of
-// several files do: no fault of the stream. The reader starts a new part
-// there, replayed afresh; this names the cells where it happens.
-class cell_restarts final : public program_stream::walk_listener {
-public:
-    cell_restarts(program_stream::walk_listener &inner, const std::vector<std::uint64_t> &cell_starts)
-        : inner_(inner), starts_(cell_starts) {
-        if (!inner.hears_stamps()) hear_no_stamps();
-    }
-    void pack(long long offset, long long scr, long long mux_rate, long long sector) override {
-        const bool at_cell = std::binary_search(starts_.begin(), starts_.end(), static_cast<std::uint64_t>(offset));
-        if (at_cell && last_scr >= 0 && scr < last_scr && restarts++ == 0) first_offset = offset;
-        last_scr = scr;
-        inner_.pack(offset, scr, mux_rate, sector);
-    }
-    void data(std::size_t stream, long long offset, long long position, long long length,
-              long long buffer_bound) override {
-        inner_.data(stream, offset, position, length, buffer_bound);
-    }
-    void unit(std::size_t stream, long long position, long long decode_time) override {
-        inner_.unit(stream, position, decode_time);
-    }
-    void end() override { inner_.end(); }
-    void part_start(long long offset) override { inner_.part_start(offset); }
-    void picture(std::size_t stream, const program_stream::picture_info &p) override { inner_.picture(stream, p); }
-    void stamps(std::size_t stream, long long offset, long long pts, long long dts) override {
-        inner_.stamps(stream, offset, pts, dts);
-    }
-
-    long long restarts = 0, first_offset = -1, last_scr = -1;
-
-private:
-    program_stream::walk_listener &inner_;
-    const std::vector<std::uint64_t> &starts_;
-};
-
 // Reads `source` and sets the job from what it holds; `cell_starts` are a
 // disc title's cell boundaries in its stream's bytes.
 bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as, bool plot,
@@ -494,25 +470,22 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
         by_scr.watch(&*series);
     }
     // Every event of every packet passes here: the judge first, where
-    // there is one, which passes each on; for a disc's title the cells'
-    // layer; then the replays' fanout.
+    // there is one, which passes each on; then the replays' fanout.
     program_stream::walk_fanout replays(std::move(replays_of));
-    cell_restarts cells(replays, cell_starts);
-    program_stream::walk_listener *walk = cell_starts.empty() ? static_cast<program_stream::walk_listener *>(&replays) : &cells;
+    program_stream::walk_listener *walk = &replays;
     std::unique_ptr<file_judge::judge> judge;
     if (as) {
-        judge = std::make_unique<file_judge::judge>(*as, report.stream, cell_starts, walk);
+        judge = std::make_unique<file_judge::judge>(*as, report.stream, walk);
         walk = judge.get();
     }
-    if (!program_stream::read_program_stream(source, report.stream, fault, walk, judge.get())) return false;
-    probe_result &r = report.stream;
-    r.scr_backwards -= cells.restarts;
+    if (!program_stream::read_program_stream(source, report.stream, fault, walk, cell_starts)) return false;
+    const probe_result &r = report.stream;
     for (const std::string &oddity : r.oddities) warn(report, oddity);
-    if (cells.restarts > 0)
-        warn(report, "the SCR starts again at a cell boundary (byte offset " +
-                                  std::to_string(cells.first_offset) +
-                                  (cells.restarts > 1 ? " and " + std::to_string(cells.restarts - 1) + " more" : std::string()) +
-                                  "), as it may between cells: each part is replayed afresh");
+    // As a title of several files has it: no fault, but worth knowing.
+    if (r.cell_restarts > 0)
+        inform(report, "the SCR starts again at a cell boundary (byte offset " + std::to_string(r.first_cell_restart) +
+                           (r.cell_restarts > 1 ? " and " + std::to_string(r.cell_restarts - 1) + " more" : std::string()) +
+                           "), as it may between cells: each part is replayed afresh");
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
     const std::int32_t format = as ? format_code(*as) : format_of(r, video);
@@ -526,7 +499,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     record.mux.packets_per_pack = static_cast<std::uint32_t>(r.packets_per_pack);
     record.mux.align_sequence_headers = r.sequence_headers > 0 && r.sequence_headers_aligned == r.sequence_headers;
     // Parts that all start at cells are named as such already.
-    add_stream_oddities(r, report, cells.restarts > 0 && cells.restarts + 1 == r.part_count);
+    add_stream_oddities(r, report, r.cell_restarts > 0 && r.cell_restarts + 1 == r.part_count);
     add_uncounted_rate(r, record, report);
     const int pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
     delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;
@@ -551,6 +524,24 @@ file_judge::disc judge_format(disc_input::disc_format f) {
     return f == disc_input::disc_format::dvd ? file_judge::disc::dvd
            : f == disc_input::disc_format::vcd ? file_judge::disc::vcd
                                                : file_judge::disc::svcd;
+}
+
+// A menu carries one audio stream and one subpicture stream at most: its
+// information file has room to describe no more.
+void judge_menu_streams(probe_report &report) {
+    int audio = 0, subpictures = 0;
+    for (const stream_info &s : report.stream.streams) {
+        audio += is_audio(s) ? 1 : 0;
+        subpictures += s.kind == codec::subpicture ? 1 : 0;
+    }
+    if (audio <= 1 && subpictures <= 1) return;
+    findings::finding f;
+    f.code = findings::tag::V009;
+    f.found = std::to_string(audio) + " audio, " + std::to_string(subpictures) + " subpicture";
+    f.limit = "1 audio, 1 subpicture";
+    f.text = "V009:A menu with more streams than a menu has: " + std::to_string(audio) + " audio and " +
+             std::to_string(subpictures) + " subpicture streams, where the DVD Book gives a menu one of each";
+    report.found.push_back(std::move(f));
 }
 
 // The IFO's playback time against the pictures the title's stream holds.
@@ -589,6 +580,7 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
             f->level = findings::severity::warning;
             f->text = "in a menu, stills allowed: " + f->text;
         }
+        judge_menu_streams(report);
     }
     check_ifo_time(u, report);
     return true;
@@ -715,20 +707,20 @@ std::string disc_streams_text(const disc_input::disc &d) {
     return text;
 }
 
-std::string disc_streams_json(const disc_input::disc &d) {
-    std::string j = "{\"path\": " + json_string(d.path) + ", \"kind\": " + json_string(d.kind) + ", \"format\": \"" +
-                    disc_input::format_name(d.format) + "\", \"bytes\": " + std::to_string(d.bytes) +
-                    ", \"sectors\": " + std::to_string(d.sectors) + ", \"warnings\": [";
-    const std::vector<std::string> warnings = disc_warnings(d);
-    for (std::size_t i = 0; i < warnings.size(); ++i) j += (i ? ", " : "") + json_string(warnings[i]);
-    j += "], \"streams\": [";
-    for (std::size_t i = 0; i < d.units.size(); ++i) {
-        const disc_input::unit &u = d.units[i];
-        j += std::string(i ? ", " : "") + "{\"name\": " + json_string(u.name) + ", \"detail\": " + json_string(u.detail) +
-             ", \"menu\": " + (u.menu ? "true" : "false") + ", \"ifo_seconds\": " +
-             (u.ifo_seconds < 0 ? std::string("null") : fixed(u.ifo_seconds, 3)) + ", \"bytes\": " + std::to_string(u.bytes) + "}";
+void disc_streams_json(json_writer &j, const disc_input::disc &d) {
+    j.open_object().key("path").string(d.path).key("kind").string(d.kind);
+    j.key("format").string(disc_input::format_name(d.format)).key("bytes").number(static_cast<long long>(d.bytes));
+    j.key("sectors").number(static_cast<long long>(d.sectors)).key("warnings").open_array();
+    for (const std::string &warning : disc_warnings(d)) j.string(warning);
+    j.close_array().key("streams").open_array();
+    for (const disc_input::unit &u : d.units) {
+        j.open_object().key("name").string(u.name).key("detail").string(u.detail).key("menu").boolean(u.menu);
+        j.key("ifo_seconds");
+        if (u.ifo_seconds < 0) j.null();
+        else j.decimal(u.ifo_seconds, 3);
+        j.key("bytes").number(static_cast<long long>(u.bytes)).close_object();
     }
-    return j + "]}";
+    j.close_array().close_object();
 }
 
 std::string probe_text(const probe_report &report) {
@@ -775,39 +767,45 @@ std::string probe_text(const probe_report &report) {
 
 constexpr const char *cause_names[] = {"start", "scr_back", "scr_jump", "after_end_code"};
 
-std::string probe_json(const probe_report &report) {
+void probe_json(json_writer &j, const probe_report &report) {
     const probe_result &r = report.stream;
-    std::string j = "{\"file\": " + json_string(report.path) + ", \"cdxa\": " + (r.cdxa ? "true" : "false") +
-                    ", \"mpeg2_packs\": " + (r.mpeg2_packs ? "true" : "false") + ", \"streams\": [";
-    for (std::size_t i = 0; i < r.streams.size(); ++i) j += (i ? ", " : "") + json_stream(r.streams[i]);
-    j += "], \"system_header\": ";
-    j += r.system.seen ? "{\"rate_bound\": " + std::to_string(r.system.rate_bound) + ", \"audio_bound\": " +
-                             std::to_string(r.system.audio_bound) + ", \"video_bound\": " +
-                             std::to_string(r.system.video_bound) + "}"
-                       : std::string("null");
-    j += ", \"declared_mux_rate\": " + std::to_string(r.first_mux_rate) + ", \"declared_mux_rate_bit_s\": " +
-         std::to_string(r.first_mux_rate * 400) + ", \"measured_mux_rate_bit_s\": " +
-         fixed(r.measured_mux_rate_bit_s(), 0) + ", \"duration_s\": " + fixed(r.duration_seconds(), 6) +
-         ", \"packs\": " + std::to_string(r.packs) + ", \"pack_size\": " + std::to_string(r.pack_size) +
-         ", \"packets_per_pack\": " + std::to_string(r.packets_per_pack) + ", \"zero_sectors\": " +
-         std::to_string(r.zero_sectors) + ", \"navigation_packs\": " + (r.navigation_packs ? "true" : "false") +
-         ", \"sequence_headers\": " + std::to_string(r.sequence_headers) + ", \"sequence_headers_aligned\": " +
-         std::to_string(r.sequence_headers_aligned) + ", \"scr_backwards\": " + std::to_string(r.scr_backwards) +
-         ", \"skipped_start_bytes\": " + std::to_string(r.skipped_start) + ", \"part_count\": " +
-         std::to_string(r.part_count) + ", \"parts\": [";
+    j.open_object().key("file").string(report.path).key("cdxa").boolean(r.cdxa).key("mpeg2_packs").boolean(r.mpeg2_packs);
+    j.key("streams").open_array();
+    for (const stream_info &s : r.streams) json_stream(j, s);
+    j.close_array().key("system_header");
+    if (r.system.seen)
+        j.open_object().key("rate_bound").number(r.system.rate_bound).key("audio_bound").number(r.system.audio_bound)
+            .key("video_bound").number(r.system.video_bound).close_object();
+    else
+        j.null();
+    j.key("declared_mux_rate").number(r.first_mux_rate).key("declared_mux_rate_bit_s").number(r.first_mux_rate * 400);
+    j.key("measured_mux_rate_bit_s").decimal(r.measured_mux_rate_bit_s(), 0);
+    j.key("duration_s").decimal(r.duration_seconds(), 6).key("packs").number(r.packs);
+    j.key("pack_size").number(r.pack_size).key("packets_per_pack").number(r.packets_per_pack);
+    j.key("zero_sectors").number(r.zero_sectors).key("navigation_packs").boolean(r.navigation_packs);
+    j.key("sequence_headers").number(r.sequence_headers).key("sequence_headers_aligned").number(r.sequence_headers_aligned);
+    j.key("scr_backwards").number(r.scr_backwards).key("skipped_start_bytes").number(r.skipped_start);
+    j.key("part_count").number(r.part_count).key("parts").open_array();
     double start = 0;
-    for (std::size_t i = 0; i < r.parts.size(); start += r.parts[i].seconds(), ++i)
-        j += std::string(i ? ", " : "") + "{\"offset\": " + std::to_string(r.parts[i].offset) + ", \"cause\": \"" +
-             cause_names[r.parts[i].why] + "\", \"start_s\": " + fixed(start, 6) + ", \"first_scr_s\": " +
-             fixed(static_cast<double>(r.parts[i].first_scr) / 27000000.0, 6) + ", \"duration_s\": " +
-             fixed(r.parts[i].seconds(), 6) + ", \"packs\": " + std::to_string(r.parts[i].packs) + "}";
-    j += std::string("], \"cut\": ") + (r.cut ? "true" : "false") + ", \"as\": ";
-    j += report.as ? "\"" + std::string(file_judge::disc_name(*report.as)) + "\"" : std::string("null");
-    j += ", \"delivery\": " + delivery_json(r, report.delivery) + ", \"disc_delivery\": ";
-    if (report.disc_pace == 0) return j + "null}";
-    return j + "{\"sectors_per_second\": " + std::to_string(report.disc_pace) +
-           ", \"streams\": " + delivery_json(r, report.disc_delivery) + ", \"capped\": " +
-           delivery_json(r, report.capped_delivery) + ", \"drift_s\": " + fixed(report.disc_drift_seconds, 6) + "}}";
+    for (const program_stream::part &p : r.parts) {
+        j.open_object().key("offset").number(p.offset).key("cause").string(cause_names[p.why]);
+        j.key("start_s").decimal(start, 6).key("first_scr_s").decimal(static_cast<double>(p.first_scr) / 27000000.0, 6);
+        j.key("duration_s").decimal(p.seconds(), 6).key("packs").number(p.packs).close_object();
+        start += p.seconds();
+    }
+    j.close_array().key("cut").boolean(r.cut).key("as");
+    if (report.as) j.string(file_judge::disc_name(*report.as));
+    else j.null();
+    delivery_json(j.key("delivery"), r, report.delivery);
+    j.key("disc_delivery");
+    if (report.disc_pace == 0) {
+        j.null().close_object();
+        return;
+    }
+    j.open_object().key("sectors_per_second").number(report.disc_pace);
+    delivery_json(j.key("streams"), r, report.disc_delivery);
+    delivery_json(j.key("capped"), r, report.capped_delivery);
+    j.key("drift_s").decimal(report.disc_drift_seconds, 6).close_object().close_object();
 }
 
 }  // namespace vetro_check

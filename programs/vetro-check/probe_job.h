@@ -10,6 +10,7 @@
 
 #include "disc_input.h"
 #include "file_judge.h"
+#include "json_writer.h"
 #include "plot.h"
 #include "program_stream.h"
 #include "vetro.h"
@@ -83,13 +84,13 @@ std::vector<std::string> lines_of(const probe_report &report, findings::severity
 std::string disc_streams_text(const disc_input::disc &d);
 // The disc's own warnings, in words: its structure's, then its tagged ones.
 std::vector<std::string> disc_warnings(const disc_input::disc &d);
-std::string disc_streams_json(const disc_input::disc &d);
+void disc_streams_json(json_writer &j, const disc_input::disc &d);
 
 // What was read, a line each, for --show, the delivery replay with it.
 std::string probe_text(const probe_report &report);
 
 // What was read, as the JSON object of the "probe" key.
-std::string probe_json(const probe_report &report);
+void probe_json(json_writer &j, const probe_report &report);
 
 }  // namespace vetro_check
 

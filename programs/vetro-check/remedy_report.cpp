@@ -168,10 +168,10 @@ std::string tags_text(const std::vector<std::string> &tags) {
     return text;
 }
 
-std::string argv_json(const std::vector<std::string> &argv) {
-    std::string j = "[";
-    for (std::size_t i = 0; i < argv.size(); ++i) j += (i ? ", " : "") + json_string(argv[i]);
-    return j + "]";
+void argv_json(json_writer &j, const std::vector<std::string> &argv) {
+    j.open_array();
+    for (const std::string &arg : argv) j.string(arg);
+    j.close_array();
 }
 
 // Why cmd.exe cannot be given a step: the first argument it cannot quote.
@@ -189,7 +189,11 @@ std::string step_text(const remedy::pipeline &step) {
     std::string text = "remedy:   ";
     if (const auto line = remedy::cmd_line(step)) return text.append(*line).append("\n");
     text.append("(no cmd.exe line: ").append(cmd_refusal(step)).append("; the argument vector:)");
-    for (const auto &command : step) text.append(" ").append(argv_json(command));
+    for (const auto &command : step) {
+        json_writer j;
+        argv_json(j, command);
+        text.append(" ").append(j.text());
+    }
     return text.append("\n");
 #else
     return "remedy:   " + remedy::posix_line(step) + "\n";
@@ -203,27 +207,24 @@ std::string plan_text(const remedy::plan &p, const std::string &title) {
     return text;
 }
 
-std::string plan_json(const remedy::plan &p, const remedy::fault *of) {
-    std::string j = "{";
-    if (of)
-        j += "\"stream_id\": " + (of->stream_id < 0 ? std::string("null") : std::to_string(of->stream_id)) +
-             ", \"substream\": " + (of->substream < 0 ? std::string("null") : std::to_string(of->substream)) + ", ";
-    j += "\"tags\": [";
-    for (std::size_t i = 0; i < p.tags.size(); ++i) j += (i ? ", " : "") + json_string(p.tags[i]);
-    j += "], \"work\": \"" + std::string(remedy::work_name(p.level)) + "\", \"what\": " + json_string(p.what) +
-         ", \"steps\": [";
-    for (std::size_t i = 0; i < p.steps.size(); ++i) {
-        const remedy::pipeline &step = p.steps[i];
-        j += std::string(i ? ", " : "") + "{\"argv\": [";
-        for (std::size_t c = 0; c < step.size(); ++c) j += (c ? ", " : "") + argv_json(step[c]);
+void plan_json(json_writer &j, const remedy::plan &p, const remedy::fault *of) {
+    j.open_object();
+    if (of) j.key("stream_id").number_or_null(of->stream_id).key("substream").number_or_null(of->substream);
+    j.key("tags").open_array();
+    for (const std::string &tag : p.tags) j.string(tag);
+    j.close_array().key("work").string(remedy::work_name(p.level)).key("what").string(p.what).key("steps").open_array();
+    for (const remedy::pipeline &step : p.steps) {
+        j.open_object().key("argv").open_array();
+        for (const auto &command : step) argv_json(j, command);
         const auto cmd = remedy::cmd_line(step);
-        j += "], \"posix\": " + json_string(remedy::posix_line(step)) +
-             ", \"cmd\": " + (cmd ? json_string(*cmd) : std::string("null")) +
-             ", \"cmd_refused\": " + (cmd ? std::string("null") : json_string(cmd_refusal(step))) + "}";
+        j.close_array().key("posix").string(remedy::posix_line(step)).key("cmd");
+        if (cmd) j.string(*cmd).key("cmd_refused").null();
+        else j.null().key("cmd_refused").string(cmd_refusal(step));
+        j.close_object();
     }
-    j += "], \"notes\": [";
-    for (std::size_t i = 0; i < p.notes.size(); ++i) j += (i ? ", " : "") + json_string(p.notes[i]);
-    return j + "]}";
+    j.close_array().key("notes").open_array();
+    for (const std::string &note : p.notes) j.string(note);
+    j.close_array().close_object();
 }
 
 }  // namespace
@@ -270,12 +271,14 @@ std::string remedy_text(const remedy_report &r) {
     return text + "remedy: proven with " + remedy::proven_with() + "; vetro-check runs none of them\n";
 }
 
-std::string remedy_json(const remedy_report &r) {
-    std::string j = "{\"output\": " + json_string(r.output) + ", \"proven_with\": " + json_string(remedy::proven_with()) +
-                    ", \"findings\": [";
+void remedy_json(json_writer &j, const remedy_report &r) {
+    j.open_object().key("output").string(r.output).key("proven_with").string(remedy::proven_with());
+    j.key("findings").open_array();
     for (std::size_t i = 0; i < r.answer.per_fault.size() && i < r.faults.size(); ++i)
-        j += (i ? ", " : "") + plan_json(r.answer.per_fault[i], &r.faults[i]);
-    return j + "], \"whole\": " + plan_json(r.answer.whole, nullptr) + "}";
+        plan_json(j, r.answer.per_fault[i], &r.faults[i]);
+    j.close_array();
+    plan_json(j.key("whole"), r.answer.whole, nullptr);
+    j.close_object();
 }
 
 }  // namespace vetro_check

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "job_options.h"
+#include "json_writer.h"
 #include "library_entries.h"
 #include "remedy.h"
 
@@ -29,7 +30,7 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
 std::string remedy_text(const remedy_report &r);
 
 // The JSON object of the "remedy" key.
-std::string remedy_json(const remedy_report &r);
+void remedy_json(json_writer &j, const remedy_report &r);
 
 }  // namespace vetro_check
 

@@ -68,6 +68,16 @@ vetro_disc_tool_test(disc_image_iso9660_alone 1 ARGS --probe ${d}/iso9660.iso
 vetro_disc_tool_test(disc_image_lower_names 1 ARGS --json --probe ${d}/lower.iso
   EXPECT "\"tag\": \"V003\", \"family\": \"disc\", \"severity\": \"failure\", \"message\": \"V003:Names in VIDEO_TS a player does not find, 8 of them, the first video_ts.bup"
          "\"tag\": \"V006\", \"family\": \"disc\", \"severity\": \"warning\"")
+# A Video CD's entry points: vcdimager's start pictures; one moved inside a
+# group of pictures starts none.
+vetro_disc_tool_test(disc_vcd_entries_as_written 0 ARGS --probe ${d}/vcd.cue REJECT "V00")
+vetro_disc_tool_test(disc_vcd_entry_off_picture 0 ARGS --probe ${d}/bad_entry/videocd.bin
+  EXPECT "warning: disc: V007:Entry points where no picture starts: entry 1 at sector 500: a player that jumps there shows nothing whole until the next I picture")
+vetro_disc_tool_test(disc_vcd_too_many_entries 1 ARGS --probe ${d}/many_entries/videocd.bin
+  EXPECT "track 2:\nV008:More entry points than a Video CD has: 501, at most 500\n")
+# A menu has one audio and one subpicture stream at most.
+vetro_disc_tool_test(disc_menu_two_audio 1 ARGS --probe ${d}/menu_audio
+  EXPECT "title 1:\naccepted\nmenu of title set 1:\nV009:A menu with more streams than a menu has: 2 audio and 0 subpicture streams, where the DVD Book gives a menu one of each\nrefused: 1 failure\n")
 # Work bounded by the disc, not by its tables: a title its titles repeat is
 # read once, and none past four times the disc's size.
 vetro_disc_tool_test(disc_hostile_tables 2 ARGS --probe ${d}/hostile
@@ -91,7 +101,7 @@ vetro_disc_tool_test(disc_scrambled_title 2 ARGS --probe ${d}/scrambled
 # against it (no F031); a menu is judged apart. The IFO's time against the pictures.
 vetro_disc_tool_test(disc_cell_restart_and_menu 0 ARGS --probe ${d}/two_files
   EXPECT "disc: menu of title set 1: VTS_01_0.VOB\ntitle 1:\naccepted\nmenu of title set 1:\naccepted\n"
-         "warning: title 1: the SCR starts again at a cell boundary \\(byte offset [0-9]+\\), as it may between cells"
+         "note: title 1: the SCR starts again at a cell boundary \\(byte offset [0-9]+\\), as it may between cells"
   REJECT "SCR goes backwards|overflows|F031")
 vetro_disc_tool_test(disc_ifo_time 0 ARGS --probe ${d}/wrong_time
   EXPECT "warning: title 1: the IFO gives a playback time of 5.000 s, the VOBs hold 50 pictures, 2.000 s")

@@ -53,6 +53,11 @@ cat > two_files.xml <<'XML'
 </dvdauthor>
 XML
 VIDEO_FORMAT=PAL dvdauthor -x two_files.xml >> dvdauthor.log 2>&1
+# A menu of two audio streams, which dvdauthor takes without a word.
+ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a \
+    -target pal-dvd -aspect 4:3 -muxrate 10080000 menu_two_audio.mpg
+sed 's/two_files/menu_audio/; s/menu.mpg/menu_two_audio.mpg/; s|<vob file="c.mpg"/>||' two_files.xml > menu_audio.xml
+VIDEO_FORMAT=PAL dvdauthor -x menu_audio.xml >> dvdauthor.log 2>&1
 VIDEO_FORMAT=PAL dvdauthor -o odd_size -t odd_size.mpg >> dvdauthor.log 2>&1
 VIDEO_FORMAT=PAL dvdauthor -o odd_size -T >> dvdauthor.log 2>&1
 genisoimage -quiet -dvd-video -o udf.iso dvd
@@ -65,6 +70,27 @@ genisoimage -quiet -udf -o lower.iso lower
 vcdimager -t vcd2 -c vcd.cue -b vcd.bin v.mpg v.mpg > vcdimager.log 2>&1
 vcdimager -t svcd -c svcd.cue -b svcd.bin s.mpg >> vcdimager.log 2>&1
 mkdir -p bin_alone && cp vcd.bin bin_alone/videocd.bin
+# Its first entry point moved from the track's start to sector 500, inside
+# a group of pictures, as an editor that writes entries by time leaves it.
+mkdir -p bad_entry && cp vcd.bin bad_entry/videocd.bin
+python3 - bad_entry/videocd.bin <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+at = data.find(b'ENTRYVCD') + 12
+data[at + 1:at + 4] = bytes([0x00, 0x08, 0x50])  # 00:08:50, sector 650 - 150
+open(path, 'wb').write(data)
+PY
+# An entries table that claims 501 entries, one more than a Video CD has.
+mkdir -p many_entries && cp vcd.bin many_entries/videocd.bin
+python3 - many_entries/videocd.bin <<'PY'
+import sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+at = data.find(b'ENTRYVCD') + 10
+data[at:at + 2] = (501).to_bytes(2, 'big')
+open(path, 'wb').write(data)
+PY
 
 # Bad ones.
 head -c 1000000 udf.iso > truncated.iso

@@ -98,7 +98,7 @@ std::vector<file_judge::finding> judged(const bytes &data, file_judge::disc as) 
     probe_result result;
     read_error error;
     file_judge::judge judge(as, result);
-    EXPECT_TRUE(read_program_stream(source, result, error, &judge, &judge)) << error.message;
+    EXPECT_TRUE(read_program_stream(source, result, error, &judge)) << error.message;
     return judge.findings();
 }
 
@@ -195,8 +195,8 @@ TEST(FileJudge, PlotShowsEachUnderflowTheJudgeFinds) {
     delivery_replay clock;
     plot::collector series(result, clock);
     walk_fanout after({&clock, &series});
-    file_judge::judge judge(file_judge::disc::vcd, result, {}, &after);
-    ASSERT_TRUE(read_program_stream(source, result, error, &judge, &judge)) << error.message;
+    file_judge::judge judge(file_judge::disc::vcd, result, &after);
+    ASSERT_TRUE(read_program_stream(source, result, error, &judge)) << error.message;
     const auto found = judge.findings();
     const auto *under = tagged(found, "F018");
     ASSERT_NE(under, nullptr);
@@ -224,13 +224,81 @@ TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
     EXPECT_EQ(half->count, 1);
 }
 
+// Packs of the format's sector size; blank sectors between them and at
+// the end are a warning where the format fills every sector (a VCD pads
+// with them), and never a pack size.
+TEST(FileJudge, BlankSectorsAreNamedWhereTheFormatHasNone) {
+    for (const auto &[as, sector] : {std::pair{file_judge::disc::dvd, std::size_t{2048}},
+                                    std::pair{file_judge::disc::svcd, std::size_t{2324}},
+                                    std::pair{file_judge::disc::vcd, std::size_t{2324}}}) {
+        SCOPED_TRACE(file_judge::disc_name(as));
+        bytes data;
+        add_pack(data, 0, sector, true);
+        for (int i = 1; i < 6; ++i) {
+            if (i == 3) data.insert(data.end(), 3 * sector, 0);
+            add_pack(data, 0.01 * i, sector);
+        }
+        data.insert(data.end(), sector, 0);
+        const auto found = judged(data, as);
+        EXPECT_EQ(tagged(found, "F001"), nullptr);
+        const auto *blank = tagged(found, "F007");
+        if (as == file_judge::disc::vcd) {
+            EXPECT_EQ(blank, nullptr);
+            continue;
+        }
+        ASSERT_NE(blank, nullptr);
+        EXPECT_FALSE(blank->failure());
+        EXPECT_EQ(blank->count, 2);
+        EXPECT_EQ(blank->offset, static_cast<long long>(3 * sector));
+        EXPECT_DOUBLE_EQ(blank->time_s, 0.02);
+        EXPECT_EQ(blank->found, "3 sectors of " + std::to_string(sector) + " bytes, 4 in all");
+    }
+}
+
+// A file of video packs cut inside its sixth: the cut is named with what is missing,
+// a failure on DVD, on VCD and SVCD where the pack's header is cut (or the
+// start code after it); the pack is no pack size.
+struct cut_case {
+    file_judge::disc as;
+    std::size_t sector, kept;
+    bool failure;
+    const char *found;
+};
+
+TEST(FileJudge, ACutFileIsACutNotAPackSize) {
+    for (const cut_case &c : {cut_case{file_judge::disc::dvd, 2048, 5, true, "5 bytes of 2048, 2043 missing, the cut inside its pack header"},
+                              cut_case{file_judge::disc::dvd, 2048, 1000, true, "1000 bytes of 2048, 1048 missing, the cut inside the packet at byte offset 10254"},
+                              cut_case{file_judge::disc::svcd, 2324, 16, true, "16 bytes of 2324, 2308 missing, the cut inside its pack header"},
+                              cut_case{file_judge::disc::svcd, 2324, 18, false, "18 bytes of 2324, 2306 missing, the cut inside the packet at byte offset 11634"},
+                              cut_case{file_judge::disc::vcd, 2324, 1000, false, "1000 bytes of 2324, 1324 missing, the cut inside the packet at byte offset 11634"}}) {
+        SCOPED_TRACE(c.found);
+        bytes data;
+        add_pack(data, 0, c.sector, true);
+        for (int i = 1; i < 6; ++i) add_video_pack(data, 0.01 * i, bytes(c.sector - 23, 0x55), -1);
+        data.resize(5 * c.sector + c.kept);
+        const auto found = judged(data, c.as);
+        EXPECT_EQ(tagged(found, "F001"), nullptr);
+        const auto *cut = tagged(found, "F008");
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(cut->failure(), c.failure);
+        EXPECT_EQ(cut->offset, static_cast<long long>(5 * c.sector));
+        EXPECT_EQ(cut->found, c.found);
+    }
+}
+
 // Counts the structure events of a walk.
-struct counter final : structure_listener {
-    long long systems = 0, sequences = 0, gops = 0, pictures = 0, codings = 0, intra = 0;
+struct counter final : walk_listener {
+    long long systems = 0, sequences = 0, gops = 0, pictures = 0, frames = 0, intra = 0;
+    void pack(long long, long long, long long, long long) override {}
+    void data(std::size_t, long long, long long, long long, long long) override {}
+    void unit(std::size_t, long long, long long) override {}
     void system_header(long long) override { ++systems; }
-    void video_header(std::size_t, long long, int code) override { ++(code == 0xB3 ? sequences : gops); }
-    void picture(std::size_t, long long, int type) override { ++pictures, intra += type == 1; }
-    void picture_coding(std::size_t, int structure, bool, bool, bool) override { codings += structure == 3; }
+    void sequence_header(std::size_t, long long) override { ++sequences; }
+    void gop(std::size_t, long long) override { ++gops; }
+    void picture(std::size_t, const picture_info &p) override {
+        ++pictures, intra += p.coding_type == picture_info::intra;
+        frames += p.extension && p.structure == 3;
+    }
 };
 
 TEST(StructureEvents, DvdTargetHasAPictureCodingExtensionPerPicture) {
@@ -243,11 +311,11 @@ TEST(StructureEvents, DvdTargetHasAPictureCodingExtensionPerPicture) {
     probe_result result;
     read_error error;
     counter events;
-    ASSERT_TRUE(read_program_stream(source, result, error, nullptr, &events)) << error.message;
+    ASSERT_TRUE(read_program_stream(source, result, error, &events)) << error.message;
     const stream_info *video = result.first_video();
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(events.pictures, video->units);
-    EXPECT_EQ(events.codings, events.pictures);  // frame pictures, each with its extension
+    EXPECT_EQ(events.frames, events.pictures);   // frame pictures, each with its extension
     EXPECT_EQ(events.sequences, result.sequence_headers);
     EXPECT_EQ(events.gops, events.intra);        // ffmpeg: a GOP per I-picture
     EXPECT_GE(events.systems, 1);

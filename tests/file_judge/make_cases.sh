@@ -74,6 +74,25 @@ ff $(pal) -map 0 "${nine[@]}" -target pal-dvd -aspect 4:3 -b:a 64k nine_ac3.mpg
 ff $(pal) -target pal-dvd -aspect 4:3 title.mpg
 cat title.mpg title.mpg > scr_reset.mpg
 { cat title.mpg; tail -c +$((2048 * 40 + 1)) title.mpg; } > scr_back.mpg
+# Rips and cuts of an authored title and of a VCD: sectors zeroed where a
+# scratched disc could not be read, and head -c at a pack header, inside
+# a payload and at a sector's end.
+VIDEO_FORMAT=PAL dvdauthor -o authored -t title.mpg > authored.log 2>&1
+cp authored/VIDEO_TS/VTS_01_1.VOB authored.vob
+rm -rf authored
+zeroed() {  # FROM TO SECTOR_BYTES FIRST COUNT
+    cp "$1" "$2"
+    dd if=/dev/zero of="$2" bs="$3" seek="$4" count="$5" conv=notrunc status=none
+}
+zeroed authored.vob blank_run.mpg 2048 50 4
+zeroed authored.vob blank_end.mpg 2048 $(( $(stat -c %s authored.vob) / 2048 - 1 )) 1
+head -c $((2048 * 100 + 5)) authored.vob > cut_header.mpg
+head -c $((2048 * 100 + 1000)) authored.vob > cut_payload.mpg
+head -c $((2048 * 100)) authored.vob > cut_sector.mpg
+zeroed ntsc_vcd.mpg vcd_blank.mpg 2324 50 4
+zeroed pal_svcd.mpg svcd_blank.mpg 2324 50 4
+head -c $((2324 * 100 + 5)) ntsc_vcd.mpg > vcd_cut_header.mpg
+head -c $((2324 * 100 + 1000)) ntsc_vcd.mpg > vcd_cut_payload.mpg
 ff -f lavfi -i testsrc=size=720x576:rate=25 -itsoffset 1.5 -f lavfi -i sine=frequency=440:sample_rate=48000 \
    -t $t -target pal-dvd -aspect 4:3 audio_late.mpg
 
@@ -96,8 +115,8 @@ cd_image() {  # NAME TYPE
 }
 export VIDEO_FORMAT=PAL
 for n in pal_dvd mplex_8 one_sequence dvd_640 vob_no_nav mplex_9 long_gop square_aspect narrow_wide dvd_44k dvd_mp3 dts_alone nine_audio nine_ac3 \
-         scr_reset scr_back audio_late; do dvd $n; done
+         scr_reset scr_back audio_late blank_run blank_end cut_header cut_payload cut_sector; do dvd $n; done
 export VIDEO_FORMAT=NTSC
 for n in ntsc_dvd_wide film_pulldown film_coded ntsc_dvd_mp2; do dvd $n; done
-for n in pal_svcd mplex_4 svcd_narrow vcd_for_svcd; do cd_image $n svcd; done
-for n in ntsc_vcd mplex_1 vcd_48k vcd_128k generic_packs; do cd_image $n vcd2; done
+for n in pal_svcd mplex_4 svcd_narrow vcd_for_svcd svcd_blank; do cd_image $n svcd; done
+for n in ntsc_vcd mplex_1 vcd_48k vcd_128k generic_packs vcd_blank vcd_cut_header vcd_cut_payload; do cd_image $n vcd2; done

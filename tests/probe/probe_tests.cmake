@@ -143,6 +143,9 @@ vetro_probe_tool_test(probe_stdin 0 ARGS --probe - --show INPUT ${probe_media}/f
          "video: dvd \\(4\\), 9000000 bit/s")
 vetro_probe_tool_test(probe_unstamped_video 0 ARGS --probe ${m}/unstamped_video.vob
   EXPECT "warning: stream 0xE0 \\(mpeg2video\\) has no time stamp to time its units by: its delivery is not judged")
+# Pictures without a time are judged in their own GOPs all the same.
+vetro_probe_tool_test(probe_unstamped_video_as_dvd 1 ARGS --probe ${m}/unstamped_video.vob --as dvd
+  EXPECT "refused: 1 failure" REJECT "F014")
 vetro_probe_tool_test(probe_cut_start 0 ARGS --probe ${m}/cut_start.vob
   EXPECT "warning: the input does not start with a pack header: 1048 bytes skipped, the first is at byte offset 1048")
 # A folder that is no disc is named as a folder, in both builds.

@@ -92,17 +92,97 @@ TEST_F(media_test, CutInsideTheFirstPacketIsAnError) {
     EXPECT_TRUE(contains(r.error.message, "byte offset")) << r.error.message;
 }
 
-TEST_F(media_test, ZeroSectorsBetweenPacksAreSkippedAndCounted) {
-    const reading plain = read(vcd);
-    bytes padded = vcd;
-    padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(pack_at(5)), 2 * 2324, 0);
+// Zero sectors, as a rip leaves them where it could not read or a VCD
+// multiplexer pads with: after the first pack (no pack size known yet),
+// between two packs, at the end. They are counted in the stream's own
+// sectors, and every pack keeps its size.
+struct blank_case {
+    const char *name;
+    const char *file;
+    std::size_t sector;
+    std::size_t before_pack;  // past the last: at the end
+    std::size_t count;
+};
+
+class blank_sectors : public ::testing::TestWithParam<blank_case> {};
+
+TEST_P(blank_sectors, AreCountedInTheStreamsOwnSectors) {
+    const blank_case &c = GetParam();
+    const bytes file = media(c.file);
+    ASSERT_GT(file.size(), 100000u) << "VETRO_PROBE_MEDIA has no " << c.file;
+    const reading plain = read(file);
+    bytes padded = file;
+    const std::size_t at = std::min(c.before_pack * c.sector, padded.size());
+    padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(at), c.count * c.sector, 0);
     const reading r = read(padded);
     ASSERT_TRUE(r.ok) << r.error.message;
-    EXPECT_EQ(r.result.zero_sectors, plain.result.zero_sectors + 2);
-    EXPECT_EQ(r.result.pack_size, 2324);
-    EXPECT_FALSE(r.result.pack_size_varies);
+    EXPECT_EQ(r.result.zero_sectors, plain.result.zero_sectors + static_cast<long long>(c.count));
+    EXPECT_EQ(r.result.sector_bytes, static_cast<long long>(c.sector));
+    EXPECT_EQ(r.result.pack_size, static_cast<long long>(c.sector));
+    EXPECT_FALSE(r.result.pack_size_varies) << r.result.min_pack_size << " to " << r.result.max_pack_size;
+    EXPECT_FALSE(r.result.cut);
+    const auto run = std::find_if(r.result.blank.begin(), r.result.blank.end(),
+                                  [&](const blank_run &b) { return b.offset == static_cast<long long>(at); });
+    ASSERT_NE(run, r.result.blank.end());
+    EXPECT_EQ(run->sectors, static_cast<long long>(c.count));
     expect_same_streams(plain.result, r.result);
 }
+
+INSTANTIATE_TEST_SUITE_P(reader, blank_sectors,
+                         ::testing::Values(blank_case{"vcd_between", "ffmpeg_vcd.mpg", 2324, 5, 2},
+                                           blank_case{"vcd_after_the_first", "ffmpeg_vcd.mpg", 2324, 1, 1},
+                                           blank_case{"dvd_between", "ffmpeg_dvd.vob", 2048, 50, 4},
+                                           blank_case{"dvd_after_the_first", "ffmpeg_dvd.vob", 2048, 1, 3},
+                                           blank_case{"dvd_at_the_end", "ffmpeg_dvd.vob", 2048, 1u << 30, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A file cut with head -c: where it ends and what is missing, and the pack
+// cut short counted as no pack size. A cut at a sector's end is no cut.
+struct cut_case {
+    const char *name;
+    const char *file;
+    std::size_t sector;
+    std::size_t kept;         // bytes of pack 100
+    bool zeros;               // those bytes are zeros: a blank sector cut short
+    cut_place place;
+    long long missing;        // of the piece cut: -1 its length is not there, 0 to its pack's end
+};
+
+class cut_files : public ::testing::TestWithParam<cut_case> {};
+
+TEST_P(cut_files, SayWhereTheyEndAndWhatIsMissing) {
+    const cut_case &c = GetParam();
+    const bytes file = media(c.file);
+    ASSERT_GT(file.size(), 101 * c.sector) << "VETRO_PROBE_MEDIA has no " << c.file;
+    const std::size_t pack = 100 * c.sector, end = pack + c.kept;
+    bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
+    if (c.zeros) std::fill(cut.begin() + static_cast<std::ptrdiff_t>(pack), cut.end(), 0);
+    const reading r = read(cut);
+    ASSERT_TRUE(r.ok) << r.error.message;
+    EXPECT_EQ(r.result.cut, c.place != cut_place::none);
+    EXPECT_EQ(r.result.cut_in, c.place);
+    EXPECT_EQ(r.result.pack_size, static_cast<long long>(c.sector));
+    EXPECT_FALSE(r.result.pack_size_varies) << r.result.min_pack_size << " to " << r.result.max_pack_size;
+    if (c.place == cut_place::none) return;
+    EXPECT_EQ(r.result.cut_offset, static_cast<long long>(end));
+    EXPECT_EQ(r.result.cut_pack, c.zeros ? -1 : static_cast<long long>(pack));
+    if (c.missing == 0)
+        EXPECT_EQ(r.result.cut_offset + r.result.cut_missing, static_cast<long long>(pack + c.sector));
+    else
+        EXPECT_EQ(r.result.cut_missing, c.missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    reader, cut_files,
+    ::testing::Values(cut_case{"dvd_in_the_pack_header", "ffmpeg_dvd.vob", 2048, 5, false, cut_place::pack_header, 9},
+                      cut_case{"dvd_in_a_payload", "ffmpeg_dvd.vob", 2048, 1000, false, cut_place::packet, 0},
+                      cut_case{"dvd_at_a_sectors_end", "ffmpeg_dvd.vob", 2048, 0, false, cut_place::none, 0},
+                      cut_case{"dvd_in_a_blank_sector", "ffmpeg_dvd.vob", 2048, 1000, true, cut_place::blank_sector, 0},
+                      // 12 bytes of header, and 2 of the start code after it.
+                      cut_case{"vcd_before_the_first_packet", "ffmpeg_vcd.mpg", 2324, 14, false, cut_place::pack_header, 2},
+                      cut_case{"vcd_before_a_packets_length", "ffmpeg_vcd.mpg", 2324, 16, false, cut_place::packet, -1},
+                      cut_case{"vcd_in_a_payload", "ffmpeg_vcd.mpg", 2324, 1000, false, cut_place::packet, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(media_test, GarbageInsideNamesItsOffset) {
     bytes damaged = vcd;
@@ -333,7 +413,11 @@ TEST_F(media_test, JoinedFilesAreReadAsParts) {
     ASSERT_EQ(result.parts.size(), 2u);
     EXPECT_EQ(result.parts[1].offset, static_cast<long long>(vcd.size()));
     EXPECT_EQ(result.parts[1].why, part::scr_back);
-    EXPECT_EQ(r.walk.part_starts, std::vector<long long>{static_cast<long long>(vcd.size())}) << "told before the pack";
+    ASSERT_EQ(r.walk.part_starts.size(), 1u);
+    EXPECT_EQ(r.walk.part_starts[0].offset, static_cast<long long>(vcd.size()));
+    EXPECT_EQ(r.walk.part_starts[0].why, part::scr_back);
+    EXPECT_FALSE(r.walk.part_starts[0].cell_restart);
+    EXPECT_EQ(r.walk.packs[r.walk.packs.size() / 2].offset, r.walk.part_starts[0].offset) << "told before the pack";
     EXPECT_DOUBLE_EQ(result.duration_seconds(), 2 * one.result.duration_seconds());
     EXPECT_NEAR(result.measured_mux_rate_bit_s(), one.result.measured_mux_rate_bit_s(), 1e-6 * one.result.measured_mux_rate_bit_s());
     for (std::size_t i = 0; i < result.streams.size(); ++i) {
@@ -382,6 +466,35 @@ TEST_F(media_test, PiecesAreReadFromTheirFirstPackHeader) {
     cut.erase(cut.begin() + 48, cut.end());
     const reading short_piece = read(cut);
     EXPECT_FALSE(short_piece.ok);
+}
+
+// Told a title's cell starts before the walk, the reader takes an SCR that
+// goes back at one as a cell restart, and one that goes back elsewhere as
+// the fault it is; the part says which.
+TEST_F(media_test, AnScrThatGoesBackAtACellStartIsACellRestart) {
+    bytes three = vcd;
+    for (int i = 0; i < 2; ++i) three.insert(three.end(), vcd.begin(), vcd.end());
+    const std::uint64_t second = vcd.size(), third = 2 * vcd.size();
+    struct case_ {
+        std::vector<std::uint64_t> cells;
+        long long restarts, first, backwards;
+    };
+    for (const case_ &c : {case_{{}, 0, -1, 2}, case_{{second}, 1, static_cast<long long>(second), 1},
+                           case_{{1, second, third}, 2, static_cast<long long>(second), 0}}) {
+        memory_source source(three.data(), three.size());
+        const reading r = read_from(source, c.cells);
+        ASSERT_TRUE(r.ok) << r.error.message;
+        EXPECT_EQ(r.result.cell_restarts, c.restarts);
+        EXPECT_EQ(r.result.first_cell_restart, c.first);
+        EXPECT_EQ(r.result.scr_backwards, c.backwards);
+        EXPECT_EQ(r.result.part_count, 3) << "a cell restart starts a part too";
+        ASSERT_EQ(r.walk.part_starts.size(), 2u);
+        for (const part &p : r.walk.part_starts) {
+            EXPECT_EQ(p.why, part::scr_back);
+            EXPECT_EQ(p.cell_restart, std::find(c.cells.begin(), c.cells.end(), static_cast<std::uint64_t>(p.offset)) !=
+                                          c.cells.end());
+        }
+    }
 }
 
 // Capped by the disc's pace, no byte arrives before its SCR brings it, nor

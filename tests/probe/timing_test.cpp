@@ -4,8 +4,10 @@
 // before one was known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "program_stream.h"
@@ -119,9 +121,15 @@ TEST_P(decoding_rule, StepsUntimedPicturesByTheAnchorsDisplayTimes) {
         EXPECT_EQ(seen.pictures[i].coding_type, c.pictures[i].type);
         EXPECT_EQ(seen.pictures[i].structure, c.pictures[i].structure);
         EXPECT_EQ(seen.pictures[i].repeat_first_field, c.pictures[i].repeat);
+        EXPECT_EQ(seen.pictures[i].top_field_first, c.pictures[i].top_first);
+        EXPECT_TRUE(seen.pictures[i].extension);
         EXPECT_EQ(seen.pictures[i].temporal_reference, static_cast<int>(i));
-        EXPECT_EQ(seen.pictures[i].decode_time, seen.units[i].decode_time);
-        EXPECT_TRUE(seen.pictures[i].timed);
+        // One before the stamp is told before its time is known; its unit
+        // brings the time.
+        EXPECT_EQ(seen.pictures[i].timed, i >= c.stamped);
+        if (i >= c.stamped) {
+            EXPECT_EQ(seen.pictures[i].decode_time, seen.units[i].decode_time);
+        }
         EXPECT_EQ(seen.pictures[i].stamped, i == c.stamped);
     }
     EXPECT_TRUE(seen.pictures[0].after_sequence_header);
@@ -150,6 +158,58 @@ INSTANTIATE_TEST_SUITE_P(
         // Pictures before the first stamp are timed backwards from it.
         decoding_case{"before_the_stamp", false, false, {I, P, B, B}, 2, 0, {0, 4, 8, 12}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Each picture is told once its headers are read, with what its coding
+// extension says, before the next GOP header: also when every header is
+// split across packets.
+TEST(reader, APictureIsToldWholeBeforeTheNextGop) {
+    struct order final : walk_listener {
+        std::vector<std::pair<char, long long>> seen;  // 'G' a GOP, 'P' a picture, at their positions
+        std::vector<picture_info> pictures;
+        void pack(long long, long long, long long, long long) override {}
+        void data(std::size_t, long long, long long, long long, long long) override {}
+        void unit(std::size_t, long long, long long) override {}
+        void gop(std::size_t, long long position) override { seen.emplace_back('G', position); }
+        void picture(std::size_t, const picture_info &p) override {
+            seen.emplace_back('P', p.position);
+            pictures.push_back(p);
+        }
+    };
+    const coded_picture coded[] = {I_rff, P_top, P_bottom, I, B_rff};
+    bytes es;
+    std::vector<std::pair<char, long long>> expected;
+    sequence(es, false, false);
+    for (int i = 0; i < 5; ++i) {
+        if (i == 0 || i == 3) {
+            expected.emplace_back('G', static_cast<long long>(es.size()));
+            append(es, {0, 0, 1, 0xB8, 0x00, 0x08, 0x00, 0x40});
+        }
+        expected.emplace_back('P', static_cast<long long>(es.size()));
+        picture(es, coded[i], i);
+    }
+    // The stamp in the packet where the first picture starts.
+    const auto stamped = static_cast<std::size_t>(expected[1].second) / 7 * 7;
+    bytes stream;
+    for (std::size_t at = 0; at < es.size(); at += 7)
+        packet(stream, 0xE0, bytes(es.begin() + static_cast<long>(at), es.begin() + static_cast<long>(std::min(es.size(), at + 7))),
+               at == stamped ? 90000 : -1);
+    order walk_order;
+    probe_result result;
+    ASSERT_TRUE(walk(stream, result, &walk_order));
+    EXPECT_EQ(walk_order.seen, expected);
+    ASSERT_EQ(walk_order.pictures.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const picture_info &p = walk_order.pictures[i];
+        EXPECT_TRUE(p.extension) << i;
+        EXPECT_EQ(p.structure, coded[i].structure) << i;
+        EXPECT_EQ(p.top_field_first, coded[i].top_first) << i;
+        EXPECT_EQ(p.repeat_first_field, coded[i].repeat) << i;
+        EXPECT_TRUE(p.progressive_frame) << i;
+        EXPECT_EQ(p.coding_type, coded[i].type) << i;
+        EXPECT_EQ(p.after_gop, i == 0 || i == 3) << i;
+        EXPECT_EQ(p.closed_gop, i == 0 || i == 3) << i;
+    }
+}
 
 // A stream without a stamp: every picture is told, untimed, none judged.
 TEST(reader, PicturesOfAStreamWithoutStampsAreToldUntimed) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "program_stream.h"
@@ -33,8 +34,16 @@ struct walk_recorder final : program_stream::walk_listener {
     std::vector<data_event> data_events;
     std::vector<unit_event> units;
     std::vector<stamp_event> stamp_events;
+    // A video header (0xB3, 0xB8) or a system header (0xBB, at a byte offset).
+    struct header_event {
+        int code;
+        std::size_t stream;
+        long long at;
+        bool operator==(const header_event &) const = default;
+    };
     std::vector<program_stream::picture_info> pictures;
-    std::vector<long long> part_starts;
+    std::vector<header_event> headers;
+    std::vector<program_stream::part> part_starts;
     int ends = 0;
 
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override {
@@ -50,8 +59,13 @@ struct walk_recorder final : program_stream::walk_listener {
     void stamps(std::size_t stream, long long offset, long long pts, long long dts) override {
         stamp_events.push_back({stream, offset, pts, dts});
     }
+    void system_header(long long offset) override { headers.push_back({0xBB, 0, offset}); }
+    void sequence_header(std::size_t stream, long long position) override {
+        headers.push_back({0xB3, stream, position});
+    }
+    void gop(std::size_t stream, long long position) override { headers.push_back({0xB8, stream, position}); }
     void picture(std::size_t, const program_stream::picture_info &p) override { pictures.push_back(p); }
-    void part_start(long long offset) override { part_starts.push_back(offset); }
+    void part_start(const program_stream::part &p) override { part_starts.push_back(p); }
     void end() override { ++ends; }
 };
 
@@ -63,9 +77,9 @@ struct reading {
     walk_recorder walk;
 };
 
-inline reading read_from(program_stream::byte_source &source) {
+inline reading read_from(program_stream::byte_source &source, std::span<const std::uint64_t> cell_starts = {}) {
     reading r;
-    r.ok = program_stream::read_program_stream(source, r.result, r.error, &r.walk);
+    r.ok = program_stream::read_program_stream(source, r.result, r.error, &r.walk, cell_starts);
     return r;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fit.h"
 #include "job_options.h"
 #include "job_report.h"
 #include "rates.h"
@@ -25,6 +26,19 @@
 #endif
 
 namespace {
+
+// The JSON objects as the answer writes them.
+std::string job_text_json(const mpeg_all_settings &record) {
+    vetro_check::json_writer j;
+    vetro_check::job_json(j, record);
+    return j.text();
+}
+
+std::string fit_text_json(const vetro_check::fit_answer &answer) {
+    vetro_check::json_writer j;
+    vetro_check::fit_json(j, answer);
+    return j.text();
+}
 
 namespace fs = std::filesystem;
 using vetro_check::read_request;
@@ -519,8 +533,6 @@ TEST_F(RecordFile, ADeviceNameIsAFileWhereTheSystemHasNone) {
 }  // namespace
 
 // --fit, asked of the library's own exports (here the core, linked in).
-#include "fit.h"
-
 namespace {
 
 // The core, linked in, as the tool binds the library's entries.
@@ -693,7 +705,7 @@ TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
         const std::int32_t mux_type = mux->record.mux.mux_type;
         EXPECT_EQ(mux_type, c.mux_code);
         const std::string quoted_name = std::string("\"") + c.name + "\"";
-        EXPECT_NE(vetro_check::job_json(mux->record).find("\"mux_type_name\": " + quoted_name), std::string::npos);
+        EXPECT_NE(job_text_json(mux->record).find("\"mux_type_name\": " + quoted_name), std::string::npos);
         EXPECT_NE(vetro_check::job_text(mux->record).find("mux:   " + std::string(c.name) + " (" +
                                                           std::to_string(c.mux_code) + ")"),
                   std::string::npos);
@@ -706,7 +718,7 @@ TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
         ASSERT_TRUE(video) << error;
         const std::int32_t video_type = video->record.video.video_type;
         EXPECT_EQ(video_type, c.video_code);
-        EXPECT_NE(vetro_check::job_json(video->record).find("\"video_type_name\": " + quoted_name), std::string::npos);
+        EXPECT_NE(job_text_json(video->record).find("\"video_type_name\": " + quoted_name), std::string::npos);
         EXPECT_EQ(vetro_check::job_text(video->record).rfind("video: " + std::string(c.name) + " (" +
                                                              std::to_string(c.video_code) + ")", 0),
                   0u);
@@ -715,7 +727,7 @@ TEST(TypeNames, EveryNameMapsToItsCodeAndBack) {
     std::string error;
     const auto unnamed = read_request({"--preset", "dvd", "--video-type", "7", "--mux-type", "5"}, error);
     ASSERT_TRUE(unnamed) << error;
-    const std::string json = vetro_check::job_json(unnamed->record);
+    const std::string json = job_text_json(unnamed->record);
     EXPECT_NE(json.find("\"video_type_name\": null"), std::string::npos) << json;
     EXPECT_NE(json.find("\"mux_type_name\": null"), std::string::npos) << json;
 }
@@ -740,22 +752,22 @@ TEST(JsonFigures, SixtyFourBitsWide) {
     std::string error;
     const auto fast = read_request({"--preset", "dvd", "--mux-units", "6000000"}, error);
     ASSERT_TRUE(fast) << error;
-    EXPECT_NE(vetro_check::job_json(fast->record).find("\"mux_rate_units\": 6000000, \"mux_rate_bit_s\": 2400000000"),
+    EXPECT_NE(job_text_json(fast->record).find("\"mux_rate_units\": 6000000, \"mux_rate_bit_s\": 2400000000"),
               std::string::npos);
     EXPECT_NE(vetro_check::job_text(fast->record).find("mux rate 6000000 units (2400000000 bit/s)"), std::string::npos);
     const auto lowest = read_request({"--preset", "dvd", "--mux-units", "-2147483648"}, error);
     ASSERT_TRUE(lowest) << error;
-    EXPECT_NE(vetro_check::job_json(lowest->record).find("\"mux_rate_bit_s\": -858993459200"), std::string::npos);
+    EXPECT_NE(job_text_json(lowest->record).find("\"mux_rate_bit_s\": -858993459200"), std::string::npos);
     const auto pcm = read_request({"--preset", "dvd", "--audio", "lpcm32", "--sample-rate", "100M"}, error);
     ASSERT_TRUE(pcm) << error;
-    EXPECT_NE(vetro_check::job_json(pcm->record).find("\"audio_rate_bit_s\": 3200000000"), std::string::npos);
+    EXPECT_NE(job_text_json(pcm->record).find("\"audio_rate_bit_s\": 3200000000"), std::string::npos);
 
     // A need above 5368709 units is more than 2^31 bit/s.
     vetro_check::fit_answer answer;
     ASSERT_TRUE(fit_for({"--preset", "mpeg1", "--video-rate", "2100M", "--pack-size", "100"}, answer));
-    EXPECT_NE(vetro_check::fit_json(answer).find("\"needed_mux_rate\": 7500686, \"needed_mux_rate_bit_s\": 3000274400"),
+    EXPECT_NE(fit_text_json(answer).find("\"needed_mux_rate\": 7500686, \"needed_mux_rate_bit_s\": 3000274400"),
               std::string::npos)
-        << vetro_check::fit_json(answer);
+        << fit_text_json(answer);
 }
 
 // A saved record may hold any index; every reading of it stays inside the
@@ -789,7 +801,7 @@ TEST(SavedRecord, TableIndexOnePastTheEnd) {
         ASSERT_TRUE(saved) << error;
         EXPECT_EQ(vetro_check::audio_rate_counted(saved->record), 0);
         EXPECT_NE(vetro_check::job_text(saved->record).find(c.shown), std::string::npos) << c.shown;
-        EXPECT_NE(vetro_check::job_json(saved->record).find("\"audio_rate_bit_s\": 0"), std::string::npos);
+        EXPECT_NE(job_text_json(saved->record).find("\"audio_rate_bit_s\": 0"), std::string::npos);
         EXPECT_EQ(vetro_check::job_warnings(saved->record), std::vector<std::string>{c.warning});
         vetro_check::fit_answer answer;
         EXPECT_TRUE(fit_for({"--record", path}, answer));

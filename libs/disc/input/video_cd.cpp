@@ -81,6 +81,96 @@ bool read_description(disc_io::block_device &device, const std::vector<iso9660::
     return false;
 }
 
+// MSF in BCD, as the entries table writes an address, as a sector of the
+// image (the first two seconds are the lead-in's); -1 when no BCD.
+long long sector_of_msf(const std::uint8_t *msf) {
+    int parts[3];
+    for (int i = 0; i < 3; ++i) {
+        if ((msf[i] >> 4) > 9 || (msf[i] & 15) > 9) return -1;
+        parts[i] = (msf[i] >> 4) * 10 + (msf[i] & 15);
+    }
+    return (parts[0] * 60LL + parts[1]) * 75 + parts[2] - 150;
+}
+
+// What a sector's user data holds of the video: whether a packet of it
+// starts there, and whether a sequence header, a GOP header and an I
+// picture follow each other in it, which a player needs to start there.
+struct video_start {
+    bool video = false, picture = false;
+};
+
+video_start video_in(const std::uint8_t *data, std::size_t size) {
+    video_start out;
+    bool sequence = false, gop = false;
+    for (std::size_t i = 0; i + 6 <= size; ++i) {
+        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+        const std::uint8_t code = data[i + 3];
+        out.video = out.video || code == 0xE0;
+        if (code == 0xB3) sequence = true;
+        if (code == 0xB8) gop = sequence;
+        if (code == 0x00 && gop && ((data[i + 5] >> 3) & 7) == 1) out.picture = true;
+    }
+    return out;
+}
+
+// The first sector from `at` that carries video, within the two seconds
+// vcdimager's margins and an audio pack may take, starts a picture.
+bool entry_starts_a_picture(const disc_io::open_file &image, long long at) {
+    constexpr long long reach = 150;
+    std::vector<std::uint8_t> raw(disc_io::raw_sector_bytes);
+    for (long long sector = at; at >= 0 && sector < at + reach; ++sector) {
+        if (!image.read_fully(static_cast<std::uint64_t>(sector) * disc_io::raw_sector_bytes, raw.data(), raw.size()))
+            return false;
+        // A Form 2 sector's user data follows its sync, header and subheader.
+        const video_start v = video_in(raw.data() + 24, disc_io::form2_bytes);
+        if (v.video) return v.picture;
+    }
+    return false;
+}
+
+void add_finding(disc &d, findings::tag tag, findings::severity level, const std::string &found,
+                 const std::string &limit, const std::string &text) {
+    findings::finding f;
+    f.code = tag;
+    f.level = level;
+    f.found = found;
+    f.limit = limit;
+    f.text = std::string(findings::tag_name(tag)) + ":" + text;
+    d.findings.push_back(std::move(f));
+}
+
+// The entry points a player jumps to (ENTRIES.VCD or ENTRIES.SVD): each at
+// a sector where a picture can start, at most 500 of them.
+void judge_entries(disc_io::block_device &device, const disc_io::open_file &image, const std::vector<iso9660::entry> &root,
+                   disc_format format, disc &d) {
+    const iso9660::entry *folder = disc_io::find_named(root, format == disc_format::vcd ? "VCD" : "SVCD");
+    std::vector<iso9660::entry> inside;
+    std::string error;
+    if (folder == nullptr || !iso9660::list(device, *folder, inside, error)) return;
+    const iso9660::entry *entries = disc_io::find_named(inside, format == disc_format::vcd ? "ENTRIES.VCD" : "ENTRIES.SVD");
+    std::uint8_t block[disc_io::block_bytes];
+    if (entries == nullptr || !device.read_blocks(entries->extent, 1, block)) return;
+    const std::size_t count = static_cast<std::size_t>(block[10]) << 8 | block[11];
+    if (count > 500)
+        add_finding(d, findings::tag::V008, findings::severity::failure, std::to_string(count) + " entries",
+                    "at most 500", "More entry points than a Video CD has: " + std::to_string(count) + ", at most 500");
+    long long off_picture = 0;
+    std::string first;
+    for (std::size_t i = 0; i < count && i < 500; ++i) {
+        const long long at = sector_of_msf(block + 12 + i * 4 + 1);
+        if (entry_starts_a_picture(image, at)) continue;
+        if (off_picture++ == 0) first = "entry " + std::to_string(i + 1) + " at sector " + std::to_string(at);
+    }
+    if (off_picture > 0) {
+        add_finding(d, findings::tag::V007, findings::severity::warning, first,
+                    "a sector with a sequence header, a GOP header and an I picture",
+                    "Entry points where no picture starts" +
+                        (off_picture > 1 ? ", " + std::to_string(off_picture) + " of them, the first " : std::string(": ")) +
+                        first + ": a player that jumps there shows nothing whole until the next I picture");
+        d.findings.back().count = off_picture;
+    }
+}
+
 }  // namespace
 
 bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue_text, std::string &error) {
@@ -146,6 +236,7 @@ bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue
         u.bytes = sectors * disc_io::form2_bytes;
         d.units.push_back(std::move(u));
     }
+    judge_entries(device, file, root, info.format, d);
     return true;
 }
 
