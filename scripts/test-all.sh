@@ -15,8 +15,8 @@ cd "$(dirname "$0")/.."
 vetro_packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev pkgconf
                 g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev valgrind bc
                 llvm lld dpkg-dev file lintian debootstrap debian-archive-keyring ffmpeg
-                mjpegtools dvdauthor genisoimage xorriso vcdimager lsdvd python3 libxml2-utils librsvg2-bin
-                chromium)
+                mjpegtools dvdauthor genisoimage xorriso vcdimager lsdvd libdvdread-dev python3 libxml2-utils
+                librsvg2-bin chromium)
 source scripts/ensure-packages.sh
 
 # Wine makes its prefix on first start; give it one under the build tree.

@@ -33,6 +33,7 @@ public:
     ~judge() override;
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
     void system_header(long long offset) override;
+    void navigation(long long offset, const std::uint8_t *payload, std::size_t size) override;
     void data(std::size_t stream, long long offset, long long position, long long length,
               long long buffer_bound) override;
     void sequence_header(std::size_t stream, long long position) override;

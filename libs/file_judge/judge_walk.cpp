@@ -200,6 +200,10 @@ void judge::state::hear_pack(long long offset, long long scr, long long mux_rate
     ++w.packs;
 }
 
+void judge::navigation(long long offset, const std::uint8_t *payload, std::size_t size) {
+    if (state_->next != nullptr) state_->next->navigation(offset, payload, size);
+}
+
 void judge::system_header(long long offset) {
     state_->settle_back(true);
     if (state_->next != nullptr) state_->next->system_header(offset);

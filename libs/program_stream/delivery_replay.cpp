@@ -410,6 +410,10 @@ void walk_fanout::sequence_header(std::size_t stream, long long position) {
     for (walk_listener *l : told_) l->sequence_header(stream, position);
 }
 
+void walk_fanout::navigation(long long offset, const std::uint8_t *payload, std::size_t size) {
+    for (walk_listener *l : heard_) l->navigation(offset, payload, size);
+}
+
 void walk_fanout::gop(std::size_t stream, long long position) {
     for (walk_listener *l : told_) l->gop(stream, position);
 }

@@ -84,6 +84,15 @@ long long display_ticks(const elementary_state &s, const picture_info &p) {
     return frame * 3 / 2;
 }
 
+// The fields it shows: a field picture one, a frame two, three with
+// repeat_first_field; in a progressive sequence two or three frames.
+long long shown_fields(const elementary_state &s, const picture_info &p) {
+    if (p.structure != 3) return 1;
+    if (!p.repeat_first_field) return 2;
+    if (s.info->video.progressive_sequence) return p.top_field_first ? 6 : 4;
+    return 3;
+}
+
 void sequence_header(elementary_state &s, const std::uint8_t *h) {
     video_header &v = s.info->video;
     if (s.info->header_seen) return;  // the first one describes the stream
@@ -137,6 +146,7 @@ void tell_read_picture(elementary_state &s, elementary_events &events) {
 long long close_picture(elementary_state &s, elementary_events &events) {
     s.has_picture = false;
     picture_info &p = s.picture;
+    s.info->fields += shown_fields(s, p);
     const bool field = p.structure != 3;
     const bool second = field && s.field_open;
     s.field_open = field && !second;

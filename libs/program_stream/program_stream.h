@@ -151,6 +151,7 @@ struct stream_info {
     long long packets = 0;
     long long payload_bytes = 0;    // elementary bytes, PES and substream headers excluded
     long long units = 0;            // pictures, audio frames, LPCM periods
+    long long fields = 0;           // video: the fields its pictures show, repeated ones counted
     long long buffer_bound = 0;     // bytes: the P-STD bound in force (0: none declared)
     long long first_pts = -1, last_pts = -1;  // 90 kHz, unwrapped; -1 when none
     double rate_bit_s = 0;          // payload over the SCR span
@@ -295,6 +296,10 @@ public:
     // its last byte so far, and times start afresh. The first part is not
     // announced.
     virtual void part_start(const part & /*p*/) {}
+    // A navigation packet (private stream 2) at `offset`: its payload, the
+    // substream byte first (0 a PCI, 1 a DSI), for a reader of a disc's
+    // navigation.
+    virtual void navigation(long long /*offset*/, const std::uint8_t * /*payload*/, std::size_t /*size*/) {}
     // The end of the input: every stream's last unit ends at its last byte.
     virtual void end() {}
     // A listener that has nothing more to hear says so in its `pack`, once
@@ -460,6 +465,7 @@ public:
     void gop(std::size_t stream, long long position) override;
     void picture(std::size_t stream, const picture_info &p) override;
     void stamps(std::size_t stream, long long offset, long long pts, long long dts) override;
+    void navigation(long long offset, const std::uint8_t *payload, std::size_t size) override;
 
 private:
     [[gnu::noinline]] void pack_to_all(long long offset, long long scr, long long mux_rate, long long sector);

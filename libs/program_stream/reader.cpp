@@ -404,6 +404,7 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
     if (id == 0xBF) {
         r_.navigation_packs = true;
         --pack_packets_;
+        if (listener_ != nullptr && length > 6) listener_->navigation(offset, p + 6, length - 6);
     } else if (!elementary) {
         --pack_packets_;
         return true;  // a map, a directory or a stream this reader leaves alone

@@ -15,6 +15,20 @@ bool all_plain(const std::string &arg, bool backslash_too) {
     return true;
 }
 
+// C0, DEL, and U+0080 to U+009F in UTF-8, which terminals also obey.
+bool has_control(const std::string &arg) {
+    for (std::size_t i = 0; i < arg.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(arg[i]);
+        if (c < 0x20 || c == 0x7F) return true;
+        if (c == 0xC2 && i + 1 < arg.size() && static_cast<unsigned char>(arg[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(arg[i + 1]) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+constexpr const char *control_reason = "it holds a control character";
+
 template <typename Quote>
 std::optional<std::string> join(const pipeline &commands, Quote quote) {
     std::string line;
@@ -31,7 +45,10 @@ std::optional<std::string> join(const pipeline &commands, Quote quote) {
 
 }  // namespace
 
-std::string posix_quoted(const std::string &arg) {
+std::string posix_unsafe_reason(const std::string &arg) { return has_control(arg) ? control_reason : ""; }
+
+std::optional<std::string> posix_quoted(const std::string &arg) {
+    if (has_control(arg)) return std::nullopt;
     if (all_plain(arg, false)) return arg;
     std::string out = "'";
     for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -43,9 +60,8 @@ std::string cmd_unsafe_reason(const std::string &arg) {
         if (c == '%') return "it holds %, which cmd.exe expands as a variable even inside quotes";
         if (c == '!') return "it holds !, which cmd.exe expands where delayed expansion is on, even inside quotes";
         if (c == '"') return "it holds a double quote, which turns cmd.exe's quoting off";
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return "it holds a control character";
     }
-    return "";
+    return has_control(arg) ? control_reason : "";
 }
 
 std::optional<std::string> cmd_quoted(const std::string &arg) {
@@ -60,9 +76,7 @@ std::optional<std::string> cmd_quoted(const std::string &arg) {
     return out + "\"";
 }
 
-std::string posix_line(const pipeline &commands) {
-    return *join(commands, [](const std::string &a) { return std::optional<std::string>(posix_quoted(a)); });
-}
+std::optional<std::string> posix_line(const pipeline &commands) { return join(commands, posix_quoted); }
 
 std::optional<std::string> cmd_line(const pipeline &commands) { return join(commands, cmd_quoted); }
 

@@ -30,6 +30,15 @@ std::string fixed_text(double value, int digits) {
     return text;
 }
 
+bool utf8_text(const std::string &text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = utf8_length(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
+
 std::string json_string(const std::string &text) {
     std::string out = "\"";
     for (std::size_t at = 0; at < text.size();) {

@@ -10,8 +10,12 @@
 namespace vetro_check {
 
 // A JSON string literal: UTF-8 passes as it is, any other byte as \u00XX,
-// its Latin-1 reading.
+// its Latin-1 reading, so such a literal does not give back the bytes.
 std::string json_string(const std::string &text);
+
+// Whether `text` is well-formed UTF-8 throughout, so that json_string
+// carries it exactly.
+bool utf8_text(const std::string &text);
 
 // `value` with `digits` after the point; 0 for what is not finite.
 std::string fixed_text(double value, int digits);

@@ -138,9 +138,31 @@ bool bind_entries(const vetro_host::host_library &library, library_entries &lib,
            bind(library, VETRO_ORDINAL_ALL_CROSS_CHECK_NEXT, "vetroAllCrossCheckNext", lib.next, error);
 }
 
+// All of `text`, flushed; a failed or short write is an error naming the
+// stream and the reason.
+bool write_out(std::FILE *stream, const std::string &text, std::string &error) {
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    if (written && std::fflush(stream) == 0) return true;
+    const int reason = errno;
+    error = std::string("cannot write to standard ") + (stream == stdout ? "output" : "error") + ": " +
+            (reason != 0 ? std::strerror(reason) : "a failed write");
+    return false;
+}
+
 int fail(const std::string &message) {
     std::fprintf(stderr, "vetro-check: %s\n", message.c_str());
     return exit_error;
+}
+
+// Whether a line for standard error could not be written: the run then
+// ends with exit 2, as one whose report is lost does.
+bool lost_line = false;
+
+// A line of the tool's own on standard error, checked.
+void tell(const std::string &line) {
+    std::string error;
+    if (!write_out(stderr, "vetro-check: " + line + "\n", error)) lost_line = true;
 }
 
 // The library named by --library, or the default; an empty path, a
@@ -258,18 +280,6 @@ std::string report_text(const vetro_check::request &req, const outcome &o, const
     return text;
 }
 
-// All of `text`, flushed; a failed or short write is an error naming the
-// stream and the reason.
-bool write_out(std::FILE *stream, const std::string &text, std::string &error) {
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    if (written && std::fflush(stream) == 0) return true;
-    const int reason = errno;
-    error = std::string("cannot write to standard ") + (stream == stdout ? "output" : "error") + ": " +
-            (reason != 0 ? std::strerror(reason) : "a failed write");
-    return false;
-}
-
 int say(std::FILE *stream, const std::string &text, int status) {
     std::string error;
     return write_out(stream, text, error) ? status : fail(error);
@@ -295,7 +305,7 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
     // them and standard error holds one document when the report is there.
     std::vector<std::string> warnings = req->notes;
     if (!req->json)
-        for (const std::string &note : req->notes) std::fprintf(stderr, "vetro-check: %s\n", note.c_str());
+        for (const std::string &note : req->notes) tell(note);
 
     // The job as given is saved whatever happens to the library.
     if (req->dump && !vetro_check::write_record(*req->dump, req->record, error)) return fail(error);
@@ -313,13 +323,13 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
     const std::vector<std::string> job_warnings = vetro_check::job_warnings(req->record);
     found.insert(found.end(), job_warnings.begin(), job_warnings.end());
     for (const std::string &warning : found) {
-        if (!req->json) std::fprintf(stderr, "vetro-check: warning: %s%s\n", of.c_str(), warning.c_str());
+        if (!req->json) tell("warning: " + of + warning);
         warnings.push_back(warning);
     }
     // What is worth knowing of a sound file is said, but is no warning.
     if (probe != nullptr && !req->json)
         for (const std::string &note : lines_of(*probe, severity::information))
-            std::fprintf(stderr, "vetro-check: note: %s%s\n", of.c_str(), note.c_str());
+            tell("note: " + of + note);
     outcome o = run(*req, lib);
     if (!o.error.empty()) return fail(o.error);
     // A probed file's delivery, and its judging as a disc, are part of its
@@ -448,7 +458,7 @@ int run_main(const std::vector<std::string> &args) {
         // In words, the disc and its own warnings come first, once.
         if (input.disc != nullptr && !cmd->asked.json) {
             for (const std::string &warning : vetro_check::disc_warnings(*input.disc))
-                std::fprintf(stderr, "vetro-check: warning: disc: %s\n", warning.c_str());
+                tell("warning: disc: " + warning);
             const bool dumped = cmd->asked.dump && *cmd->asked.dump == "-";
             worst = std::max(worst, say(dumped ? stderr : stdout, vetro_check::disc_streams_text(*input.disc), exit_accepted));
         }
@@ -482,7 +492,7 @@ int run_main(const std::vector<std::string> &args) {
             worst = std::max(worst, status[i]);
         }
     }
-    return worst;
+    return lost_line ? std::max(worst, exit_error) : worst;
 }
 
 }  // namespace

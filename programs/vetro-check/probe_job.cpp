@@ -11,6 +11,8 @@
 #include "collector.h"
 #include "disc.h"
 #include "job_report.h"
+#include "navigation.h"
+#include "progress_line.h"
 
 namespace vetro_check {
 namespace {
@@ -449,9 +451,21 @@ void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &r
 
 // Reads `source` and sets the job from what it holds; `cell_starts` are a
 // disc title's cell boundaries in its stream's bytes.
+// A DVD title's navigation, read beside the walk: a title of a VIDEO_TS
+// whose cells are known, not an angle block's interleaved VOBUs.
+std::unique_ptr<navigation::checker> navigation_of(const disc_input::disc *d, const disc_input::unit *u) {
+    if (d == nullptr || u == nullptr || d->format != disc_input::disc_format::dvd || u->menu || u->angle_block ||
+        u->cells.size() != u->cell_starts.size() + 1)
+        return nullptr;
+    std::vector<navigation::cell> cells;
+    for (std::size_t i = 0; i < u->cells.size(); ++i)
+        cells.push_back({i == 0 ? 0 : u->cell_starts[i - 1], u->cells[i].first, u->cells[i].vob_id, u->cells[i].cell_id});
+    return std::make_unique<navigation::checker>(std::move(cells));
+}
+
 bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as, bool plot,
                   probe_report &report, program_stream::read_error &fault,
-                  const std::vector<std::uint64_t> &cell_starts = {}) {
+                  const std::vector<std::uint64_t> &cell_starts = {}, navigation::checker *nav = nullptr) {
     report.as = as;
     mpeg_all_settings &record = report.job;
     using program_stream::delivery_replay;
@@ -462,6 +476,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     std::vector<program_stream::walk_listener *> replays_of{&by_scr};
     if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
     if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
+    if (nav != nullptr) replays_of.push_back(nav);
     // The pictures' series hear the walk and the SCR replay's buffers.
     std::optional<plot::collector> series;
     if (plot) {
@@ -544,15 +559,19 @@ void judge_menu_streams(probe_report &report) {
     report.found.push_back(std::move(f));
 }
 
-// The IFO's playback time against the pictures the title's stream holds.
+// The IFO's playback time against the frames the title's pictures show,
+// their repeated fields counted.
 void check_ifo_time(const disc_input::unit &u, probe_report &report) {
     const stream_info *video = report.stream.first_video();
-    if (u.ifo_seconds < 0 || video == nullptr || video->video.frame_rate_num <= 0) return;
+    if (u.ifo_time.frames < 0 || video == nullptr || video->video.frame_rate_num <= 0) return;
     const double period = static_cast<double>(video->video.frame_rate_den) / static_cast<double>(video->video.frame_rate_num);
-    const double seen = static_cast<double>(video->units) * period;
-    if (std::fabs(seen - u.ifo_seconds) > period + 0.001)
-        warn(report, "the IFO gives a playback time of " + fixed(u.ifo_seconds, 3) + " s, the VOBs hold " +
-                                  std::to_string(video->units) + " pictures, " + fixed(seen, 3) + " s");
+    const long long shown = video->fields / 2;
+    const double seen = static_cast<double>(shown) * period;
+    if (std::fabs(seen - u.ifo_time.seconds()) > period + 0.001)
+        warn(report, "the IFO gives a playback time of " + std::to_string(u.ifo_time.frames) +
+             " frames at " + (u.ifo_time.rate == 25 ? "25" : "29.97") + " frames/s, " +
+             fixed(u.ifo_time.seconds(), 3) + " s; the VOBs show " + std::to_string(shown) +
+             " frames (" + std::to_string(video->units) + " pictures), " + fixed(seen, 3) + " s");
 }
 
 bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input::disc> &d, std::size_t index,
@@ -564,7 +583,8 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
     std::unique_ptr<program_stream::byte_source> source = disc_input::open_unit(*setup.files, *d, u, error, setup.progress);
     if (!source) return false;
     program_stream::read_error fault;
-    if (!probe_stream(*source, setup.as, setup.plot, report, fault, u.cell_starts)) {
+    const std::unique_ptr<navigation::checker> nav = navigation_of(d.get(), &u);
+    if (!probe_stream(*source, setup.as, setup.plot, report, fault, u.cell_starts, nav.get())) {
         error = fault.why == program_stream::read_error::kind::scrambled
                     ? "its packs are scrambled (" + fault.message + ")"
                     : fault.message;
@@ -582,6 +602,8 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
         }
         judge_menu_streams(report);
     }
+    if (nav != nullptr)
+        for (findings::finding &f : nav->found()) report.found.push_back(std::move(f));
     check_ifo_time(u, report);
     return true;
 }
@@ -610,6 +632,12 @@ private:
 
 bool probe_file(const std::string &path, const probe_setup &setup, probe_report &report, std::string &error) {
     report.path = path;
+    // A terminal holds no stream; reading one would wait for typing.
+    if (path == "-" && is_terminal(stdin)) {
+        error = "--probe -: standard input is a terminal, not a stream: pipe one in (... | vetro-check --probe -) "
+                "or name its file";
+        return false;
+    }
     program_stream::file_source file;
     if (!file.open(path, error)) {
         error = "--probe: " + error;
@@ -716,8 +744,8 @@ void disc_streams_json(json_writer &j, const disc_input::disc &d) {
     for (const disc_input::unit &u : d.units) {
         j.open_object().key("name").string(u.name).key("detail").string(u.detail).key("menu").boolean(u.menu);
         j.key("ifo_seconds");
-        if (u.ifo_seconds < 0) j.null();
-        else j.decimal(u.ifo_seconds, 3);
+        if (u.ifo_time.frames < 0) j.null();
+        else j.decimal(u.ifo_time.seconds(), 3);
         j.key("bytes").number(static_cast<long long>(u.bytes)).close_object();
     }
     j.close_array().close_object();

@@ -111,43 +111,52 @@ bool disc_figure(const request &req, const library_entries &lib, remedy::figures
 
 // Where ffmpeg finds a disc's stream: a folder's whole files, in order,
 // joined by its concat protocol. Anything else (an image, a title that
-// starts or ends inside a file) says what to take out first.
+// starts or ends inside a file, plays one twice, or whose files' names hold
+// the protocol's separator) says why, and what to take out first.
 void disc_stream_input(const disc_input::disc &d, const disc_input::unit &u, remedy::request &ask) {
     const bool folder = d.kind.find("folder") != std::string::npos;
-    std::string files, joined = "concat:";
-    bool whole = folder && !u.raw_form2 && !u.pieces.empty();
+    const std::string copy_out = ": copy it out as one file first (its cells, in the order the IFO gives), then probe "
+                                 "that file for commands that read it";
+    std::string files, joined = "concat:", why;
+    if (!folder || u.raw_form2 || u.pieces.empty())
+        why = " lies inside the image: take its files out first (mount the image, or copy them out), then probe them "
+              "for commands that read them";
     std::vector<bool> seen(d.files.size(), false);
+    std::size_t count = 0;
+    bool bar = false;
     std::uint64_t at = 0;
-    for (std::size_t i = 0; i < u.pieces.size() && whole; ++i) {
+    for (std::size_t i = 0; i < u.pieces.size() && why.empty(); ++i) {
         const disc_input::piece &p = u.pieces[i];
         if (p.file >= d.files.size()) return;
         const std::string &name = d.files[p.file];
         if (i == 0 || u.pieces[i - 1].file != p.file) {
-            // Each file once, from its start; | would split the join.
-            whole = !seen[p.file] && p.offset == 0 && name.find('|') == std::string::npos;
+            if (seen[p.file]) why = " plays " + name + " more than once" + copy_out;
             seen[p.file] = true;
+            ++count;
+            bar = bar || name.find('|') != std::string::npos;
             // Appended, not added: GCC 12 warns of a false overlap in "..." + string.
             files.append(files.empty() ? "" : ", ").append(name);
             joined.append(i == 0 ? "file:" : "|file:").append(name);
             at = 0;
         }
-        whole = whole && p.offset == at;
+        bool whole = p.offset == at;
         at = p.offset + p.length;
         if (whole && (i + 1 == u.pieces.size() || u.pieces[i + 1].file != p.file)) {
             disc_io::open_file file(disc_io::system_files());
             std::string error;
             whole = file.open(name, error) && file.size() >= 0 && static_cast<std::uint64_t>(file.size()) == at;
         }
+        if (!whole && why.empty()) why = " begins or ends inside a file" + copy_out;
     }
-    if (whole) {
-        ask.ffmpeg_input = files.find(", ") == std::string::npos ? "file:" + files : joined;
+    // | would end a name inside the join; a file alone is read by its name.
+    if (why.empty() && count > 1 && bar)
+        why = " is joined from files whose path holds |, which ffmpeg's concat: protocol reads as the end of a name: "
+              "move the folder to a path without it, or copy the title out as one file first";
+    if (why.empty()) {
+        ask.ffmpeg_input = count == 1 ? "file:" + files : joined;
         return;
     }
-    ask.unreadable = u.name + " of the " + d.kind + " " + d.path +
-                     (folder ? " begins or ends inside a file: copy it out as one file first (its cells, in the "
-                               "order the IFO gives), then probe that file for commands that read it"
-                             : " lies inside the image: take its files out first (mount the image, or copy them "
-                               "out), then probe them for commands that read them");
+    ask.unreadable = u.name + " of the " + d.kind + " " + d.path + why;
 }
 
 // Beside the disc, named for the stream: movie-title-2-mended.mpg.
@@ -174,30 +183,63 @@ void argv_json(json_writer &j, const std::vector<std::string> &argv) {
     j.close_array();
 }
 
-// Why cmd.exe cannot be given a step: the first argument it cannot quote.
-std::string cmd_refusal(const remedy::pipeline &step) {
+// Each argument's bytes in hexadecimal, for names JSON text cannot carry.
+void argv_bytes_json(json_writer &j, const std::vector<std::string> &argv) {
+    j.open_array();
+    for (const std::string &arg : argv) {
+        std::string hex;
+        for (const char c : arg) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+            hex += two;
+        }
+        j.string(hex);
+    }
+    j.close_array();
+}
+
+// An argument as a refusal names it: escaped where printing it raw would
+// drive the terminal.
+std::string shown(const std::string &arg) {
+    return remedy::posix_unsafe_reason(arg).empty() ? quoted(arg) : json_string(arg);
+}
+
+// Why `shell` cannot be given a step: the first argument `reason` finds
+// unsafe; empty when none is.
+std::string refusal(const remedy::pipeline &step, std::string (*reason)(const std::string &), const char *shell) {
     for (const auto &command : step)
         for (const std::string &arg : command)
-            if (const std::string why = remedy::cmd_unsafe_reason(arg); !why.empty())
-                return quoted(arg) + " cannot be written for cmd.exe: " + why;
+            if (const std::string why = reason(arg); !why.empty())
+                return shown(arg) + " cannot be written for " + shell + ": " + why;
+    return "";
+}
+
+// The first argument that is not UTF-8 text, which JSON then gives by its bytes.
+std::string not_text(const remedy::pipeline &step) {
+    for (const auto &command : step)
+        for (const std::string &arg : command)
+            if (!utf8_text(arg)) return shown(arg) + " is not UTF-8 text, which JSON cannot carry: argv_bytes has it";
     return "";
 }
 
 std::string step_text(const remedy::pipeline &step) {
 #ifdef _WIN32
+    const auto line = remedy::cmd_line(step);
+    const std::string no_line = "(no cmd.exe line: " + refusal(step, remedy::cmd_unsafe_reason, "cmd.exe");
+#else
+    const auto line = remedy::posix_line(step);
+    const std::string no_line = "(no POSIX line: " + refusal(step, remedy::posix_unsafe_reason, "a POSIX shell");
+#endif
     // Appended, not added: GCC 12 warns of a false overlap in "..." + string.
     std::string text = "remedy:   ";
-    if (const auto line = remedy::cmd_line(step)) return text.append(*line).append("\n");
-    text.append("(no cmd.exe line: ").append(cmd_refusal(step)).append("; the argument vector:)");
+    if (line) return text.append(*line).append("\n");
+    text.append(no_line).append("; the argument vector:)");
     for (const auto &command : step) {
         json_writer j;
         argv_json(j, command);
         text.append(" ").append(j.text());
     }
     return text.append("\n");
-#else
-    return "remedy:   " + remedy::posix_line(step) + "\n";
-#endif
 }
 
 std::string plan_text(const remedy::plan &p, const std::string &title) {
@@ -207,6 +249,15 @@ std::string plan_text(const remedy::plan &p, const std::string &title) {
     return text;
 }
 
+// KEY: the line, or null with KEY_refused saying why.
+void line_json(json_writer &j, const char *key, const char *refused_key, const std::optional<std::string> &line,
+               const std::string &unsafe, const std::string &inexact) {
+    const std::string why = !line ? unsafe : inexact;
+    j.key(key);
+    if (why.empty()) j.string(*line).key(refused_key).null();
+    else j.null().key(refused_key).string(why);
+}
+
 void plan_json(json_writer &j, const remedy::plan &p, const remedy::fault *of) {
     j.open_object();
     if (of) j.key("stream_id").number_or_null(of->stream_id).key("substream").number_or_null(of->substream);
@@ -214,12 +265,23 @@ void plan_json(json_writer &j, const remedy::plan &p, const remedy::fault *of) {
     for (const std::string &tag : p.tags) j.string(tag);
     j.close_array().key("work").string(remedy::work_name(p.level)).key("what").string(p.what).key("steps").open_array();
     for (const remedy::pipeline &step : p.steps) {
-        j.open_object().key("argv").open_array();
-        for (const auto &command : step) argv_json(j, command);
-        const auto cmd = remedy::cmd_line(step);
-        j.close_array().key("posix").string(remedy::posix_line(step)).key("cmd");
-        if (cmd) j.string(*cmd).key("cmd_refused").null();
-        else j.null().key("cmd_refused").string(cmd_refusal(step));
+        // What JSON cannot carry exactly is given by its bytes alone, so
+        // that nothing read from it names another file.
+        const std::string inexact = not_text(step);
+        j.open_object().key("argv");
+        if (inexact.empty()) {
+            j.open_array();
+            for (const auto &command : step) argv_json(j, command);
+            j.close_array().key("argv_bytes").null();
+        } else {
+            j.null().key("argv_bytes").open_array();
+            for (const auto &command : step) argv_bytes_json(j, command);
+            j.close_array();
+        }
+        line_json(j, "posix", "posix_refused", remedy::posix_line(step),
+                  refusal(step, remedy::posix_unsafe_reason, "a POSIX shell"), inexact);
+        line_json(j, "cmd", "cmd_refused", remedy::cmd_line(step), refusal(step, remedy::cmd_unsafe_reason, "cmd.exe"),
+                  inexact);
         j.close_object();
     }
     j.close_array().key("notes").open_array();

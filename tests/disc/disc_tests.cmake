@@ -35,8 +35,8 @@ endfunction()
 set(d ${media_prefix}${disc_media})
 vetro_disc_tool_test(disc_dvd_text 0 ARGS --probe ${d}/udf.iso
   EXPECT "^disc: [^\n]*udf.iso: DVD-Video image \\(UDF\\), 3 titles, 1089 sectors of 2048 bytes; dvd5 leaves 2294015 sectors; dvd9 leaves 4170623 sectors\n"
-         "disc: title 1: title set 1, its title 1, 2 chapters, 2 cells, 0:00:02.00 in the IFO\n"
-         "disc: title 3: title set 2, its title 1, 1 chapter, 1 cell, 0:00:02.00 in the IFO\n"
+         "disc: title 1: title set 1, its title 1, 2 chapters, 2 cells, 0:00:02 and 0 frames at 25 frames/s in the IFO\n"
+         "disc: title 3: title set 2, its title 1, 1 chapter, 1 cell, 0:00:02 and 0 frames at 25 frames/s in the IFO\n"
          "title 1:\naccepted\ntitle 2:\naccepted\ntitle 3:\naccepted\n$")
 vetro_disc_tool_test(disc_svcd_text 0 ARGS --probe ${d}/svcd.cue
   EXPECT "svcd.cue: SVCD 1.0 image, 1 track, 704 sectors of 2352 bytes; cd74 leaves 332296 sectors; cd80 leaves 359296 sectors\n"
@@ -75,6 +75,15 @@ vetro_disc_tool_test(disc_vcd_entry_off_picture 0 ARGS --probe ${d}/bad_entry/vi
   EXPECT "warning: disc: V007:Entry points where no picture starts: entry 1 at sector 500: a player that jumps there shows nothing whole until the next I picture")
 vetro_disc_tool_test(disc_vcd_too_many_entries 1 ARGS --probe ${d}/many_entries/videocd.bin
   EXPECT "track 2:\nV008:More entry points than a Video CD has: 501, at most 500\n")
+# The navigation packs as dvdauthor writes them, and each edited: a player
+# seeks by them.
+vetro_disc_tool_test(disc_navigation_as_authored 0 ARGS --probe ${d}/two_files REJECT "V01")
+vetro_disc_tool_test(disc_navigation_empty_dsi 1 ARGS --probe ${d}/nav_empty_dsi
+  EXPECT "title 1:\nV010:Navigation packs left empty, as a multiplexer writes them before authoring at byte offset 70656: a DSI of zeros at sector 34")
+vetro_disc_tool_test(disc_navigation_own_sector 1 ARGS --probe ${d}/nav_own_sector
+  EXPECT "title 1:\nV011:Navigation packs that name another sector as their own at byte offset 70656: nv_pck_lbn 35 in the DSI at sector 34")
+vetro_disc_tool_test(disc_navigation_next_vobu 1 ARGS --probe ${d}/nav_next_vobu
+  EXPECT "title 1:\nV012:VOBU pointers that lead elsewhere at byte offset 1024: next_vobu 30 at sector 0, the next VOBU 34 sectors on")
 # A menu has one audio and one subpicture stream at most.
 vetro_disc_tool_test(disc_menu_two_audio 1 ARGS --probe ${d}/menu_audio
   EXPECT "title 1:\naccepted\nmenu of title set 1:\nV009:A menu with more streams than a menu has: 2 audio and 0 subpicture streams, where the DVD Book gives a menu one of each\nrefused: 1 failure\n")
@@ -104,11 +113,42 @@ vetro_disc_tool_test(disc_cell_restart_and_menu 0 ARGS --probe ${d}/two_files
          "note: title 1: the SCR starts again at a cell boundary \\(byte offset [0-9]+\\), as it may between cells"
   REJECT "SCR goes backwards|overflows|F031")
 vetro_disc_tool_test(disc_ifo_time 0 ARGS --probe ${d}/wrong_time
-  EXPECT "warning: title 1: the IFO gives a playback time of 5.000 s, the VOBs hold 50 pictures, 2.000 s")
+  EXPECT "warning: title 1: the IFO gives a playback time of 125 frames at 25 frames/s, 5.000 s; the VOBs show 50 frames \\(50 pictures\\), 2.000 s")
 
 vetro_disc_tool_test(disc_angle_block 0 ARGS --probe ${d}/angles
-  EXPECT "disc: title 1: title set 1, its title 1, 2 chapters, 1 cell of the first angle \\(1 of other angles left\\), 0:00:02.00 in the IFO\n"
-         "warning: title 1: the IFO gives a playback time of 2.000 s, the VOBs hold [0-9]+ pictures, 1.[0-9]+ s")
+  EXPECT "disc: title 1: title set 1, its title 1, 2 chapters, 1 cell of the first angle \\(1 of other angles left\\), 0:00:02 and 0 frames at 25 frames/s in the IFO\n"
+         "warning: title 1: the IFO gives a playback time of 50 frames at 25 frames/s, 2.000 s; the VOBs show [0-9]+ frames \\([0-9]+ pictures\\), 1.[0-9]+ s")
+
+# Every title's time, chapters and cells as libdvdread reads them, and the
+# frames its pictures show (PAL 3 s and 12 frames; NTSC over half a minute;
+# film with soft pulldown); damaged IFOs read from their backups.
+add_test(NAME vetro_disc_ifo_agree
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DDIR=${disc_media}
+          -DPREFIX=${media_prefix} "-DDISCS=dvd|udf.iso|no_bup.iso|pal_frames|ntsc|zeroed_vts|zeroed_vmg|zeroed_vts.iso"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/disc/ifo_agree.cmake)
+set_property(TEST vetro_disc_ifo_agree APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
+vetro_test_environment(vetro_disc_ifo_agree)
+# A damaged IFO read from its backup, named with it; both damaged, refused
+# naming both; a backup that differs, and backups missing, in a folder and
+# an image.
+vetro_disc_tool_test(disc_ifo_from_backup 0 ARGS --probe ${d}/zeroed_vts
+  EXPECT "warning: disc: VTS_02_0.IFO: not a title set's information file \\(no DVDVIDEO-VTS\\): read from its backup VTS_02_0.BUP\n"
+         "disc: [^\n]*zeroed_vts: VIDEO_TS folder, 3 titles")
+vetro_disc_tool_test(disc_manager_from_backup 0 ARGS --probe ${d}/zeroed_vmg
+  EXPECT "warning: disc: VIDEO_TS.IFO: not a video manager's information file \\(no DVDVIDEO-VMG\\): read from its backup VIDEO_TS.BUP\n"
+         "disc: [^\n]*zeroed_vmg: VIDEO_TS folder, 3 titles")
+vetro_disc_tool_test(disc_image_ifo_from_backup 0 ARGS --probe ${d}/zeroed_vts.iso
+  EXPECT "warning: disc: VTS_02_0.IFO: not a title set's information file \\(no DVDVIDEO-VTS\\): read from its backup VTS_02_0.BUP\n"
+         "disc: [^\n]*zeroed_vts.iso: DVD-Video image \\(UDF\\), 3 titles")
+vetro_disc_tool_test(disc_ifo_and_backup_damaged 2 ARGS --probe ${d}/zeroed_both
+  EXPECT "zeroed_both': VTS_02_0.IFO: not a title set's information file \\(no DVDVIDEO-VTS\\); its backup VTS_02_0.BUP: not a title set's information file")
+vetro_disc_tool_test(disc_backup_differs 0 ARGS --probe ${d}/wrong_time
+  EXPECT "warning: disc: VTS_01_0.IFO and its backup VTS_01_0.BUP differ \\(12288 and 12288 bytes, the first difference at byte [0-9]+\\): the IFO is read\n")
+vetro_disc_tool_test(disc_no_backups 0 ARGS --probe ${d}/no_bup
+  EXPECT "warning: disc: VIDEO_TS.BUP, VTS_01_0.BUP, VTS_02_0.BUP are missing: a damaged IFO would have no backup to be read from\n")
+vetro_disc_tool_test(disc_image_no_backups 0 ARGS --probe ${d}/no_bup.iso
+  EXPECT "warning: disc: VIDEO_TS.BUP, VTS_01_0.BUP, VTS_02_0.BUP are missing: a damaged IFO would have no backup to be read from\n")
+vetro_disc_tool_test(disc_clean_backups 0 ARGS --probe ${d}/udf.iso REJECT "BUP")
 
 # Several inputs: one answer each, in order, the exit status the worst.
 vetro_disc_tool_test(several_inputs_one_bad 2 ARGS --json ${d}/v.mpg ${d}/gone.mpg ${d}/svcd.cue
@@ -122,10 +162,12 @@ vetro_disc_tool_test(inputs_beside_probe 2 ARGS --probe ${d}/v.mpg ${d}/s.mpg
 # The readers through their seam, on the same discs.
 vetro_add_gtest(vetro_disc_input_tests disc/disc_input_test.cpp)
 target_link_libraries(vetro_disc_input_tests PRIVATE vetro_disc_input vetro_udf vetro_cue)
-set_property(TEST vetro_disc_input_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
-set_property(TEST vetro_disc_input_tests APPEND PROPERTY ENVIRONMENT "VETRO_DISC_MEDIA=${media_prefix}${disc_media}")
+vetro_add_gtest(vetro_ifo_oracle_tests disc/ifo_oracle_test.cpp)
+target_link_libraries(vetro_ifo_oracle_tests PRIVATE vetro_disc_input)
 # The tool's pipeline opens a disc once, then reads each of its streams.
 vetro_add_gtest(vetro_input_once_tests tool/input_once_test.cpp)
 target_link_libraries(vetro_input_once_tests PRIVATE vetro_check_probe)
-set_property(TEST vetro_input_once_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
-set_property(TEST vetro_input_once_tests APPEND PROPERTY ENVIRONMENT "VETRO_DISC_MEDIA=${media_prefix}${disc_media}")
+foreach(t IN ITEMS vetro_disc_input_tests vetro_ifo_oracle_tests vetro_input_once_tests)
+  set_property(TEST ${t} APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
+  set_property(TEST ${t} APPEND PROPERTY ENVIRONMENT "VETRO_DISC_MEDIA=${media_prefix}${disc_media}")
+endforeach()

@@ -53,6 +53,33 @@ cat > two_files.xml <<'XML'
 </dvdauthor>
 XML
 VIDEO_FORMAT=PAL dvdauthor -x two_files.xml >> dvdauthor.log 2>&1
+# Title set 1's navigation packs edited as a cut or a careless tool leaves
+# them: the second pack's DSI emptied, its own sector moved, and the first
+# pack's pointer to the next VOBU shortened.
+for edit in empty_dsi own_sector next_vobu; do
+    cp -r dvd "nav_$edit"
+    python3 - "nav_$edit/VIDEO_TS/VTS_01_1.VOB" "$edit" <<'PY'
+import sys
+path, edit = sys.argv[1], sys.argv[2]
+data = bytearray(open(path, 'rb').read())
+def dsi(sector):
+    # The byte of the DSI's substream id in the navigation pack at `sector`.
+    at = sector * 2048
+    at += 14 + (data[at + 13] & 7)
+    if data[at + 3] == 0xBB:  # the system header before the PCI
+        at += 6 + int.from_bytes(data[at + 4:at + 6], 'big')
+    at += 6 + int.from_bytes(data[at + 4:at + 6], 'big')  # past the PCI packet
+    return at + 6
+second = 34  # dvdauthor's first VOBU of this title is 34 sectors long
+if edit == 'empty_dsi':
+    data[dsi(second) + 1:dsi(second) + 403] = bytes(402)
+elif edit == 'own_sector':
+    data[dsi(second) + 5:dsi(second) + 9] = (second + 1).to_bytes(4, 'big')
+else:
+    data[dsi(0) + 315:dsi(0) + 319] = (0x80000000 | (second - 4)).to_bytes(4, 'big')
+open(path, 'wb').write(data)
+PY
+done
 # A menu of two audio streams, which dvdauthor takes without a word.
 ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a \
     -target pal-dvd -aspect 4:3 -muxrate 10080000 menu_two_audio.mpg
@@ -146,6 +173,59 @@ at = data.find(b'\x00\x00\x01\xe0')
 data[at + 6] |= 0x10
 open(path, 'wb').write(data)
 PY
+
+# Titles whose IFO times hold frames, in half-D1 pictures at a low rate:
+# 3.48 s of PAL (3 s and 12 frames); NTSC of 2 s and of 40 s, where a
+# second counted as 29.97 frames drifts past a frame; and 6 s of film coded
+# by mpeg2enc with soft pulldown (repeat_first_field on every other picture).
+ff $(src 352x288 440 48000 3.48) -target pal-dvd -s 352x288 -b:v 800k -aspect 4:3 pal_frames.mpg
+ntsc() { ff -f lavfi -i testsrc=size=352x240:rate=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=48000 -t "$1" \
+            -target ntsc-dvd -s 352x240 -b:v 400k -aspect 4:3 "$2"; }
+ntsc 2 ntsc_short.mpg
+ntsc 40 ntsc_long.mpg
+ff -f lavfi -i testsrc=size=352x480:rate=24000/1001 -t 6 -pix_fmt yuv420p -f yuv4mpegpipe - |
+  mpeg2enc -v 0 -f 8 -p -a 2 -b 1000 -r 8 -4 4 -2 4 -o film.m2v 2> mpeg2enc.log
+ff -f lavfi -i sine=frequency=440:sample_rate=48000 -t 6 -c:a ac3 -b:a 192k film.ac3
+mplex -v 0 -f 8 -o film.mpg film.m2v film.ac3 2> mplex.log
+VIDEO_FORMAT=PAL dvdauthor -o pal_frames -t pal_frames.mpg >> dvdauthor.log 2>&1
+VIDEO_FORMAT=PAL dvdauthor -o pal_frames -T >> dvdauthor.log 2>&1
+cat > ntsc.xml <<'XML'
+<dvdauthor dest="ntsc">
+ <vmgm/>
+ <titleset><titles>
+  <pgc><vob file="ntsc_short.mpg"/></pgc>
+  <pgc><vob file="ntsc_long.mpg" chapters="0,10,20"/></pgc>
+ </titles></titleset>
+ <titleset><titles><pgc><vob file="film.mpg"/></pgc></titles></titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=NTSC dvdauthor -x ntsc.xml >> dvdauthor.log 2>&1
+
+# Damaged information files: the first 64 bytes of VTS_02_0.IFO or of
+# VIDEO_TS.IFO zeroed (their backups intact), of both VTS_02_0 files, and
+# of VTS_02_0.IFO inside an image (the first of its two copies there);
+# a folder and an image without backups.
+zero_head() { dd if=/dev/zero of="$1" bs=64 count=1 conv=notrunc status=none; }
+cp -r dvd zeroed_vts && zero_head zeroed_vts/VIDEO_TS/VTS_02_0.IFO
+cp -r dvd zeroed_vmg && zero_head zeroed_vmg/VIDEO_TS/VIDEO_TS.IFO
+cp -r zeroed_vts zeroed_both && zero_head zeroed_both/VIDEO_TS/VTS_02_0.BUP
+python3 - udf.iso dvd/VIDEO_TS/VTS_02_0.IFO zeroed_vts.iso <<'PY'
+import sys
+image = bytearray(open(sys.argv[1], 'rb').read())
+at = image.find(open(sys.argv[2], 'rb').read())
+assert at > 0
+image[at:at + 64] = bytes(64)
+open(sys.argv[3], 'wb').write(image)
+PY
+cp -r dvd no_bup && rm no_bup/VIDEO_TS/*.BUP
+genisoimage -quiet -dvd-video -o no_bup.iso no_bup 2> genisoimage.log
+
+# libdvdread's reading of the discs, for the tests to hold ours to.
+cc -o ifo_oracle "$here/ifo_oracle.c" -ldvdread
+mkdir -p oracle
+for disc in dvd udf.iso no_bup.iso pal_frames ntsc zeroed_vts zeroed_vmg zeroed_vts.iso; do
+  ./ifo_oracle "$disc" "oracle/$disc.txt" > /dev/null 2>&1
+done
 
 # Seeds for the readers' fuzz targets, cut from the discs above.
 mkdir -p seeds/iso9660 seeds/udf seeds/ifo seeds/cue seeds/disc_image

@@ -91,7 +91,7 @@ remedy::answer ask(const probe_result &r, layout format, std::vector<remedy::fau
 
 std::vector<std::string> lines(const remedy::plan &p) {
     std::vector<std::string> out;
-    for (const remedy::pipeline &step : p.steps) out.push_back(remedy::posix_line(step));
+    for (const remedy::pipeline &step : p.steps) out.push_back(remedy::posix_line(step).value());
     return out;
 }
 
@@ -219,7 +219,7 @@ TEST(Remedy, AMuxRateTooLowForTheFormatReencodesTheMostVideoThatFits) {
     const remedy::answer over = ask(r, layout::dvd, {fault("D001", -1, -1)}, "out.mpg", {10458400, 9454815});
     EXPECT_EQ(over.whole.level, work::reencode_stream);
     ASSERT_EQ(over.whole.steps.size(), 1u);
-    EXPECT_NE(remedy::posix_line(over.whole.steps[0]).find("-b:v 9000000"), std::string::npos);
+    EXPECT_NE(remedy::posix_line(over.whole.steps[0]).value().find("-b:v 9000000"), std::string::npos);
     const remedy::answer within = ask(r, layout::dvd, {fault("D001", -1, -1)}, "out.mpg", {8631200, 9454815});
     EXPECT_EQ(within.whole.level, work::copy);
     // A plain MPEG-2 file keeps its layout at the rate its streams need.
@@ -242,7 +242,7 @@ TEST(Remedy, ATitleLargerThanTheDiscDeclaresTheMostVideoThatFits) {
     const probe_result film = file_of({video(720, 480, 24000, 1001, 2), ac3(0x80, 48000, 448000)});
     const remedy::answer b = ask(film, layout::dvd, {fault("F012", 0xE0, -1), fault("disc", -1, -1)}, "out.mpg", job);
     ASSERT_EQ(b.whole.steps.size(), 4u);
-    EXPECT_NE(remedy::posix_line(b.whole.steps[1]).find("mpeg2enc -f 8 -p -a 2 -b 7403 "), std::string::npos);
+    EXPECT_NE(remedy::posix_line(b.whole.steps[1]).value().find("mpeg2enc -f 8 -p -a 2 -b 7403 "), std::string::npos);
 }
 
 TEST(Remedy, NamesThatWouldMisleadTheToolsAreRefusedOrMadeSafe) {

@@ -11,8 +11,8 @@ namespace {
 
 struct quoting_case {
     const char *arg;
-    const char *posix;
-    const char *cmd;  // null: cmd.exe cannot be given it
+    const char *posix;  // null: no POSIX line can hold it
+    const char *cmd;    // null: cmd.exe cannot be given it
 };
 
 const quoting_case cases[] = {
@@ -31,14 +31,31 @@ const quoting_case cases[] = {
     {"%TEMP%", "'%TEMP%'", nullptr},
     {"wow!.mpg", "'wow!.mpg'", nullptr},
     {"say \"hi\".mpg", "'say \"hi\".mpg'", nullptr},
-    {"two\nlines", "'two\nlines'", nullptr},
+    {"two\nlines", nullptr, nullptr},
+    // Raw, these would move the cursor or recolour what is shown.
+    {"cr\rname.mpg", nullptr, nullptr},
+    {"esc\x1B[31mred.mpg", nullptr, nullptr},
+    {"tab\there.mpg", nullptr, nullptr},
+    {"del\x7F.mpg", nullptr, nullptr},
+    {"csi\xC2\x9B" "2J.mpg", nullptr, nullptr},
+    // Bytes that are not UTF-8 go as they are: the name's own.
+    {"nonutf\xFF.vob", "'nonutf\xFF.vob'", "\"nonutf\xFF.vob\""},
+    {"nbsp\xC2\xA0.mpg", "'nbsp\xC2\xA0.mpg'", "\"nbsp\xC2\xA0.mpg\""},
     {"-n", "-n", "-n"},
 };
 
 TEST(ShellQuote, EachNameForEachShell) {
     for (const quoting_case &c : cases) {
         SCOPED_TRACE(c.arg);
-        EXPECT_EQ(remedy::posix_quoted(c.arg), c.posix);
+        const std::optional<std::string> posix = remedy::posix_quoted(c.arg);
+        if (c.posix == nullptr) {
+            EXPECT_FALSE(posix.has_value());
+            EXPECT_FALSE(remedy::posix_unsafe_reason(c.arg).empty());
+        } else {
+            ASSERT_TRUE(posix.has_value());
+            EXPECT_EQ(*posix, c.posix);
+            EXPECT_TRUE(remedy::posix_unsafe_reason(c.arg).empty());
+        }
         const std::optional<std::string> cmd = remedy::cmd_quoted(c.arg);
         if (c.cmd == nullptr) {
             EXPECT_FALSE(cmd.has_value());
@@ -55,8 +72,9 @@ TEST(ShellQuote, PipelinesJoinTheirCommands) {
     const remedy::pipeline two = {{"ffmpeg", "-i", "file:a b.mpg", "-"}, {"mpeg2enc", "-o", "out.m2v"}};
     EXPECT_EQ(remedy::posix_line(two), "ffmpeg -i 'file:a b.mpg' - | mpeg2enc -o out.m2v");
     EXPECT_EQ(remedy::cmd_line(two), "ffmpeg -i \"file:a b.mpg\" - | mpeg2enc -o out.m2v");
-    // One argument cmd.exe cannot be given withholds the whole line.
+    // One argument a shell cannot be given withholds the whole line.
     EXPECT_FALSE(remedy::cmd_line({{"ffmpeg", "file:50%.mpg"}}).has_value());
+    EXPECT_FALSE(remedy::posix_line({{"ffmpeg", "-i", "-"}, {"mpeg2enc", "-o", "a\rb.m2v"}}).has_value());
 }
 
 }  // namespace

@@ -77,9 +77,9 @@ bool read_chain(bytes &b, std::size_t at, program_chain &pgc) {
 
 }  // namespace
 
-double playback_time::total_seconds() const {
-    const double whole = hours * 3600.0 + minutes * 60.0 + seconds;
-    return frame_rate == 25 ? whole + frames / 25.0 : frame_rate == 30 ? whole + frames * 1001.0 / 30000.0 : whole;
+long long playback_time::total_frames() const {
+    if (frame_rate == 0) return -1;
+    return ((hours * 60LL + minutes) * 60 + seconds) * frame_rate + frames;
 }
 
 bool read_manager(const std::uint8_t *data, std::size_t size, manager &out, std::string &error) {

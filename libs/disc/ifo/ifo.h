@@ -14,12 +14,13 @@
 namespace ifo {
 
 // A playback time as the files store it: BCD hours, minutes, seconds and
-// frames, with the frame rate in the frames byte.
+// frames, with the frame rate in the frames byte's two top bits. Like a
+// time code it counts frames: at 29.97 a second holds 30 of them.
 struct playback_time {
     int hours = 0, minutes = 0, seconds = 0, frames = 0;
     int frame_rate = 0;  // 25 or 30 (29.97); 0 when the rate code is not one of them
     bool valid = false;  // BCD digits all below 10 and in range
-    double total_seconds() const;
+    long long total_frames() const;  // -1 without a frame rate
 };
 
 struct title {

@@ -29,21 +29,40 @@ struct piece {
     std::uint64_t length = 0;
 };
 
+// A playback time in frames at 25 or 30 a second; 30 stands for 29.97,
+// as a time code's frames do.
+struct frame_count {
+    long long frames = -1;  // -1: none
+    int rate = 0;           // 25 or 30
+    double seconds() const {
+        const double n = static_cast<double>(frames);
+        return rate == 25 ? n / 25.0 : n * 1001.0 / 30000.0;
+    }
+};
+
+// A cell's first and last sector, counted from the title VOBs' start,
+// and the VOB and cell ids its navigation packs carry.
+struct sector_range {
+    std::uint32_t first = 0, last = 0;
+    int vob_id = 0, cell_id = 0;
+};
+
 // One stream the disc plays.
 struct unit {
     std::string name;        // "title 2", "menu of title set 1", "track 2"
     std::string detail;      // where it comes from, in words
     bool menu = false;
     bool raw_form2 = false;  // pieces of raw sectors, read as their user data, empty Form 2 sectors left out
-    double ifo_seconds = -1; // the playback time the IFO claims; -1 none
-    int cells = 0;
+    frame_count ifo_time;    // the playback time the IFO claims
+    std::vector<sector_range> cells;         // a title's cells as read, as its IFO gives them
     std::vector<std::uint64_t> cell_starts;  // stream bytes before each cell after the first
+    bool angle_block = false;  // cells of other angles left out: its VOBUs interleave
     std::vector<piece> pieces;
     std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)
     std::vector<findings::finding> failures;  // what its files do not allow (a VOB file over 1 GiB)
     // An earlier stream of the disc this one plays again (titles whose
     // program chain is one), read once; npos for none. Such a stream has
-    // no pieces of its own.
+    // no pieces or cells of its own.
     std::size_t same_as = static_cast<std::size_t>(-1);
 };
 

@@ -20,10 +20,56 @@ std::string two_digits(int n) {
     return text;
 }
 
+// "0:00:03 and 12 frames at 25 frames/s".
 std::string time_text(const ifo::playback_time &t) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d:%02d:%02d.%02d", t.hours, t.minutes, t.seconds, t.frames);
+    char text[80];
+    std::snprintf(text, sizeof text, "%d:%02d:%02d and %d frame%s %s", t.hours, t.minutes, t.seconds, t.frames,
+                  t.frames == 1 ? "" : "s",
+                  t.frame_rate == 25 ? "at 25 frames/s" : t.frame_rate == 30 ? "at 29.97 frames/s" : "at no frame rate");
     return text;
+}
+
+// An information file, or its backup (.BUP) where the file does not read;
+// a backup that differs, or none, is said. `missing` gathers the backups
+// not there.
+template <class Table>
+bool read_info(const disc_io::file_ops &ops, const std::vector<disc_file> &files, const disc_file &ifo,
+               const std::string &stem, bool (*parse)(const std::uint8_t *, std::size_t, Table &, std::string &),
+               Table &out, disc &d, std::vector<std::string> &missing, std::string &error) {
+    const disc_file *bup = disc_io::find_named(files, stem + ".BUP");
+    std::vector<std::uint8_t> bytes, backup;
+    bool read = read_file(ops, d, ifo, ifo_limit, bytes, error);
+    if (read && !parse(bytes.data(), bytes.size(), out, error)) {
+        error = ifo.name + ": " + error;
+        read = false;
+    }
+    if (bup == nullptr) {
+        missing.push_back(stem + ".BUP");
+        return read;
+    }
+    std::string why;
+    const bool backup_read = read_file(ops, d, *bup, ifo_limit, backup, why);
+    if (read) {
+        if (!backup_read || backup != bytes) {
+            std::size_t at = 0;
+            while (at < bytes.size() && at < backup.size() && bytes[at] == backup[at]) ++at;
+            d.warnings.push_back(ifo.name + " and its backup " + bup->name + " differ (" +
+                                 (backup_read ? std::to_string(bytes.size()) + " and " + std::to_string(backup.size()) +
+                                                    " bytes, the first difference at byte " + std::to_string(at)
+                                              : why) +
+                                 "): the IFO is read");
+        }
+        return true;
+    }
+    Table from_backup;
+    if (!backup_read || !parse(backup.data(), backup.size(), from_backup, why)) {
+        error += "; its backup " + bup->name + ": " + why;
+        return false;
+    }
+    d.warnings.push_back(error + ": read from its backup " + bup->name);
+    error.clear();
+    out = std::move(from_backup);
+    return true;
 }
 
 // The VOB files of a set, from VTS_nn_1.VOB on (or one menu VOB) as one
@@ -91,13 +137,9 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
         error = "no VIDEO_TS.IFO in the VIDEO_TS folder";
         return false;
     }
-    std::vector<std::uint8_t> bytes;
     ifo::manager vmg;
-    if (!read_file(ops, d, *vmg_file, ifo_limit, bytes, error)) return false;
-    if (!ifo::read_manager(bytes.data(), bytes.size(), vmg, error)) {
-        error = "VIDEO_TS.IFO: " + error;
-        return false;
-    }
+    std::vector<std::string> missing;
+    if (!read_info(ops, video_ts, *vmg_file, "VIDEO_TS", ifo::read_manager, vmg, d, missing, error)) return false;
     add_menu(video_ts, "VIDEO_TS", "menu of the video manager", d);
     std::vector<ifo::title_set> sets(static_cast<std::size_t>(vmg.title_sets));
     std::vector<std::vector<piece>> spaces(sets.size());
@@ -109,11 +151,9 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
             error = "title set " + std::to_string(n) + " has no " + stem + "_0.IFO";
             return false;
         }
-        if (!read_file(ops, d, *f, ifo_limit, bytes, error)) return false;
-        if (!ifo::read_title_set(bytes.data(), bytes.size(), sets[static_cast<std::size_t>(n - 1)], error)) {
-            error = f->name + ": " + error;
+        if (!read_info(ops, video_ts, *f, stem + "_0", ifo::read_title_set, sets[static_cast<std::size_t>(n - 1)], d,
+                       missing, error))
             return false;
-        }
         add_menu(video_ts, stem, "menu of title set " + std::to_string(n), d);
         std::uint64_t vob_bytes = 0;
         if (!vob_space(video_ts, stem, 1, 9, set_failures[static_cast<std::size_t>(n - 1)],
@@ -121,6 +161,12 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
             error = "title set " + std::to_string(n) + " has no title VOBs (" + stem + "_1.VOB)";
             return false;
         }
+    }
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string &m : missing) names += (names.empty() ? "" : ", ") + m;
+        d.warnings.push_back(names + (missing.size() == 1 ? " is" : " are") +
+                             " missing: a damaged IFO would have no backup to be read from");
     }
     // The first title to play each program chain: a title naming it again
     // is the same stream, read once, however many titles claim it.
@@ -144,8 +190,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
             u.detail = "title set " + std::to_string(title.title_set) + ", its title " +
                        std::to_string(title.set_title) + ", the same program chain as " + original.name;
             u.same_as = first->second;
-            u.ifo_seconds = original.ifo_seconds;
-            u.cells = original.cells;
+            u.ifo_time = original.ifo_time;
             u.bytes = original.bytes;
             d.units.push_back(std::move(u));
             continue;
@@ -156,7 +201,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
         unit u;
         u.name = name;
         u.failures = set_failures[static_cast<std::size_t>(title.title_set - 1)];
-        u.ifo_seconds = pgc.time.valid ? pgc.time.total_seconds() : -1;
+        if (pgc.time.valid) u.ifo_time = {pgc.time.total_frames(), pgc.time.frame_rate};
         int other_angles = 0;
         for (std::size_t c = 0; c < pgc.cells.size(); ++c) {
             const ifo::cell &cell = pgc.cells[c];
@@ -173,7 +218,7 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
                 return false;
             }
             check_addresses(set, cell, where, d);
-            if (u.cells > 0) u.cell_starts.push_back(u.bytes);
+            if (!u.cells.empty()) u.cell_starts.push_back(u.bytes);
             std::vector<piece> cut;
             slice(space, cell.first_sector * sector, (std::uint64_t{cell.last_sector} - cell.first_sector + 1) * sector, cut);
             for (const piece &p : cut) {
@@ -183,15 +228,16 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
                     u.pieces.push_back(p);
             }
             u.bytes += (std::uint64_t{cell.last_sector} - cell.first_sector + 1) * sector;
-            ++u.cells;
+            u.cells.push_back({cell.first_sector, cell.last_sector, cell.vob_id, cell.cell_id});
         }
+        u.angle_block = other_angles > 0;
         u.detail = "title set " + std::to_string(title.title_set) + ", its title " + std::to_string(title.set_title) +
                    ", " + std::to_string(title.chapters) + " chapter" + (title.chapters == 1 ? "" : "s") + ", " +
-                   std::to_string(u.cells) + " cell" + (u.cells == 1 ? "" : "s") +
+                   std::to_string(u.cells.size()) + " cell" + (u.cells.size() == 1 ? "" : "s") +
                    (other_angles > 0 ? " of the first angle (" + std::to_string(other_angles) + " of other angles left)" : "") +
                    ", " +
                    (pgc.time.valid ? time_text(pgc.time) : std::string("no valid playback time")) + " in the IFO";
-        if (u.cells == 0) {
+        if (u.cells.empty()) {
             error = "VIDEO_TS.IFO: " + name + " has no cells to play";
             return false;
         }

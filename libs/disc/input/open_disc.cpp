@@ -39,7 +39,19 @@ bool read_folder(const disc_io::file_ops &ops, const std::string &path, disc &d,
     std::vector<disc_file> files;
     for (const std::string &name : names) {
         const std::string full = disc_io::join_path(folder, name);
-        if (ops.kind(full) != disc_io::path_kind::file) continue;
+        const bool disc_name = ends_with(name, ".ifo") || ends_with(name, ".bup") || ends_with(name, ".vob");
+        if (const disc_io::path_kind kind = ops.kind(full); kind != disc_io::path_kind::file) {
+            if (!disc_name) continue;
+            // Never opened: a FIFO would wait for a writer.
+            error = name + " is " +
+                    (kind == disc_io::path_kind::missing ? std::string("a link to nothing")
+                                                         : disc_io::kind_words(kind) + std::string(", not a file")) +
+                    ": a disc's files are read as files";
+            return false;
+        }
+        // Followed, as the user's own folder, but said: the disc is not all in it.
+        if (std::string where; disc_name && disc_io::lies_outside(ops, full, folder, where))
+            d.warnings.push_back(name + " lies outside the folder, at '" + where + "': read there");
         disc_io::open_file f(ops);
         if (!f.open(full, error)) return false;
         d.files.push_back(full);

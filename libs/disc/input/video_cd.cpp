@@ -20,7 +20,7 @@ std::string folder_of(const std::string &path) {
 // The cue sheet's one file, as a path beside the sheet; its tracks all raw
 // Mode 2 sectors.
 bool bin_of_cue(const disc_io::file_ops &ops, const std::string &cue_path, const std::string &text, cue::sheet &sheet,
-                std::string &bin, std::string &error) {
+                std::string &bin, std::vector<std::string> &warnings, std::string &error) {
     if (!cue::parse(text, sheet, error)) return false;
     if (sheet.files.size() != 1) {
         error = "a cue sheet of " + std::to_string(sheet.files.size()) + " files: a Video CD image is one .bin";
@@ -34,11 +34,17 @@ bool bin_of_cue(const disc_io::file_ops &ops, const std::string &cue_path, const
         }
     const std::string &name = sheet.files[0];
     const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos);
-    bin = absolute ? name : folder_of(cue_path) + name;
-    if (ops.kind(bin) != disc_io::path_kind::file) {
-        error = "the cue sheet names '" + name + "', which is not there ('" + bin + "')";
+    const std::string folder = folder_of(cue_path);
+    bin = absolute ? name : folder + name;
+    if (const disc_io::path_kind kind = ops.kind(bin); kind != disc_io::path_kind::file) {
+        error = "the cue sheet names '" + name + "', which is " + disc_io::kind_words(kind) +
+                (kind == disc_io::path_kind::missing ? "" : ", not a file") + " ('" + bin + "')";
         return false;
     }
+    // Followed, as the user's own sheet, but said: the image is not all in
+    // the sheet's folder.
+    if (std::string where; disc_io::lies_outside(ops, bin, folder.empty() ? "." : folder, where))
+        warnings.push_back("the cue sheet names '" + name + "', outside its own folder, at '" + where + "': read there");
     return true;
 }
 
@@ -177,7 +183,7 @@ bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue
     cue::sheet sheet;
     if (cue_text != nullptr) {
         std::string bin;
-        if (!bin_of_cue(ops, d.path, *cue_text, sheet, bin, error)) return false;
+        if (!bin_of_cue(ops, d.path, *cue_text, sheet, bin, d.warnings, error)) return false;
         d.files.assign(1, bin);
     }
     disc_io::open_file file(ops);

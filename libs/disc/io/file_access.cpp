@@ -7,6 +7,12 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace disc_io {
 namespace {
 
@@ -25,17 +31,61 @@ bool seek(std::FILE *file, std::uint64_t offset) {
 #endif
 }
 
-void *system_open(const std::string &path, std::string &error) {
+path_kind kind_of(const fs::file_status &s) {
+    if (!fs::exists(s)) return path_kind::missing;
+    if (fs::is_regular_file(s)) return path_kind::file;
+    if (fs::is_directory(s)) return path_kind::folder;
+    if (fs::is_fifo(s)) return path_kind::fifo;
+    if (fs::is_character_file(s) || fs::is_block_file(s)) return path_kind::device;
+    return path_kind::other;
+}
+
+std::string not_a_file(path_kind kind) { return std::string(kind_words(kind)) + ", not a file"; }
+
+#ifdef _WIN32
+std::FILE *open_regular(const std::string &path, std::string &error) {
     std::error_code ec;
-    if (fs::is_directory(fs::path(path), ec)) {
-        error = "a folder, not a file";
+    const path_kind kind = kind_of(fs::status(fs::path(path), ec));
+    if (kind != path_kind::file && kind != path_kind::missing) {
+        error = not_a_file(kind);
         return nullptr;
     }
     std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    if (file == nullptr) error = std::strerror(errno);
+    return file;
+}
+#else
+// Opened without waiting (a FIFO's open waits for a writer), then held
+// to a regular file.
+std::FILE *open_regular(const std::string &path, std::string &error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat about;
+    if (fd < 0 || fstat(fd, &about) != 0) {
         error = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
         return nullptr;
     }
+    if (!S_ISREG(about.st_mode)) {
+        error = not_a_file(S_ISDIR(about.st_mode)    ? path_kind::folder
+                           : S_ISFIFO(about.st_mode) ? path_kind::fifo
+                           : S_ISCHR(about.st_mode) || S_ISBLK(about.st_mode) ? path_kind::device
+                                                                               : path_kind::other);
+        ::close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE *file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+#endif
+
+void *system_open(const std::string &path, std::string &error) {
+    std::FILE *file = open_regular(path, error);
+    if (file == nullptr) return nullptr;
     std::setvbuf(file, nullptr, _IONBF, 0);  // reads come in large blocks
     return new system_file{file, 0};
 }
@@ -90,16 +140,41 @@ bool system_list(const std::string &path, std::vector<std::string> &names, std::
 path_kind system_kind(const std::string &path) {
     std::error_code ec;
     const fs::file_status s = fs::status(fs::path(path), ec);
-    if (ec || !fs::exists(s)) return path_kind::missing;
-    if (fs::is_directory(s)) return path_kind::folder;
-    return fs::is_regular_file(s) ? path_kind::file : path_kind::other;
+    return ec ? path_kind::missing : kind_of(s);
 }
 
-constexpr file_ops system_table{system_open, system_read_at, system_size, system_close, system_list, system_kind};
+std::string system_real_path(const std::string &path) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(fs::path(path.empty() ? "." : path), ec);
+    return ec ? std::string() : real.string();
+}
+
+constexpr file_ops system_table{system_open,  system_read_at, system_size,     system_close,
+                                system_list,  system_kind,    system_real_path};
 
 }  // namespace
 
 const file_ops &system_files() { return system_table; }
+
+const char *kind_words(path_kind kind) {
+    switch (kind) {
+        case path_kind::missing: return "not there";
+        case path_kind::file: return "a file";
+        case path_kind::folder: return "a folder";
+        case path_kind::fifo: return "a FIFO";
+        case path_kind::device: return "a device";
+        case path_kind::other: break;
+    }
+    return "a socket or the like";
+}
+
+bool lies_outside(const file_ops &ops, const std::string &path, const std::string &folder, std::string &where) {
+    where = ops.real_path(path);
+    const std::string inside = ops.real_path(folder);
+    if (where.empty() || inside.empty()) return false;
+    const fs::path p(where), f(inside);
+    return std::mismatch(f.begin(), f.end(), p.begin(), p.end()).first != f.end();
+}
 
 open_file::~open_file() {
     if (handle_ != nullptr) ops_->close(handle_);

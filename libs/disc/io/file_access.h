@@ -11,7 +11,10 @@
 
 namespace disc_io {
 
-enum class path_kind { missing, file, folder, other };
+enum class path_kind { missing, file, folder, fifo, device, other };
+
+// "not there", "a file", "a folder", "a FIFO", "a device", "a socket or the like".
+const char *kind_words(path_kind kind);
 
 struct file_ops {
     // A file opened for reading, or null with `error` set to the reason.
@@ -23,6 +26,9 @@ struct file_ops {
     // The names in a folder, sorted; false with `error` set.
     bool (*list)(const std::string &path, std::vector<std::string> &names, std::string &error);
     path_kind (*kind)(const std::string &path);
+    // Where `path` lies with every link followed, absolute; empty when
+    // that cannot be told.
+    std::string (*real_path)(const std::string &path);
 };
 
 // The operating system's files.
@@ -48,6 +54,10 @@ private:
     long long size_ = -1;
     std::string path_;
 };
+
+// Whether `path` lies outside `folder` once links are followed, with
+// `where` set to its real place; false when either cannot be told.
+bool lies_outside(const file_ops &ops, const std::string &path, const std::string &folder, std::string &where);
 
 // `folder` joined with `name`, with the separator the path already uses.
 std::string join_path(const std::string &folder, const std::string &name);

@@ -44,7 +44,11 @@ path_kind memory_kind(const std::string &path) {
     return current->files.count(path) != 0 ? path_kind::file : path_kind::missing;
 }
 
-constexpr file_ops memory_table{memory_open, memory_read_at, memory_size, memory_close, memory_list, memory_kind};
+// Names in memory are where they say.
+std::string memory_real_path(const std::string &path) { return path; }
+
+constexpr file_ops memory_table{memory_open, memory_read_at, memory_size,     memory_close,
+                                memory_list, memory_kind,    memory_real_path};
 
 }  // namespace
 

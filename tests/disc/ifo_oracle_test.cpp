@@ -1,0 +1,93 @@
+// Every title of the test discs as the disc reader reads it, held to
+// libdvdread's reading of the same disc (oracle/DISC.txt, written by
+// ifo_oracle.c when the discs are made): the IFO's playback time as frames
+// at its frame rate, each cell's sectors, and the frames the title's
+// pictures show, their repeated fields counted.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disc_input.h"
+
+namespace {
+
+struct oracle_cell {
+    std::uint32_t first = 0, last = 0;
+};
+
+struct oracle_title {
+    long long frames = 0;
+    int rate = 0;
+    std::vector<oracle_cell> cells;
+};
+
+std::string media_dir() {
+    const char *dir = std::getenv("VETRO_DISC_MEDIA");
+    return dir == nullptr ? std::string() : dir;
+}
+
+std::vector<oracle_title> oracle(const std::string &disc) {
+    std::ifstream in(media_dir() + "/oracle/" + disc + ".txt");
+    std::vector<oracle_title> titles;
+    std::string line, word;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        fields >> word;
+        int skip = 0, h = 0, m = 0, s = 0, f = 0, rate = 0;
+        if (word == "title") {
+            fields >> skip >> skip >> skip >> skip >> skip >> h >> m >> s >> f >> rate;
+            titles.push_back({((h * 60LL + m) * 60 + s) * rate + f, rate, {}});
+        } else if (word == "cell" && !titles.empty()) {
+            oracle_cell c;
+            fields >> c.first >> c.last;
+            titles.back().cells.push_back(c);
+        }
+    }
+    return titles;
+}
+
+class ifo_oracle_test : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(ifo_oracle_test, every_title_reads_as_libdvdread_reads_it) {
+    const std::vector<oracle_title> want = oracle(GetParam());
+    ASSERT_FALSE(want.empty()) << "no oracle reading of " << GetParam() << " in " << media_dir();
+    const disc_io::file_ops &files = disc_io::system_files();
+    disc_input::disc d;
+    std::string error;
+    ASSERT_EQ(disc_input::open_disc(files, media_dir() + "/" + GetParam(), d, error), disc_input::opened::disc)
+        << error;
+    std::size_t titles = 0;
+    for (const disc_input::unit &u : d.units) titles += u.menu ? 0 : 1;
+    ASSERT_EQ(titles, want.size());
+    for (std::size_t t = 0; t < want.size(); ++t) {
+        SCOPED_TRACE(d.units[t].name);
+        const disc_input::unit &u = d.units[t].same_as < t ? d.units[d.units[t].same_as] : d.units[t];
+        EXPECT_EQ(u.ifo_time.rate, want[t].rate);
+        EXPECT_EQ(u.ifo_time.frames, want[t].frames);
+        ASSERT_EQ(u.cells.size(), want[t].cells.size());
+        for (std::size_t c = 0; c < u.cells.size(); ++c) {
+            EXPECT_EQ(u.cells[c].first, want[t].cells[c].first) << "cell " << c + 1;
+            EXPECT_EQ(u.cells[c].last, want[t].cells[c].last) << "cell " << c + 1;
+        }
+        auto source = disc_input::open_unit(files, d, u, error);
+        ASSERT_TRUE(source) << error;
+        program_stream::probe_result r;
+        program_stream::read_error fault;
+        ASSERT_TRUE(program_stream::read_program_stream(*source, r, fault)) << fault.message;
+        ASSERT_NE(r.first_video(), nullptr);
+        EXPECT_NEAR(static_cast<double>(r.first_video()->fields / 2), static_cast<double>(want[t].frames), 1.0);
+    }
+}
+
+// A folder and its images (one without backups); PAL 3 s and 12 frames;
+// NTSC of 2 and 40 s and film with soft pulldown; IFOs damaged where their
+// backups are not, in a folder and an image.
+INSTANTIATE_TEST_SUITE_P(discs, ifo_oracle_test,
+                         ::testing::Values("dvd", "udf.iso", "no_bup.iso", "pal_frames", "ntsc", "zeroed_vts",
+                                           "zeroed_vmg", "zeroed_vts.iso"));
+
+}  // namespace
