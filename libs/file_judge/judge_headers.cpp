@@ -44,6 +44,17 @@ std::string sizes_text(const picture_format *p, std::size_t n) {
 void judge_video(const walk_state &w, const stream_info *video, std::vector<finding> &out) {
     const std::string name = disc_name(w.format);
     const disc_limits &l = w.limits;
+    if (video == nullptr) {
+        // Video of another codec is named as what it is.
+        for (const stream_info &s : w.result.streams)
+            if (program_stream::foreign_video(s.kind)) {
+                tally t;
+                t.add(-1, -1, [&] { return std::string(program_stream::codec_title(s.kind)); });
+                add_finding(out, findings::tag::F010, true, "Video of a codec " + name + " does not take", t, &s,
+                            name + " carries MPEG video");
+                return;
+            }
+    }
     if (video == nullptr || !video->header_seen) {
         tally t;
         t.add(-1, -1, [&] { return video == nullptr ? "no video stream" : "no sequence header"; });

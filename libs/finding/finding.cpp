@@ -34,7 +34,7 @@ constexpr tag_row rows[] = {
     {tag::V004, "V004", family::disc}, {tag::V005, "V005", family::disc}, {tag::V006, "V006", family::disc},
     {tag::V007, "V007", family::disc}, {tag::V008, "V008", family::disc}, {tag::V009, "V009", family::disc},
     {tag::V010, "V010", family::disc}, {tag::V011, "V011", family::disc}, {tag::V012, "V012", family::disc},
-    {tag::V013, "V013", family::disc},
+    {tag::V013, "V013", family::disc}, {tag::V020, "V020", family::disc}, {tag::V021, "V021", family::disc},
     {tag::larger_than_disc, "disc", family::disc},
     {tag::module, "", family::module},
     {tag::note, "", family::note},

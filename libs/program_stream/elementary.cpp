@@ -264,10 +264,46 @@ void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, el
     }
 }
 
+// How far into a video stream without a sequence header its start codes
+// are looked at one by one for another codec's.
+constexpr long long foreign_search_bytes = 1 << 16;
+
+// Before the first sequence header, what the start codes say of the codec.
+// MPEG-1 and MPEG-2 reserve 0xB0 and 0xB6, which MPEG-4 Part 2 writes
+// first (visual object sequence) and for every picture (VOP); the others'
+// units begin with a parameter set that MPEG video could read only as two
+// slices, followed by what would be a slice above them in the same
+// picture, which MPEG video never has: H.264's SPS, PPS and then SEI or an
+// IDR slice; HEVC's VPS, SPS and PPS; VC-1's sequence header and entry
+// point.
+codec foreign_codec(const int (&before)[3], int code) {
+    if (code == 0xB0 || code == 0xB6) return codec::mpeg4_video;
+    const auto nal = [](int v) { return v >= 0 && v < 0x80 ? v & 0x1F : -1; };
+    if (nal(before[1]) == 7 && nal(before[2]) == 8 && (nal(code) == 5 || nal(code) == 6)) return codec::h264;
+    if (before[1] == 0x40 && before[2] == 0x42 && code == 0x44) return codec::hevc;
+    if (before[2] == 0x0F && code == 0x0E) return codec::vc1;
+    return codec::mpeg1_video;
+}
+
 // A start code whose first byte is at stream `position`; the bytes after
 // its id begin at data[at] (possibly at or past `size`).
 void video_start_code(elementary_state &s, int code, long long position, const std::uint8_t *data, std::size_t size,
                       std::size_t at, elementary_events &events) {
+    if (!s.info->header_seen) [[unlikely]] {
+        if (foreign_video(s.info->kind)) return;
+        const codec other = foreign_codec(s.codes_before, code);
+        if (other != codec::mpeg1_video) {
+            s.info->kind = other;
+            return;
+        }
+        if (code == 0x00) s.codes_before[0] = s.codes_before[1] = s.codes_before[2] = -1;
+        s.codes_before[0] = s.codes_before[1];
+        s.codes_before[1] = s.codes_before[2];
+        s.codes_before[2] = code;
+        // A slice's code is read only for the codec: MPEG video's own
+        // reading skips slices.
+        if (code >= 0x01 && code <= 0xAF) return;
+    }
     // A picture whose coding extension never came is told at the next
     // header that is no extension or user data.
     if (code != 0xB5 && code != 0xB2) tell_read_picture(s, events);
@@ -323,11 +359,19 @@ void feed_video(elementary_state &s, const std::uint8_t *data, std::size_t size,
         video_start_code(s, data[1], base - 2, data, size, 2, events);
     else if (t[2] == 0 && size >= 3 && data[0] == 0 && data[1] == 1)
         video_start_code(s, data[2], base - 1, data, size, 3, events);
-    // The rest, whose id byte lies in this payload.
-    static const scan_width width = widest_scan();
-    for (std::size_t j = next_start_code(data, 0, size, width); j < size;
-         j = next_start_code(data, j + 3, size, width))
-        video_start_code(s, data[j + 3], base + static_cast<long long>(j), data, size, j + 4, events);
+    // The rest, whose id byte lies in this payload. Until the first
+    // sequence header, slices' codes too, a stream's first bytes at most:
+    // another codec's units look like slices.
+    if (!s.info->header_seen && s.position < foreign_search_bytes) [[unlikely]] {
+        for (std::size_t j = 0; j + 3 < size; ++j)
+            if (data[j] == 0 && data[j + 1] == 0 && data[j + 2] == 1)
+                video_start_code(s, data[j + 3], base + static_cast<long long>(j), data, size, j + 4, events);
+    } else {
+        static const scan_width width = widest_scan();
+        for (std::size_t j = next_start_code(data, 0, size, width); j < size;
+             j = next_start_code(data, j + 3, size, width))
+            video_start_code(s, data[j + 3], base + static_cast<long long>(j), data, size, j + 4, events);
+    }
     // Keep the last three bytes of the stream.
     std::uint8_t joined[6];
     std::memcpy(joined, s.tail, 3);

@@ -53,6 +53,9 @@ struct elementary_state {
     bool picture_told = false;   // its headers are read and it was told
     long long shown_after = 0;   // the latest picture's PTS - DTS, 0 unless it had both
     bool sequence_before = false, gop_before = false, closed_gop = false, broken_link = false;
+    // Before the first sequence header: the latest start-code values since
+    // the last picture start, oldest first, to tell another codec's units.
+    int codes_before[3] = {-1, -1, -1};
     // The decoding-time rule's memory: the display time of the latest I or
     // P picture in coded order (-1 before the first), and for the second
     // field of a pair the one its first field stepped by.

@@ -78,6 +78,12 @@ enum class codec {
     dts,          // DVD substreams 0x88 to 0x8F
     subpicture,
     navigation,   // private stream 2: DVD navigation packets
+    // Video of other codecs in an MPEG video stream id, told by the order of
+    // their start codes or units, never by one value: not read further.
+    h264,
+    hevc,
+    mpeg4_video,  // MPEG-4 Part 2
+    vc1,
     other,        // a stream id or substream this reader does not decode
 };
 
@@ -85,6 +91,10 @@ enum class codec {
 // "mp3" (MPEG audio by its layer), "ac3", "lpcm", "dts", "subpicture", "nav",
 // "other".
 const char *codec_name(codec c, int layer);
+// The codec as people name it ("H.264", "MPEG-2 video", "AC-3").
+const char *codec_title(codec c);
+// Video of a codec the reader does not read beyond naming it.
+bool foreign_video(codec c);
 
 // A video sequence header with its extension, as first seen.
 struct video_header {

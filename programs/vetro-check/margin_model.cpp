@@ -9,22 +9,26 @@ namespace {
 
 constexpr std::int64_t million = 1000000;
 
-// Fitted to programs/vetro-check/margins.tsv by scripts/fit-margins.py: every row's rate
-// carries its need, at most 1 % above it (SVCD: 3 %, its needs not growing
-// in a straight line) or at the rules' need where that is higher, and
-// within the format's standard rate wherever the need is (SVCD excepted).
-// Rows of two and three audio streams pay each stream's cost. A kind of
-// audio the table has no row of for a format (DTS everywhere) pays what
-// that format's video pays. The generic layouts' rows were carried by the
-// rules' need alone: no costs.
+// Fitted to programs/vetro-check/margins.tsv by scripts/fit-margins.py: every job's
+// rate carries its largest need over four kinds of picture and two
+// lengths, at most 1 % above it or at the rules' need where that is
+// higher, and within the format's standard rate wherever the need is. Each
+// stream pays at least its own bytes and headers, and no less than a bit
+// of video, so that a stream added never leaves room for more video than
+// it takes. Jobs of two and three audio streams pay each stream's cost. A
+// kind of audio the table has no job of for a format (DTS everywhere)
+// pays what that format's video pays, or its own headers where they cost
+// more. The generic layouts' jobs were carried by the rules' need alone:
+// no costs.
 constexpr format_margin margins[] = {
-    {VETRO_MUX_MPEG1, "MPEG-1", 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
-    {VETRO_MUX_VCD, "VCD", 1016400, 1015980, 1016400, 1016400, 1016400, 0, 3445, 3528,
+    {VETRO_MUX_MPEG1, "MPEG-1", 0, 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
+    {VETRO_MUX_VCD, "VCD", 1025400, 1025400, 1025400, 1025400, 1025400, 0, 3482, 0, 3528,
      "its pack and packet headers, and ffmpeg's pace of 75 sectors a second whatever the job carries"},
-    {VETRO_MUX_MPEG2, "MPEG-2", 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
-    {VETRO_MUX_SVCD, "SVCD", 1022500, 1026270, 1022500, 1022500, 1022500, 0, 0, 6972,
-     "its pack and packet headers, and the padding that aligns sequence headers"},
-    {VETRO_MUX_DVD, "DVD", 1018700, 1000000, 1001042, 1017318, 1018700, 12, 0, 25200,
+    {VETRO_MUX_MPEG2, "MPEG-2", 0, 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
+    {VETRO_MUX_SVCD, "SVCD", 1020600, 1020600, 1020600, 1020600, 1020600, 0, 4456, 600000, 6972,
+     "its pack and packet headers, the padding that aligns sequence headers, and first pictures that must "
+     "arrive within ffmpeg's preload"},
+    {VETRO_MUX_DVD, "DVD", 1017300, 1017300, 1017300, 1017387, 1017300, 122, 0, 0, 25200,
      "its pack and packet headers, and a navigation pack for each group of pictures"},
 };
 
@@ -32,7 +36,7 @@ constexpr format_margin margins[] = {
 constexpr bool bounded(const format_margin &m) {
     const auto in = [](std::int64_t ppm) { return ppm >= 0 && ppm <= 2 * million; };
     return in(m.video_ppm) && in(m.mpeg_audio_ppm) && in(m.ac3_ppm) && in(m.pcm_ppm) && in(m.dts_ppm) && m.fixed_units >= 0 &&
-           m.fixed_units <= INT32_MAX && m.floor_units >= 0 && m.floor_units <= INT32_MAX;
+           m.fixed_units <= INT32_MAX && m.floor_units >= 0 && m.floor_units <= INT32_MAX && in(m.floor_audio_ppm);
 }
 static_assert([] {
     for (const format_margin &m : margins)
@@ -92,10 +96,19 @@ std::int32_t recommended_rate(const mpeg_all_settings &job, std::int64_t need, c
     // Further streams: at most 32 of at most 6.144 Mbit/s each keep the sum
     // below 2^58.
     std::int64_t bits = video * margin->video_ppm + audio * audio_ppm(*margin, job.audio.audio_type);
+    std::int64_t all_audio = audio;
     if (extra != nullptr)
-        for (const extra_audio &a : extra->audio) bits += std::clamp<std::int64_t>(a.bit_s, 0, INT32_MAX) * kind_ppm(*margin, a.kind);
+        for (const extra_audio &a : extra->audio) {
+            const std::int64_t bit_s = std::clamp<std::int64_t>(a.bit_s, 0, INT32_MAX);
+            bits += bit_s * kind_ppm(*margin, a.kind);
+            all_audio += bit_s;
+        }
     const std::int64_t multiplexed = ceiling_of(bits, million * VETRO_MUX_RATE_UNIT_BITS) + margin->fixed_units;
-    const std::int64_t recommended = std::max({need, multiplexed, margin->floor_units});
+    const std::int64_t floor =
+        margin->floor_units > 0
+            ? margin->floor_units + ceiling_of(all_audio * margin->floor_audio_ppm, million * VETRO_MUX_RATE_UNIT_BITS)
+            : 0;
+    const std::int64_t recommended = std::max({need, multiplexed, floor});
     return static_cast<std::int32_t>(std::min<std::int64_t>(recommended, INT32_MAX));
 }
 

@@ -75,9 +75,15 @@ std::int32_t format_of(const probe_result &r, const stream_info *video) {
     return mpeg2 ? VETRO_VIDEO_MPEG2 : VETRO_VIDEO_MPEG1;
 }
 
-void set_video(const stream_info *video, mpeg_all_settings &record, probe_report &report) {
+void set_video(const probe_result &r, const stream_info *video, mpeg_all_settings &record, probe_report &report) {
     record.video.rate_mode = VETRO_RATE_MODE_BIT_RATE;
     if (video == nullptr) {
+        for (const stream_info &s : r.streams)
+            if (program_stream::foreign_video(s.kind)) {
+                warn(report, "video stream " + stream_name(s) + " is " + program_stream::codec_title(s.kind) +
+                                 ", not MPEG-1 or MPEG-2 video, which the job describes: the job has a video rate of 0");
+                return;
+            }
         warn(report, "no video stream: the job has a video rate of 0");
         return;
     }
@@ -507,7 +513,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     report.format = format;
     record.video.video_type = format;
     record.mux.mux_type = format;
-    set_video(video, record, report);
+    set_video(r, video, record, report);
     set_audio(r.first_audio(), record, report);
     record.mux.user_mux_rate = static_cast<std::int32_t>(r.first_mux_rate);
     record.mux.pack_size = static_cast<std::uint32_t>(r.pack_size);
@@ -559,6 +565,66 @@ void judge_menu_streams(probe_report &report) {
     report.found.push_back(std::move(f));
 }
 
+// What the title set's information file says of a title's streams against
+// what its stream holds: a player sets up its decoder and its menus of
+// audio and subtitles by the file.
+void check_claims(const disc_input::unit &u, probe_report &report) {
+    const disc_input::unit::claims &c = u.claimed;
+    if (!c.known) return;
+    const probe_result &r = report.stream;
+    std::vector<std::string> video_differs;
+    if (const stream_info *v = r.first_video(); v != nullptr && v->header_seen) {
+        const auto &h = v->video;
+        const int version = v->kind == codec::mpeg2_video ? 2 : 1;
+        const int lines = h.frame_rate_num == 25 && h.frame_rate_den == 1 ? 625 : 525;
+        if (version != c.mpeg_version)
+            video_differs.push_back("MPEG-" + std::to_string(c.mpeg_version) + " where the stream is MPEG-" +
+                                    std::to_string(version));
+        if (lines != c.line_system)
+            video_differs.push_back(std::to_string(c.line_system) + " lines where the stream's frame rate is of " +
+                                    std::to_string(lines));
+        if ((h.aspect_code == 3) != c.wide && (h.aspect_code == 2 || h.aspect_code == 3))
+            video_differs.push_back(std::string(c.wide ? "16:9" : "4:3") + " where the stream's sequence header says " +
+                                    (h.aspect_code == 3 ? "16:9" : "4:3"));
+        // The picture size code is not held to the stream: dvdauthor writes
+        // 352x576 for 352x288 and 720x480 for 352x480, and players size the
+        // picture by its sequence header.
+    }
+    if (!video_differs.empty()) {
+        findings::finding f;
+        f.code = findings::tag::V020;
+        f.found = video_differs.front();
+        f.limit = "the video attributes of the title set's IFO are its stream's";
+        std::string all;
+        for (const std::string &d : video_differs) all += (all.empty() ? "" : "; ") + d;
+        f.text = "V020:The IFO describes the video otherwise than the stream holds it: " + all +
+                 " (a player sets up its decoder by the IFO)";
+        report.found.push_back(std::move(f));
+    }
+    int audio = 0, subpictures = 0;
+    for (const stream_info &s : r.streams) {
+        audio += is_audio(s) ? 1 : 0;
+        subpictures += s.kind == codec::subpicture ? 1 : 0;
+    }
+    const auto count = [&report](const char *what, int declared, int present) {
+        if (declared == present) return;
+        findings::finding f;
+        f.code = findings::tag::V021;
+        // A stream the IFO promises and the title lacks is chosen and not
+        // there; one it does not list cannot be chosen.
+        f.level = declared > present ? findings::severity::failure : findings::severity::warning;
+        f.found = std::to_string(present) + " in the stream";
+        f.limit = std::to_string(declared) + " in the IFO";
+        f.text = std::string("V021:The IFO declares ") + std::to_string(declared) + " " + what + " stream" +
+                 (declared == 1 ? "" : "s") + ", the title holds " + std::to_string(present) +
+                 (declared > present ? ": a player offers one that is not there"
+                                     : ": a player offers only those the IFO declares");
+        report.found.push_back(std::move(f));
+    };
+    count("audio", c.audio_streams, audio);
+    count("subpicture", c.subpicture_streams, subpictures);
+}
+
 // The IFO's playback time against the frames the title's pictures show,
 // their repeated fields counted.
 void check_ifo_time(const disc_input::unit &u, probe_report &report) {
@@ -605,6 +671,7 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
     if (nav != nullptr)
         for (findings::finding &f : nav->found()) report.found.push_back(std::move(f));
     check_ifo_time(u, report);
+    if (!u.menu) check_claims(u, report);
     return true;
 }
 

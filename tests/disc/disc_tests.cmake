@@ -84,6 +84,11 @@ vetro_disc_tool_test(disc_navigation_own_sector 1 ARGS --probe ${d}/nav_own_sect
   EXPECT "title 1:\nV011:Navigation packs that name another sector as their own at byte offset 70656: nv_pck_lbn 35 in the DSI at sector 34")
 vetro_disc_tool_test(disc_navigation_next_vobu 1 ARGS --probe ${d}/nav_next_vobu
   EXPECT "title 1:\nV012:VOBU pointers that lead elsewhere at byte offset 1024: next_vobu 30 at sector 0, the next VOBU 34 sectors on")
+# What the IFO claims of a title's streams against what they are.
+vetro_disc_tool_test(disc_claims_two_audio 1 ARGS --probe ${d}/claims_two_audio
+  EXPECT "title 1:\nV021:The IFO declares 2 audio streams, the title holds 1: a player offers one that is not there\nrefused: 1 failure\n")
+vetro_disc_tool_test(disc_claims_wide_ntsc 1 ARGS --probe ${d}/claims_wide_ntsc
+  EXPECT "title 1:\nV020:The IFO describes the video otherwise than the stream holds it: 525 lines where the stream's frame rate is of 625; 16:9 where the stream's sequence header says 4:3 \\(a player sets up its decoder by the IFO\\)\n")
 # A menu has one audio and one subpicture stream at most.
 vetro_disc_tool_test(disc_menu_two_audio 1 ARGS --probe ${d}/menu_audio
   EXPECT "title 1:\naccepted\nmenu of title set 1:\nV009:A menu with more streams than a menu has: 2 audio and 0 subpicture streams, where the DVD Book gives a menu one of each\nrefused: 1 failure\n")

@@ -80,6 +80,25 @@ else:
 open(path, 'wb').write(data)
 PY
 done
+# Title set 1's IFO (and its backup) claiming what its streams are not: two
+# audio streams where it holds one, and 16:9 NTSC video where the stream's
+# is 4:3 PAL.
+for edit in two_audio wide_ntsc; do
+    cp -r dvd "claims_$edit"
+    for f in "claims_$edit/VIDEO_TS/VTS_01_0.IFO" "claims_$edit/VIDEO_TS/VTS_01_0.BUP"; do
+        python3 - "$f" "$edit" <<'PY'
+import sys
+path, edit = sys.argv[1], sys.argv[2]
+data = bytearray(open(path, 'rb').read())
+if edit == 'two_audio':
+    data[0x202:0x204] = (2).to_bytes(2, 'big')
+    data[0x20C:0x214] = data[0x204:0x20C]
+else:
+    data[0x200] = (data[0x200] & 0xC3) | 0x0C  # NTSC (0), 16:9 (3)
+open(path, 'wb').write(data)
+PY
+    done
+done
 # A menu of two audio streams, which dvdauthor takes without a word.
 ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a \
     -target pal-dvd -aspect 4:3 -muxrate 10080000 menu_two_audio.mpg

@@ -446,4 +446,37 @@ TEST(buffer_bound_replay, TakesTheReadersBound) {
     EXPECT_EQ(replay.streams()[1].buffer_bound, 0x0AAA * 128);
 }
 
+// ---- the codec of a video stream, by the order of its units ----
+
+struct codec_case {
+    const char *name;
+    std::vector<int> codes;  // the start codes' values, each followed by a byte of 0x80
+    codec kind;
+};
+
+class video_codec : public ::testing::TestWithParam<codec_case> {};
+
+TEST_P(video_codec, IsToldByItsUnitsOrder) {
+    bytes payload;
+    for (const int code : GetParam().codes) payload = join({payload, start_code(static_cast<std::uint8_t>(code)), {0x80}});
+    const reading r = read(join({mpeg2_pack(), pes2(0xE0, payload)}));
+    ASSERT_TRUE(r.ok) << r.error.message;
+    ASSERT_EQ(r.result.streams.size(), 1u);
+    EXPECT_EQ(r.result.streams[0].kind, GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    table, video_codec,
+    ::testing::Values(codec_case{"h264", {0x09, 0x67, 0x68, 0x06, 0x65}, codec::h264},
+                      codec_case{"h264_idr_after_pps", {0x27, 0x28, 0x25}, codec::h264},
+                      codec_case{"hevc", {0x46, 0x40, 0x42, 0x44, 0x4E}, codec::hevc},
+                      codec_case{"vc1", {0x0F, 0x0E, 0x0D}, codec::vc1},
+                      codec_case{"mpeg4_vos", {0xB0, 0xB5, 0x00, 0x20}, codec::mpeg4_video},
+                      codec_case{"mpeg4_vop", {0x20, 0xB6}, codec::mpeg4_video},
+                      // MPEG-2 cut inside a picture: slices in rising rows, no parameter sets.
+                      codec_case{"mpeg2_slices", {0x07, 0x08, 0x09, 0x0A}, codec::mpeg1_video},
+                      codec_case{"mpeg2_new_picture", {0x07, 0x08, 0x00, 0x01}, codec::mpeg1_video},
+                      codec_case{"two_parameter_sets_alone", {0x67, 0x68}, codec::mpeg1_video}),
+    [](const ::testing::TestParamInfo<codec_case> &i) { return std::string(i.param.name); });
+
 }  // namespace

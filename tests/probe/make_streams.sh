@@ -20,6 +20,11 @@ ff $(pal 720x576 48000) -target pal-dvd -muxrate 10080000 ffmpeg_dvd.vob
 ff $(pal 720x576 48000) -target pal-dvd -muxrate 10080000 -c:a pcm_s16be -ac 2 ffmpeg_dvd_lpcm.vob
 # 24-bit stereo LPCM: 48 bits per sample period, which no record holds.
 ff $(pal 720x576 48000) -t 1 -target pal-dvd -muxrate 10080000 -c:a pcm_dvd -sample_fmt s32 -ac 2 lpcm24.vob
+# Video of other codecs in a VOB, as ffmpeg writes them: named by the order
+# of their units, not read as MPEG video.
+ff -f lavfi -i testsrc=size=352x288:rate=25 -t 1 -c:v libx264 -an -f vob h264.vob
+ff -f lavfi -i testsrc=size=352x288:rate=25 -t 1 -c:v libx265 -x265-params log-level=none -an -f vob hevc.vob
+ff -f lavfi -i testsrc=size=352x288:rate=25 -t 1 -c:v mpeg4 -an -f vob mpeg4.vob
 : > empty.mpg
 # The DVD layout without the target: no navigation packs, so MPEG-2.
 ff $(pal 720x576 48000) -c:v mpeg2video -b:v 5M -maxrate 6M -bufsize 1835008 -c:a mp2 -b:a 192k \

@@ -127,6 +127,17 @@ vetro_probe_tool_test(probe_empty 2 ARGS --probe ${m}/empty.mpg EXPECT "the inpu
 vetro_probe_tool_test(probe_video_es 2 ARGS --probe ${m}/vcd.m1v
   EXPECT "video elementary stream \\(a sequence header at byte offset 0\\)")
 vetro_probe_tool_test(probe_audio_es 2 ARGS --probe ${m}/audio.ac3 EXPECT "audio elementary stream")
+# Other video codecs named as what they are, in --show, in the job's
+# warning and in the judge's F010.
+foreach(pair IN ITEMS "h264|h264|H.264" "hevc|hevc|HEVC" "mpeg4|mpeg4|MPEG-4 Part 2 video")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 file)
+  list(GET pair 1 name)
+  list(GET pair 2 title)
+  vetro_probe_tool_test(probe_${file}_named 1 ARGS --probe ${m}/${file}.vob --as dvd --show
+    EXPECT "probe: stream 0xE[0-9]: ${name}, " "video stream 0xE[0-9] is ${title}, not MPEG-1 or MPEG-2 video"
+           "F010:Video of a codec DVD does not take in stream 0xE[0-9]: ${title}; DVD carries MPEG video")
+endforeach()
 # 24-bit LPCM is a DVD's own: the file is judged, the job leaves the stream
 # out and says so, and --fit counts it beside the video.
 vetro_probe_tool_test(probe_lpcm24 0 ARGS --probe ${m}/lpcm24.vob
@@ -158,14 +169,14 @@ vetro_probe_tool_test(probe_second_audio_noted 0 ARGS --probe ${m}/two_audio.mpg
   REJECT "warning: a second" EXPECT "vetro-check: note: a second audio stream, 0xC1, which the cross-check cannot count: it judges the first, 0xC0, alone; --fit and the disc answers count 0xC1 too")
 # A probed file's further streams are the job's: a DVD's second AC-3 track
 # and spumux's subpicture stream counted, 9 Mbit/s of video with AC-3 448
-# and 192 costing ceil((9,000,000 * 1,018,700 + 640,000 * 1,001,042) /
-# 400,000,000) + 12 = 24535 units, the subpicture 39 more on the disc; an
+# and 192 costing ceil((9,000,000 + 640,000) * 1,017,300 / 400,000,000) +
+# 122 = 24639 units, the subpicture 39 more on the disc; an
 # MPEG-1 file's second Layer II track counted as the rules count video.
 vetro_probe_tool_test(probe_two_audio_fitted 0 ARGS --json --probe ${m}/dvd_two_audio_subpicture.vob --duration 1:00:00 --disc dvd5
   EXPECT "it judges the first, 0xBD/0x80, alone; --fit and the disc answers count 0xBD/0x81 too"
-         "\"needed_mux_rate\": 24043, " "\"recommended_mux_rate\": 24535, "
+         "\"needed_mux_rate\": 24043, " "\"recommended_mux_rate\": 24639, "
          "\"streams\": {\"extra_audio\": \\[{\"audio\": \"ac3:192\", \"bit_s\": 192000}\\], \"subpictures\": 1, \"subpicture_bit_s\": 15565}"
-         "\"pace_mux_rate\": 24574, ")
+         "\"pace_mux_rate\": 24678, ")
 vetro_probe_tool_test(probe_two_layer2_fitted 0 ARGS --probe ${m}/two_audio.mpg --fit
   EXPECT "fit: needed mux rate: 2862 units"
          "fit: recommended mux rate: 3187 units \\(1274800 bit/s\\), for a real MPEG-1 multiplex of the video and 2 audio streams needs what the rules count for them all")

@@ -172,20 +172,20 @@ TEST(DiscFit, NinetyMinutesOfDvdWithAc3At448OnADvd5) {
     // dvd5 less 2048 sectors kept back: 2,293,056 sectors, 4,696,178,688
     // bytes. 5400 s at R units take ceil(R * 50 * 5400 / 2048) sectors:
     // R = 17393 takes 2,293,023, R = 17394 takes 2,293,155, too many. R is
-    // what a DVD multiplex's streams cost, ceil((video * 1,018,700 +
-    // 448,000 * 1,001,042) / 400,000,000) + 12 units (above the rules'
-    // need there): R <= 17393 holds while video * 1,018,700 <= 17381 *
-    // 400,000,000 - 448,466,816,000 = 6,503,933,184,000, so up to
-    // 6,384,542 bit/s.
+    // what a DVD multiplex's streams cost, ceil((video * 1,017,300 +
+    // 448,000 * 1,017,300) / 400,000,000) + 122 units (above the rules'
+    // need there): R <= 17393 holds while video * 1,017,300 <= 17271 *
+    // 400,000,000 - 455,750,400,000 = 6,452,649,600,000, so up to
+    // 6,342,917 bit/s.
     const auto answer = fit_of({"--preset", "dvd", "--audio", "ac3:448", "--duration", "90:00", "--disc", "dvd5"});
     ASSERT_TRUE(answer.disc && answer.stream);
     EXPECT_EQ(answer.disc->room.available_sectors, 2293056);
     EXPECT_EQ(answer.disc->fits, false);  // 8 Mbit/s of video would not
-    EXPECT_EQ(answer.disc->most_video_rate, 6384542);
+    EXPECT_EQ(answer.disc->most_video_rate, 6342917);
 
     // The answer is a boundary: it fits, one bit/s more does not.
-    const auto at = fit_of({"--preset", "dvd", "--video-rate", "6384542", "--duration", "90:00", "--disc", "dvd5"});
-    const auto above = fit_of({"--preset", "dvd", "--video-rate", "6384543", "--duration", "90:00", "--disc", "dvd5"});
+    const auto at = fit_of({"--preset", "dvd", "--video-rate", "6342917", "--duration", "90:00", "--disc", "dvd5"});
+    const auto above = fit_of({"--preset", "dvd", "--video-rate", "6342918", "--duration", "90:00", "--disc", "dvd5"});
     ASSERT_TRUE(at.disc && above.disc && at.stream);
     EXPECT_EQ(at.recommended_mux_rate, 17393);
     EXPECT_EQ(at.stream->sectors, 2293023);
@@ -197,37 +197,38 @@ TEST(DiscFit, NinetyMinutesOfDvdWithAc3At448OnADvd5) {
 // The worked example: an English AC-3 track at 448 kbit/s and a commentary
 // at 192, 90 minutes on a DVD-5. The rules count the first track alone
 // (21498 units for 8 Mbit/s of video); a real multiplex of both needs
-// ceil((8,000,000 * 1,018,700 + 640,000 * 1,001,042) / 400,000,000) + 12 =
-// 21988. Within the ceiling, video * 1,018,700 <= 25188 * 400,000,000 -
-// 640,666,880,000 leaves 9,261,345 bit/s; on the disc, R <= 17393 as
-// above leaves video * 1,018,700 <= 6,952,400,000,000 - 640,666,880,000:
-// 6,195,870 bit/s, 188,672 less than with one track.
+// ceil((8,000,000 * 1,017,300 + 640,000 * 1,017,300) / 400,000,000) + 122 =
+// 22096. Within the ceiling, video * 1,017,300 <= 25078 * 400,000,000 -
+// 651,072,000,000 leaves 9,220,611 bit/s; on the disc, R <= 17393 as
+// above leaves video * 1,017,300 <= 6,908,400,000,000 - 651,072,000,000:
+// 6,150,917 bit/s, 192,000 less than with one track: the commentary's
+// own rate, never less.
 TEST(DiscFit, TheCommentaryTrackCounts) {
     const auto two = fit_of({"--preset", "dvd", "--audio", "ac3:448", "--extra-audio", "ac3:192", "--duration",
                              "90:00", "--disc", "dvd5"});
     ASSERT_TRUE(two.disc && two.stream);
     EXPECT_EQ(two.needed_mux_rate, 21498);
-    EXPECT_EQ(two.recommended_mux_rate, 21988);
+    EXPECT_EQ(two.recommended_mux_rate, 22096);
     EXPECT_EQ(two.max_video_rate, 9454815);  // the rules' maximum, one track counted
-    EXPECT_EQ(two.real_max_video_rate, 9261345);
+    EXPECT_EQ(two.real_max_video_rate, 9220611);
     EXPECT_EQ(two.real_cap_units, 25200);
-    EXPECT_EQ(two.stream->pace_units, 21988);
-    EXPECT_EQ(two.stream->sectors, 2898809);
-    EXPECT_EQ(two.disc->left_sectors, -605753);
-    EXPECT_EQ(two.disc->longest_duration_us, INT64_C(4271583307));
-    EXPECT_EQ(two.disc->most_video_rate, 6195870);
+    EXPECT_EQ(two.stream->pace_units, 22096);
+    EXPECT_EQ(two.stream->sectors, 2913047);
+    EXPECT_EQ(two.disc->left_sectors, -619991);
+    EXPECT_EQ(two.disc->longest_duration_us, INT64_C(4250704822));
+    EXPECT_EQ(two.disc->most_video_rate, 6150917);
 
     // Boundaries: at the answers the stream fits and the multiplex is
     // carried, a bit/s more it is not.
-    const auto at = fit_of({"--preset", "dvd", "--video-rate", "6195870", "--extra-audio", "ac3:192", "--duration",
+    const auto at = fit_of({"--preset", "dvd", "--video-rate", "6150917", "--extra-audio", "ac3:192", "--duration",
                             "90:00", "--disc", "dvd5"});
-    const auto above = fit_of({"--preset", "dvd", "--video-rate", "6195871", "--extra-audio", "ac3:192",
+    const auto above = fit_of({"--preset", "dvd", "--video-rate", "6150918", "--extra-audio", "ac3:192",
                                "--duration", "90:00", "--disc", "dvd5"});
     ASSERT_TRUE(at.disc && above.disc);
     EXPECT_EQ(at.disc->fits, true);
     EXPECT_EQ(above.disc->fits, false);
-    const auto ceiling = fit_of({"--preset", "dvd", "--video-rate", "9261345", "--extra-audio", "ac3:192", "--fit"});
-    const auto past = fit_of({"--preset", "dvd", "--video-rate", "9261346", "--extra-audio", "ac3:192", "--fit"});
+    const auto ceiling = fit_of({"--preset", "dvd", "--video-rate", "9220611", "--extra-audio", "ac3:192", "--fit"});
+    const auto past = fit_of({"--preset", "dvd", "--video-rate", "9220612", "--extra-audio", "ac3:192", "--fit"});
     EXPECT_EQ(ceiling.recommended_mux_rate, 25200);
     EXPECT_EQ(past.recommended_mux_rate, 25201);
 }
@@ -243,21 +244,21 @@ TEST(DiscFit, SubpicturesTakeRoomNotMuxRate) {
     EXPECT_EQ(two.stream->pace_units, none.stream->pace_units + 78);
     EXPECT_EQ(given.stream->pace_units, none.stream->pace_units + 200);
     // The room the two streams take comes off the video: (17393 - 78 -
-    // 12) * 400,000,000 - 448,466,816,000 over 1,018,700.
-    EXPECT_EQ(two.disc->most_video_rate, 6353914);
+    // 122) * 400,000,000 - 455,750,400,000 over 1,017,300.
+    EXPECT_EQ(two.disc->most_video_rate, 6312247);
 }
 
 TEST(DiscFit, SiAndIecGigabytesDiffer) {
     // 4.7G holds 2,294,921 sectors: R <= 2294921 * 2048 / 270000 = 17407.4;
     // 4.7Gi holds 2,464,153: R <= 18691.2. More room, more video: as
-    // above, video * 1,018,700 <= (R - 12) * 400,000,000 - 448,466,816,000.
+    // above, video * 1,017,300 <= (R - 122) * 400,000,000 - 455,750,400,000.
     const auto si = fit_of({"--preset", "dvd", "--duration", "90:00", "--disc", "4.7G"});
     const auto iec = fit_of({"--preset", "dvd", "--duration", "90:00", "--disc", "4.7Gi"});
     ASSERT_TRUE(si.disc && iec.disc);
     EXPECT_EQ(si.disc->room.available_sectors, 2294921);
     EXPECT_EQ(iec.disc->room.available_sectors, 2464153);
-    EXPECT_EQ(si.disc->most_video_rate, 6390039);
-    EXPECT_EQ(iec.disc->most_video_rate, 6894211);
+    EXPECT_EQ(si.disc->most_video_rate, 6348421);
+    EXPECT_EQ(iec.disc->most_video_rate, 6853287);
     EXPECT_EQ(iec.disc->longest_duration_us > si.disc->longest_duration_us, true);
 }
 

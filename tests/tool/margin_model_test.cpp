@@ -1,13 +1,16 @@
 // The recommended mux rate against the needs measured in real multiplexes
-// (programs/vetro-check/margins.tsv): every row carried within 1 %, a few rows' answers
-// exactly, the largest VCD job at VCD's own rate, and the advice line that
-// says a rate the rules accept is below the recommended one.
+// (programs/vetro-check/margins.tsv): every job's largest need, over its contents and
+// lengths, carried within 1 %, a few jobs' answers exactly, each stream
+// paying at least its own bytes, the largest VCD job at VCD's own rate,
+// and the advice line that says a rate the rules accept is below the
+// recommended one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,55 +45,61 @@ std::vector<std::string> job_args(const std::string &format, const std::string &
     return args;
 }
 
-struct measured_row {
-    std::string format, video, audio, need;
-    long long rule_need = 0;
+// A job of the table: its largest need over every content and length.
+struct measured_job {
+    std::string format, video, audio;
+    long long rule_need = 0, need = 0;
+    int variants = 0;
 };
 
-// How far above the need a row's rate may lie, in tenths of a percent, as
-// scripts/fit-margins.py fits it: 1 %, SVCD 3 % (its needs do not grow in a
-// straight line), and the format's standard rate kept but for SVCD.
-long long tolerance(const std::string &format) { return format == "svcd" ? 30 : 10; }
-
-std::vector<measured_row> table_rows() {
+std::vector<measured_job> table_jobs() {
     std::ifstream in(VETRO_MARGIN_TABLE);
-    std::vector<measured_row> rows;
-    std::string line, ffmpeg_need, mplex_need;
+    std::map<std::string, measured_job> jobs;
+    std::string line, content, seconds, ffmpeg_need, mplex_need, need;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#' || line.rfind("format\t", 0) == 0) continue;
         std::istringstream fields(line);
-        measured_row r;
-        fields >> r.format >> r.video >> r.audio >> r.rule_need >> ffmpeg_need >> mplex_need >> r.need;
+        measured_job r;
+        fields >> r.format >> r.video >> r.audio >> content >> seconds >> r.rule_need >> ffmpeg_need >> mplex_need >> need;
         EXPECT_TRUE(fields) << "an unreadable row: " << line;
-        if (fields) rows.push_back(r);
+        if (!fields) continue;
+        measured_job &job = jobs.try_emplace(r.format + " " + r.video + " " + r.audio, r).first->second;
+        EXPECT_EQ(job.rule_need, r.rule_need) << line;
+        // "none": no muxer counted (ffmpeg's LPCM, mplex's noisy pictures).
+        if (need != "none") job.need = std::max(job.need, std::stoll(need));
+        ++job.variants;
     }
-    return rows;
+    std::vector<measured_job> out;
+    for (const auto &[name, job] : jobs) out.push_back(job);
+    return out;
 }
 
-// At or above the need, at most 1 % above it (SVCD 3 %) or at the rules'
+// At or above the largest need, at most 1 % above it or at the rules'
 // need where that is higher, and within the format's standard rate
-// wherever the need is; rows of several audio streams, each stream
+// wherever the need is, as scripts/fit-margins.py fits it; jobs of several audio streams, each stream
 // counted, the same.
-TEST(MarginModel, CarriesEveryMeasuredRow) {
-    const std::vector<measured_row> rows = table_rows();
-    ASSERT_GE(rows.size(), 54u) << VETRO_MARGIN_TABLE;
-    const auto several = std::count_if(rows.begin(), rows.end(), [](const measured_row &r) {
+TEST(MarginModel, CarriesEveryMeasuredJob) {
+    const std::vector<measured_job> jobs = table_jobs();
+    ASSERT_GE(jobs.size(), 58u) << VETRO_MARGIN_TABLE;
+    const auto several = std::count_if(jobs.begin(), jobs.end(), [](const measured_job &r) {
         return r.audio.find('+') != std::string::npos;
     });
     EXPECT_GE(several, 15);
-    for (const measured_row &r : rows) {
+    for (const measured_job &r : jobs) {
         const std::string name = r.format + " " + r.video + " " + r.audio;
-        ASSERT_NE(r.need, "none") << name;
-        const long long need = std::stoll(r.need);
+        // Four contents, two lengths.
+        EXPECT_EQ(r.variants, 8) << name;
+        ASSERT_GT(r.need, 0) << name;
         const vetro_check::fit_answer a = fit_of(job_args(r.format, r.video, r.audio));
         ASSERT_TRUE(a.needed_mux_rate && a.recommended_mux_rate) << name;
         EXPECT_EQ(*a.needed_mux_rate, r.rule_need) << name << ": the rules' need moved since the measurement";
-        long long top = std::max(need * (1000 + tolerance(r.format)) / 1000, r.rule_need);
-        const long long standard = r.format == "vcd"   ? 3528
-                                   : r.format == "dvd" ? 25200
-                                                       : top;
-        if (need <= standard) top = std::min(top, standard);
-        EXPECT_GE(*a.recommended_mux_rate, need) << name;
+        long long top = std::max(r.need * 1010 / 1000, r.rule_need);
+        const long long standard = r.format == "vcd"    ? 3528
+                                   : r.format == "svcd" ? 6972
+                                   : r.format == "dvd"  ? 25200
+                                                        : top;
+        if (r.need <= standard) top = std::min(top, standard);
+        EXPECT_GE(*a.recommended_mux_rate, r.need) << name;
         EXPECT_LE(*a.recommended_mux_rate, top) << name;
     }
 }
@@ -114,16 +123,61 @@ TEST_P(MeasuredRow, Answer) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MeasuredRow,
     ::testing::Values(
-        row_case{"vcd_1151929_mp2_224", job_args("vcd", "1151929", "mp2:224"), 3485, 3497},
-        row_case{"vcd_600k_mp2_224_at_the_pace", job_args("vcd", "600k", "mp2:224"), 2087, 3445},
-        row_case{"svcd_2400k_mp2_224", job_args("svcd", "2400k", "mp2:224"), 6664, 6710},
-        row_case{"svcd_2000k_mp2_224_mp2_224", job_args("svcd", "2000k", "mp2:224+mp2:224"), 5648, 6262},
-        row_case{"dvd_8000k_ac3_448", job_args("dvd", "8000k", "ac3:448"), 21498, 21508},
-        row_case{"dvd_8000k_ac3_448_ac3_192", job_args("dvd", "8000k", "ac3:448+ac3:192"), 21498, 21988},
-        row_case{"dvd_6000k_ac3_448_mp2_224", job_args("dvd", "6000k", "ac3:448+mp2:224"), 16409, 16974},
-        row_case{"dvd_3000k_three_ac3", job_args("dvd", "3000k", "ac3:448+ac3:192+ac3:192"), 8775, 9735},
-        row_case{"dvd_3000k_lpcm", job_args("dvd", "3000k", "lpcm"), 11543, 11559},
+        row_case{"vcd_1151929_mp2_224", job_args("vcd", "1151929", "mp2:224"), 3485, 3528},
+        row_case{"vcd_600k_mp2_224_at_the_pace", job_args("vcd", "600k", "mp2:224"), 2087, 3482},
+        row_case{"svcd_2400k_mp2_224", job_args("svcd", "2400k", "mp2:224"), 6664, 6696},
+        row_case{"svcd_2000k_mp2_224_mp2_224", job_args("svcd", "2000k", "mp2:224+mp2:224"), 5648, 6247},
+        row_case{"svcd_1500k_two_streams_at_the_start_up", job_args("svcd", "1500k", "mp2:384+mp2:128"), 4785, 5224},
+        row_case{"dvd_8000k_ac3_448", job_args("dvd", "8000k", "ac3:448"), 21498, 21608},
+        row_case{"dvd_8000k_ac3_448_ac3_192", job_args("dvd", "8000k", "ac3:448+ac3:192"), 21498, 22096},
+        row_case{"dvd_6000k_ac3_448_mp2_224", job_args("dvd", "6000k", "ac3:448+mp2:224"), 16409, 17091},
+        row_case{"dvd_3000k_three_ac3", job_args("dvd", "3000k", "ac3:448+ac3:192+ac3:192"), 8775, 9868},
+        row_case{"dvd_3000k_lpcm", job_args("dvd", "3000k", "lpcm"), 11543, 11659},
         row_case{"mpeg2_8000k_ac3_448_the_rules_need", job_args("mpeg2", "8000k", "ac3:448"), 21498, 21498}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A stream added costs the multiplex at least its own bytes, and leaves
+// room for at least as much less video: within the format's ceiling, and
+// on a disc for a duration. (SVCD alone: its rules' maximum holds a job
+// of one stream below what the multiplex carries.)
+struct added_case {
+    const char *name;
+    std::vector<std::string> job;
+    std::string extra;
+    std::int64_t bit_s;
+};
+
+std::ostream &operator<<(std::ostream &out, const added_case &c) { return out << c.name; }
+
+class StreamAdded : public ::testing::TestWithParam<added_case> {};
+
+TEST_P(StreamAdded, CostsItsOwnBytes) {
+    const added_case &c = GetParam();
+    std::vector<std::string> with = c.job;
+    with.insert(with.end(), {"--extra-audio", c.extra});
+    const vetro_check::fit_answer alone = fit_of(c.job), both = fit_of(with);
+    ASSERT_TRUE(alone.recommended_mux_rate && both.recommended_mux_rate);
+    EXPECT_GE(std::int64_t{*both.recommended_mux_rate} - *alone.recommended_mux_rate, c.bit_s / 400);
+    ASSERT_TRUE(alone.real_max_video_rate && both.real_max_video_rate);
+    // Where the rules' maximum, not the multiplex, holds the job alone, the
+    // stream takes the room left first.
+    if (*alone.real_max_video_rate < alone.max_video_rate.value_or(INT32_MAX)) {
+        EXPECT_GE(std::int64_t{*alone.real_max_video_rate} - *both.real_max_video_rate, c.bit_s);
+    }
+    if (alone.disc && alone.disc->most_video_rate) {
+        ASSERT_TRUE(both.disc && both.disc->most_video_rate);
+        EXPECT_GE(std::int64_t{*alone.disc->most_video_rate} - *both.disc->most_video_rate, c.bit_s);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StreamAdded,
+    ::testing::Values(
+        added_case{"dvd5_ac3_192", {"--preset", "dvd", "--duration", "90:00", "--disc", "dvd5"}, "ac3:192", 192000},
+        added_case{"dvd5_mp2_224", {"--preset", "dvd", "--duration", "90:00", "--disc", "dvd5"}, "mp2:224", 224000},
+        added_case{"dvd_lpcm", {"--preset", "dvd", "--video-rate", "3M"}, "lpcm:48k:2:16", 1536000},
+        added_case{"dvd_dts", {"--preset", "dvd", "--video-rate", "3M"}, "dts:768", 768000},
+        added_case{"svcd_mp2_224", {"--preset", "svcd", "--video-rate", "2M"}, "mp2:224", 224000}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MarginModel, LargestVcdJobCarriedAtVcdRate) {
@@ -185,11 +239,11 @@ TEST(MarginModel, RatesTheLibraryCountsAsNone) {
     ASSERT_NE(dvd, nullptr);
     // No rate at all: a DVD's fixed cost alone, a VCD's pace.
     r.video.bit_rate = 0.0;
-    EXPECT_EQ(vetro_check::recommended_rate(r, 1, dvd), 12);
-    EXPECT_EQ(vetro_check::recommended_rate(r, 1, vetro_check::margin_of(VETRO_MUX_VCD)), 3445);
+    EXPECT_EQ(vetro_check::recommended_rate(r, 1, dvd), 122);
+    EXPECT_EQ(vetro_check::recommended_rate(r, 1, vetro_check::margin_of(VETRO_MUX_VCD)), 3482);
     for (const double odd : {-1000000.0, std::nan(""), 1e300, -1e300}) {
         r.video.bit_rate = odd;
-        EXPECT_EQ(vetro_check::recommended_rate(r, 5, dvd), 12) << odd;
+        EXPECT_EQ(vetro_check::recommended_rate(r, 5, dvd), 122) << odd;
     }
     EXPECT_EQ(vetro_check::recommended_rate(r, INT64_C(3000000000), dvd), INT32_MAX);
     EXPECT_EQ(vetro_check::recommended_rate(r, 1234, vetro_check::margin_of(VETRO_MUX_CROSS_CHECK_OFF)), 1234);

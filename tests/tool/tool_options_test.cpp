@@ -608,14 +608,14 @@ std::vector<std::int32_t> ac3_up_to(std::int32_t kbit) {
 INSTANTIATE_TEST_SUITE_P(
     WorkedJobs, Fit,
     ::testing::Values(
-        fit_case{"dvd_8M_ac3_448", {"--preset", "dvd"}, 21498, 21508, 9454815, ac3_up_to(640), false},
-        fit_case{"dvd_9_8M_ac3_448", {"--preset", "dvd", "--video-rate", "9.8M", "--audio", "ac3:448"}, 26079, 26092,
+        fit_case{"dvd_8M_ac3_448", {"--preset", "dvd"}, 21498, 21608, 9454815, ac3_up_to(640), false},
+        fit_case{"dvd_9_8M_ac3_448", {"--preset", "dvd", "--video-rate", "9.8M", "--audio", "ac3:448"}, 26079, 26186,
                  9454815, ac3_up_to(96), false},
-        fit_case{"vcd_1150k_224", {"--preset", "vcd"}, 3480, 3492, 1168983, {}, false},
-        fit_case{"svcd_aligned_at_6972", {"--preset", "svcd", "--video-rate", "2.5M"}, 6918, 6966, 2422855, {}, false},
+        fit_case{"vcd_1150k_224", {"--preset", "vcd"}, 3480, 3523, 1168983, {}, false},
+        fit_case{"svcd_aligned_at_6972", {"--preset", "svcd", "--video-rate", "2.5M"}, 6918, 6951, 2422855, {}, false},
         fit_case{"two_packets_per_pack", {"--preset", "mpeg2", "--packets-per-pack", "2"}, 16426, 16426, 7389439, {},
                  false},
-        fit_case{"type_rule_fails", {"--preset", "svcd", "--mux-type", "vcd"}, 6664, 6668, 2422855, {}, true},
+        fit_case{"type_rule_fails", {"--preset", "svcd", "--mux-type", "vcd"}, 6664, 6727, 2422855, {}, true},
         fit_case{"cross_check_off", {"--preset", "dvd", "--mux-type", "off"}, 1, 1, 2147483647 - 448000, {}, false},
         fit_case{"no_mux_rate", {"--preset", "mpeg1", "--mux-units", "0"}, 4293, 4293, 2147483647 - 192000, {}, false},
         fit_case{"nothing_fits_a_negative_rate", {"--preset", "mpeg1", "--mux-units", "-1"}, 4293, 4293, std::nullopt,
@@ -838,9 +838,9 @@ TEST_P(FitLine, SaidExactlyAtItsBoundary) {
 }
 
 // SVCD at 2521584 bit/s of video needs exactly 6972 units for C001, where
-// C004 fails; DVD with AC-3 448 at 9450017 bit/s needs 25188 units and its
-// streams cost a DVD multiplex ceil((9450017 * 1018700 + 448000 * 1001042)
-// / 400000000) + 12 = 25200, the ceiling; at 9450018 bit/s they cost 25201.
+// C004 fails; DVD with AC-3 448 at 9412611 bit/s needs 25093 units and its
+// streams cost a DVD multiplex ceil((9412611 + 448000) * 1017300
+// / 400000000) + 122 = 25200, the ceiling; at 9412612 bit/s they cost 25201.
 INSTANTIATE_TEST_SUITE_P(
     Boundaries, FitLine,
     ::testing::Values(
@@ -855,21 +855,21 @@ INSTANTIATE_TEST_SUITE_P(
                       "needed mux rate: 6972 units (2788800 bit/s)", true},
         fit_line_case{"no_c004_unaligned", {"--preset", "svcd", "--video-rate", "2521584", "--no-align-sequence-headers"},
                       "C004", false},
-        fit_line_case{"job_at_the_recommended_rate", {"--preset", "vcd", "--mux-units", "3492"},
+        fit_line_case{"job_at_the_recommended_rate", {"--preset", "vcd", "--mux-units", "3523"},
                       "accepted by the rules", false},
-        fit_line_case{"job_one_below_the_recommended_rate", {"--preset", "vcd", "--mux-units", "3491"},
-                      "accepted by the rules, but a real VCD multiplex of this job needs about 0.3 % more than the "
+        fit_line_case{"job_one_below_the_recommended_rate", {"--preset", "vcd", "--mux-units", "3522"},
+                      "accepted by the rules, but a real VCD multiplex of this job needs about 1.2 % more than the "
                       "rule counts (its pack and packet headers, and ffmpeg's pace of 75 sectors a second whatever the "
-                      "job carries): 3491 units (1396400 bit/s) is below the recommended rate",
+                      "job carries): 3522 units (1408800 bit/s) is below the recommended rate",
                       true},
-        fit_line_case{"recommended_at_the_ceiling", {"--preset", "dvd", "--video-rate", "9450017"},
+        fit_line_case{"recommended_at_the_ceiling", {"--preset", "dvd", "--video-rate", "9412611"},
                       "no DVD mux rate carries this job", false},
-        fit_line_case{"need_under_the_ceiling_recommended_past_it", {"--preset", "dvd", "--video-rate", "9450018"},
+        fit_line_case{"need_under_the_ceiling_recommended_past_it", {"--preset", "dvd", "--video-rate", "9412612"},
                       "no DVD mux rate carries this job: the format's ceiling is 25200 units (10080000 bit/s); see the "
                       "most video a real multiplex carries",
                       true},
-        fit_line_case{"need_under_the_ceiling_said", {"--preset", "dvd", "--video-rate", "9450018"},
-                      "needed mux rate: 25188 units (10075200 bit/s)", true},
+        fit_line_case{"need_under_the_ceiling_said", {"--preset", "dvd", "--video-rate", "9412612"},
+                      "needed mux rate: 25093 units (10037200 bit/s)", true},
         // 32 bits x 100 MHz wraps to -1094967296 bit/s, which the library
         // adds to the video rate.
         fit_line_case{"audio_wrapping_negative",

@@ -158,16 +158,16 @@ if(TARGET vetro-check)
     EXPECT "refused: 1 failure\nfit: needed mux rate: 26079 units \\(10431600 bit/s\\)\n"
            "fit: no DVD mux rate carries this job"
            "fit: max video rate: 9454815 bit/s at 25200 units \\(10080000 bit/s\\), the rules' maximum there\n"
-           "fit: most video a real multiplex carries: 9450017 bit/s within 25200 units \\(10080000 bit/s\\), the job's mux rate"
+           "fit: most video a real multiplex carries: 9412611 bit/s within 25200 units \\(10080000 bit/s\\), the job's mux rate"
            "fit: audio rates that fit: 32, 40, 48, 56, 64, 80, 96 kbit/s\n")
   vetro_tool_test(fit_svcd_c004 1 ARGS --preset svcd --video-rate 2.5M --fit
     EXPECT "fit: C004 applies at 6972 units: there, only a lower combined rate"
            "fit: max video rate: 2422855 bit/s")
   vetro_tool_test(fit_vcd_margin 0 ARGS --preset vcd --mux-units 3480 --fit
     EXPECT "^accepted\nfit: needed mux rate: 3480 units"
-           "fit: accepted by the rules, but a real VCD multiplex of this job needs about 0.3 % more")
+           "fit: accepted by the rules, but a real VCD multiplex of this job needs about 1.2 % more")
   vetro_tool_test(fit_json 1 ARGS --json --fit --preset svcd --mux-type vcd
-    EXPECT ", \"fit\": {\"needed_mux_rate\": 6664, \"needed_mux_rate_bit_s\": 2665600, \"mux_rate_fixed\": false, \"recommended_mux_rate\": 6668, \"max_video_rate\": 2422855, \"real_max_video_rate\": 1164522, \"real_max_video_mux_rate\": 3528, \"audio_rates_that_fit\": .32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224., \"type_rules_fail\": true, \"not_steady\": .., \"streams\": {\"extra_audio\": .., \"subpictures\": 0, \"subpicture_bit_s\": 15565}}, \"findings\": [^\n]*\"schema\": 2}\n$")
+    EXPECT ", \"fit\": {\"needed_mux_rate\": 6664, \"needed_mux_rate_bit_s\": 2665600, \"mux_rate_fixed\": false, \"recommended_mux_rate\": 6727, \"max_video_rate\": 2422855, \"real_max_video_rate\": 1152243, \"real_max_video_mux_rate\": 3528, \"audio_rates_that_fit\": .32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224., \"type_rules_fail\": true, \"not_steady\": .., \"streams\": {\"extra_audio\": .., \"subpictures\": 0, \"subpicture_bit_s\": 15565}}, \"findings\": [^\n]*\"schema\": 2}\n$")
   vetro_tool_test(fit_vcd_cd74_72_minutes 0 ARGS --preset vcd --duration 72:00 --disc cd74
     EXPECT "fit: stream for 1:12:00 \\(4320 s\\): 752976000 bytes \\(718.0 MiB\\), 324000 sectors of 2324 bytes"
            "fit: fits cd74: 8400 sectors left, 19521600 bytes \\(18.6 MiB\\)\n"
@@ -175,10 +175,10 @@ if(TARGET vetro-check)
   vetro_tool_test(fit_vcd_cd74_74_minutes 0 ARGS --preset vcd --duration 74:00 --disc cd74
     EXPECT "fit: does not fit cd74: 600 sectors over, 1394400 bytes \\(1.3 MiB\\); the stream's 333000 sectors would fill the disc's 333000, but not beside the 600 kept back; 1:13:52 \\(4432 s\\) of it fits")
   vetro_tool_test(fit_dvd5_json 0 ARGS --json --preset dvd --duration 1:30:00 --disc dvd5
-    EXPECT "\"stream\": {\"kind\": \"DVD\", \"pace_mux_rate\": 21508, \"pace_bit_s\": 8603200, \"bytes\": 5807161344, "
+    EXPECT "\"stream\": {\"kind\": \"DVD\", \"pace_mux_rate\": 21608, \"pace_bit_s\": 8643200, \"bytes\": 5834160128, "
            "\"disc\": {\"sector_bytes\": 2048, \"capacity_sectors\": 2295104, \"reserve_sectors\": 2048, "
-           "\"fits\": false, \"left_sectors\": -542472, \"left_bytes\": -1110982656, "
-           "\"most_video_rate\": 6384542}}, \"findings\": .., \"schema\": 2}\n$")
+           "\"fits\": false, \"left_sectors\": -555655, \"left_bytes\": -1137981440, "
+           "\"most_video_rate\": 6342917}}, \"findings\": .., \"schema\": 2}\n$")
   vetro_tool_test(fit_video_type_5 0 ARGS --preset dvd --video-type 5 --fit
     EXPECT "fit: max video rate: none: the verdict does not grow steadily with the video rate")
   vetro_tool_test(fit_video_type_5_json 0 ARGS --json --preset dvd --video-type 5 --fit
@@ -202,15 +202,21 @@ if(TARGET vetro-check)
               -P ${CMAKE_CURRENT_SOURCE_DIR}/tool/real_vcd_size.cmake
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tool-work/real_vcd_size)
     vetro_test_environment(vetro_check_real_vcd_size)
-    # The recommended mux rate, muxed and replayed (Wine sees the file under Z:).
+  else()
+    message(STATUS "ffmpeg not found: the real multiplex tests are left out")
+  endif()
+  find_program(VETRO_MPLEX mplex)
+  if(VETRO_FFMPEG AND VETRO_MPLEX)
+    # The recommended mux rate, muxed by both muxers and replayed (Wine sees
+    # the files under Z:).
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tool-work/recommended_plays)
     add_test(NAME vetro_check_recommended_plays
-      COMMAND ${CMAKE_COMMAND} -DFFMPEG=${VETRO_FFMPEG} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator}
-              -DPREFIX=${wine_drive} -P ${CMAKE_CURRENT_SOURCE_DIR}/tool/recommended_plays.cmake
+      COMMAND ${CMAKE_COMMAND} -DFFMPEG=${VETRO_FFMPEG} -DMPLEX=${VETRO_MPLEX} -DTOOL=$<TARGET_FILE:vetro-check>
+              -DEMULATOR=${emulator} -DPREFIX=${wine_drive} -P ${CMAKE_CURRENT_SOURCE_DIR}/tool/recommended_plays.cmake
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/tool-work/recommended_plays)
     vetro_test_environment(vetro_check_recommended_plays)
   else()
-    message(STATUS "ffmpeg not found: the real multiplex tests are left out")
+    message(STATUS "ffmpeg or mplex not found: the recommended rate is not muxed")
   endif()
   vetro_tool_test(no_fit_unasked 0 ARGS --json --preset dvd EXPECT "\"job\"" REJECT "fit")
   # A report that cannot be written is an error, whatever the report.

@@ -116,6 +116,18 @@ bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, 
         return b.fail("not a title set's information file (no DVDVIDEO-VTS)");
     out.menu_vobs = be32(data + 0xC0);
     out.title_vobs = be32(data + 0xC4);
+    // The titles' attributes: video at 0x200, then the audio and
+    // subpicture streams' counts and attributes (size >= 0x100 only so far).
+    if (size >= 0x256) {
+        stream_attributes &a = out.titles;
+        const std::uint8_t *v = data + 0x200;
+        a.mpeg_version = (v[0] >> 6) + 1;
+        a.line_system = ((v[0] >> 4) & 3) == 0 ? 525 : 625;
+        a.aspect = (v[0] >> 2) & 3;
+        a.audio_streams = static_cast<int>(be16(data + 0x202));
+        for (int i = 0; i < 8 && i < a.audio_streams; ++i) a.audio_format[i] = data[0x204 + i * 8] >> 5;
+        a.subpicture_streams = static_cast<int>(be16(data + 0x254));
+    }
 
     // Titles: each one's first part names its program chain.
     const std::size_t ptt = static_cast<std::size_t>(be32(data + 0xC8)) * sector;

@@ -55,8 +55,18 @@ struct cell_address {
     std::uint32_t first_sector = 0, last_sector = 0;
 };
 
+// What a title set's information file says its titles' streams are.
+struct stream_attributes {
+    int mpeg_version = 0;    // 1 or 2
+    int line_system = 0;     // 525 (NTSC) or 625 (PAL)
+    int aspect = 0;          // 0 4:3, 3 16:9, as the file codes it
+    int audio_streams = 0, subpicture_streams = 0;
+    int audio_format[8] = {};  // 0 AC-3, 2 MPEG-1, 3 MPEG-2 extended, 4 LPCM, 6 DTS
+};
+
 struct title_set {
     std::uint32_t menu_vobs = 0, title_vobs = 0;  // sectors from the IFO's start; 0 for none
+    stream_attributes titles;  // VTS_V_ATR and the audio and subpicture tables beside it
     std::vector<int> title_chains;                 // per VTS_TTN (from 1), its first program chain (from 1)
     std::vector<program_chain> chains;
     std::vector<cell_address> addresses;

@@ -56,6 +56,15 @@ struct unit {
     frame_count ifo_time;    // the playback time the IFO claims
     std::vector<sector_range> cells;         // a title's cells as read, as its IFO gives them
     std::vector<std::uint64_t> cell_starts;  // stream bytes before each cell after the first
+    // What a DVD title set's information file says of its titles' streams,
+    // to be held against what the stream holds.
+    struct claims {
+        bool known = false;
+        int mpeg_version = 0;           // 1 or 2
+        int line_system = 0;            // 525 or 625
+        bool wide = false;              // 16:9, else 4:3
+        int audio_streams = 0, subpicture_streams = 0;
+    } claimed;
     bool angle_block = false;  // cells of other angles left out: its VOBUs interleave
     std::vector<piece> pieces;
     std::uint64_t bytes = 0; // what the pieces hold (raw sectors: their 2324 bytes each)

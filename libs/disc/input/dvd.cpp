@@ -231,6 +231,10 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
             u.cells.push_back({cell.first_sector, cell.last_sector, cell.vob_id, cell.cell_id});
         }
         u.angle_block = other_angles > 0;
+        {
+            const ifo::stream_attributes &a = set.titles;
+            u.claimed = {true, a.mpeg_version, a.line_system, a.aspect == 3, a.audio_streams, a.subpicture_streams};
+        }
         u.detail = "title set " + std::to_string(title.title_set) + ", its title " + std::to_string(title.set_title) +
                    ", " + std::to_string(title.chapters) + " chapter" + (title.chapters == 1 ? "" : "s") + ", " +
                    std::to_string(u.cells.size()) + " cell" + (u.cells.size() == 1 ? "" : "s") +
