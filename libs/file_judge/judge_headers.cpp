@@ -159,6 +159,14 @@ void judge_audio_stream(const walk_state &w, const stream_info &s, std::vector<f
                     at_stream(w, s, audio_type(s) + " at " + std::to_string(a.sample_rate) + " Hz"), &s,
                     s.kind == codec::lpcm ? "48000 or 96000 Hz for LPCM"
                                           : std::to_string(l.mpeg_audio_hz) + " Hz for " + audio_type(s));
+    // dvdauthor times LPCM as 16-bit samples at 48 kHz: any other layout
+    // it builds, warning on nearly every packet that the audio's time
+    // "moves backwards".
+    if (dvd && s.kind == codec::lpcm && rate_ok && (a.bits_per_sample != 16 || a.sample_rate != 48000))
+        add_finding(out, findings::tag::F027, false, "LPCM that dvdauthor times as 16 bits at 48 kHz",
+                    at_stream(w, s, "LPCM of " + std::to_string(a.bits_per_sample) + " bits at " +
+                                        std::to_string(a.sample_rate) + " Hz"),
+                    &s, "dvdauthor warns \"Audio pts ... moves backwards\" on nearly every packet and builds the disc");
     const long long kbit = a.bit_rate / 1000;
     long long low = 0, high = 0;
     if (s.kind == codec::ac3) high = l.max_ac3_kbit;

@@ -25,7 +25,7 @@ constexpr tag_row rows[] = {
     {tag::F019, "F019", family::file},
     {tag::F020, "F020", family::file}, {tag::F021, "F021", family::file}, {tag::F022, "F022", family::file},
     {tag::F023, "F023", family::file}, {tag::F024, "F024", family::file}, {tag::F025, "F025", family::file},
-    {tag::F026, "F026", family::file},
+    {tag::F026, "F026", family::file}, {tag::F027, "F027", family::file},
     {tag::F030, "F030", family::file}, {tag::F031, "F031", family::file}, {tag::F032, "F032", family::file},
     {tag::F033, "F033", family::file}, {tag::F034, "F034", family::file},
     {tag::F040, "F040", family::file}, {tag::F041, "F041", family::file},

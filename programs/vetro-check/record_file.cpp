@@ -11,6 +11,7 @@
 #include <io.h>
 #endif
 
+#include "progress_line.h"
 #include "quoted.h"
 #include "replace_file.h"
 
@@ -48,6 +49,12 @@ bool read_record(const std::string &path, mpeg_all_settings &record, std::string
     std::FILE *in = nullptr;
     bool from_stdin = path == "-";
     if (from_stdin) {
+        // A terminal holds no record; reading one would wait for typing.
+        if (is_terminal(stdin)) {
+            error = what + "standard input is a terminal, not a record: pipe one in (... | vetro-check --record -) "
+                           "or name its file";
+            return false;
+        }
         in = stdin;
         binary_mode(stdin);
     } else {

@@ -30,8 +30,9 @@ remedy::layout layout_of(const probe_report &report) {
 
 std::vector<remedy::fault> faults_of(const probe_report &report) {
     std::vector<remedy::fault> faults;
+    // F027 says how dvdauthor reads a legal layout: nothing in the file to mend.
     for (const findings::finding &f : report.found)
-        if (f.kind() == findings::family::file) faults.push_back(f);
+        if (f.kind() == findings::family::file && f.code != findings::tag::F027) faults.push_back(f);
     // One remultiplex mends every stream's delivery at once.
     for (const findings::finding &f : report.found)
         if (f.code == findings::tag::D001 && f.failure()) {

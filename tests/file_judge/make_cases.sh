@@ -56,6 +56,7 @@ ff $(src 352x576 25 48000) -target pal-dvd -s 352x576 -aspect 16:9 narrow_wide.m
 ff $(src 720x480 24000/1001 48000) -target ntsc-dvd -aspect 4:3 -r 24000/1001 film_coded.mpg
 ff $(pal) -target pal-dvd -aspect 4:3 -ar 44100 dvd_44k.mpg
 ff $(pal) -target pal-dvd -aspect 4:3 -c:a libmp3lame -b:a 192k dvd_mp3.mpg
+ff $(pal) -target pal-dvd -aspect 4:3 -c:a pcm_dvd -sample_fmt s32 -ac 2 dvd_lpcm24.mpg
 ff $(ntsc) -target ntsc-dvd -aspect 4:3 -c:a mp2 -b:a 224k ntsc_dvd_mp2.mpg
 ff $(pal) -target pal-dvd -aspect 4:3 -c:a dca -strict -2 -ac 2 dts_alone.mpg
 ff $(src 352x240 30000/1001 48000) -target ntsc-vcd -aspect 4:3 -ar 48000 vcd_48k.mpg
@@ -115,7 +116,7 @@ cd_image() {  # NAME TYPE
 }
 export VIDEO_FORMAT=PAL
 for n in pal_dvd mplex_8 one_sequence dvd_640 vob_no_nav mplex_9 long_gop square_aspect narrow_wide dvd_44k dvd_mp3 dts_alone nine_audio nine_ac3 \
-         scr_reset scr_back audio_late blank_run blank_end cut_header cut_payload cut_sector; do dvd $n; done
+         scr_reset scr_back audio_late blank_run blank_end cut_header cut_payload cut_sector dvd_lpcm24; do dvd $n; done
 export VIDEO_FORMAT=NTSC
 for n in ntsc_dvd_wide film_pulldown film_coded ntsc_dvd_mp2; do dvd $n; done
 for n in pal_svcd mplex_4 svcd_narrow vcd_for_svcd svcd_blank; do cd_image $n svcd; done

@@ -87,21 +87,25 @@ elseif(CASE STREQUAL "control_name")
 elseif(CASE STREQUAL "stderr_closed_quiet")
   set(args --preset dvd)
   set(close_stderr ON)
-elseif(NOT CASE STREQUAL "terminal_stdin")
+elseif(NOT CASE MATCHES "^terminal_")
   message(FATAL_ERROR "no case '${CASE}'")
 endif()
 
 set(command ${EMULATOR} "${TOOL}" ${args})
 if(close_stderr)
   set(command sh -c "exec \"$@\" 2>&-" sh ${command})
-elseif(CASE STREQUAL "terminal_stdin")
+elseif(CASE MATCHES "^terminal_")
   # A terminal of its own on standard input alone; the tool's exit status is said
   # after it, since script's own is not the tool's (a newline, not a
   # semicolon, which would split the list).
-  set(command timeout 20 script -qec "${EMULATOR} '${TOOL}' --probe - >/dev/null\necho exit $?" /dev/null)
+  set(reads --probe)
+  if(CASE STREQUAL "terminal_record")
+    set(reads --record)
+  endif()
+  set(command timeout 20 script -qec "${EMULATOR} '${TOOL}' ${reads} - >/dev/null\necho exit $?" /dev/null)
 endif()
 emulated_run(COMMAND ${command} OPTIONS WORKING_DIRECTORY "${WORK}" TIMEOUT 60 OUT out ERR err RC rc)
-if(CASE STREQUAL "terminal_stdin")
+if(CASE MATCHES "^terminal_")
   # Wine draws its console's text with cursor moves, a space as "erase,
   # one right": the text as it reads.
   string(REPLACE "${esc}[K${esc}[1C" " " out "${out}")
