@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "disc_formats.h"
 #include "finding.h"
 #include "program_stream.h"
 
 namespace file_judge {
-
-enum class disc { dvd, svcd, vcd };
-
-const char *disc_name(disc d);  // "DVD", "SVCD", "VCD"
 
 using findings::finding;
 
@@ -29,7 +26,8 @@ using findings::finding;
 // stamps): a walk with a judge in it needs no fanout.
 class judge final : public program_stream::walk_listener {
 public:
-    judge(disc format, const program_stream::probe_result &result, program_stream::walk_listener *next = nullptr);
+    judge(formats::disc_format format, const program_stream::probe_result &result,
+          program_stream::walk_listener *next = nullptr);
     ~judge() override;
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
     void system_header(long long offset) override;

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "stream_ids.h"
+
 namespace plot {
 namespace {
 
-constexpr double ticks_per_second = 27000000.0;
+constexpr double ticks_per_second = formats::clock_hz;
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 // A bucket, the series grown to it when it is new: rarely, out of line.

@@ -12,7 +12,7 @@
 namespace program_stream {
 namespace {
 
-constexpr double ticks_per_second = 27000000.0;
+constexpr double clock_hz = formats::clock_hz;  // in double, as the replay counts time
 constexpr long long scr_field_end = 8;  // the pack header's byte that ends the SCR base
 constexpr double tolerance = 300;       // one 90 kHz tick: time stamps are rounded to it
 
@@ -88,12 +88,12 @@ struct delivery_replay::state {
     // sectors one after another from the part's first SCR; or, capped, the
     // later of the two.
     void time_pack(long long offset, long long scr, long long mux_rate, long long sector) {
-        const double mux_per_byte = mux_rate > 0 ? ticks_per_second / (50.0 * static_cast<double>(mux_rate)) : 0;
+        const double mux_per_byte = mux_rate > 0 ? clock_hz / (50.0 * static_cast<double>(mux_rate)) : 0;
         const double scr_start = static_cast<double>(scr) - static_cast<double>(scr_field_end) * mux_per_byte;
         pack.per_byte = mux_per_byte;
         pack.start = scr_start;
         if (pace > 0) {
-            const double sector_time = ticks_per_second / pace;
+            const double sector_time = clock_hz / pace;
             const double disc_per_byte = sector_time / static_cast<double>(sector_bytes);
             last_fixed = static_cast<double>(first_scr) + static_cast<double>(sector - first_sector) * sector_time;
             if (!capped) {
@@ -131,7 +131,7 @@ struct delivery_replay::state {
         if (at_ticks < s.watched_until && peak <= s.watched_peak) return;
         const double at = seconds(at_ticks);
         if (at_ticks >= s.watched_until)
-            s.watched_until = static_cast<double>(first_scr) + (std::floor(at) + 1 - part_base_seconds) * ticks_per_second;
+            s.watched_until = static_cast<double>(first_scr) + (std::floor(at) + 1 - part_base_seconds) * clock_hz;
         s.watched_peak = peak;
         watcher->buffer(index_of(s), at, peak, s.bound);
     }
@@ -140,7 +140,7 @@ struct delivery_replay::state {
 
     // The file's time: the parts before, and this part's from its first SCR.
     double seconds(double ticks) const {
-        return part_base_seconds + (ticks - static_cast<double>(first_scr)) / ticks_per_second;
+        return part_base_seconds + (ticks - static_cast<double>(first_scr)) / clock_hz;
     }
 
     void judge(stream_replay &s, long long last_position) {
@@ -152,7 +152,7 @@ struct delivery_replay::state {
         if (o.late_units++ == 0) o.first_late_seconds = seconds(decode);
         if (watcher != nullptr) watcher->late(index_of(s), seconds(decode));
         o.worst_late_ms = std::max(o.worst_late_ms, (last - decode) / 27000.0);
-        if (decode > static_cast<double>(first_scr) + ticks_per_second && o.late_after_startup++ == 0)
+        if (decode > static_cast<double>(first_scr) + clock_hz && o.late_after_startup++ == 0)
             o.first_late_after_startup_seconds = seconds(decode);
     }
 
@@ -216,8 +216,8 @@ struct delivery_replay::state {
 
     void end_part() {
         if (first_scr >= 0) {
-            part_base_seconds += static_cast<double>(last_scr - first_scr) / ticks_per_second;
-            if (pace > 0) drift += (static_cast<double>(last_scr) - last_fixed) / ticks_per_second;
+            part_base_seconds += static_cast<double>(last_scr - first_scr) / clock_hz;
+            if (pace > 0) drift += (static_cast<double>(last_scr) - last_fixed) / clock_hz;
         }
         first_scr = -1;
         previous_end = -1;

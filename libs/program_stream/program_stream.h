@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "stream_ids.h"
+
 namespace program_stream {
 
 // Where the reader's bytes come from. `read` returns how many bytes it put
@@ -170,6 +172,12 @@ struct stream_info {
     long long pointers_on_grid = 0, pointers_off_grid = 0;
 };
 
+// By its id: MPEG audio, AC-3, DTS or LPCM; MPEG video.
+inline bool is_audio(const stream_info &s) { return formats::is_audio(s.id, s.substream); }
+inline bool is_video(const stream_info &s) { return formats::is_video(s.id); }
+// "0xE0", "0xBD/0x80".
+inline std::string stream_name(const stream_info &s) { return formats::stream_name(s.id, s.substream); }
+
 // A run of packs on one clock. A file starts a new part where the SCR goes
 // back, where it jumps forward by more than `scr_jump_seconds` past what
 // the bytes take at the mux rate, or where a pack follows a program end
@@ -184,7 +192,7 @@ struct part {
     long long first_scr = 0, last_scr = 0;  // 27 MHz, on the part's own clock
     long long last_pack_offset = 0;
     long long packs = 0;
-    double seconds() const { return static_cast<double>(last_scr - first_scr) / 27000000.0; }
+    double seconds() const { return static_cast<double>(last_scr - first_scr) / static_cast<double>(formats::clock_hz); }
 };
 constexpr double scr_jump_seconds = 1.0;
 constexpr std::size_t max_parts_listed = 64;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "program_stream.h"
+#include "stream_ids.h"
 
 namespace program_stream {
 
@@ -24,7 +25,7 @@ public:
     step remove(long long bytes, long long decode_time, const video_header &video) {
         if (!started_ || decode_time < last_) {
             size_ = static_cast<double>(video.vbv_size_units) * 16384.0;
-            rate_ = video.bit_rate_variable ? 0 : static_cast<double>(video.bit_rate_units) * 400.0 / 27000000.0;
+            rate_ = video.bit_rate_variable ? 0 : static_cast<double>(video.bit_rate_units) * 400.0 / formats::clock_hz;
             fullness_ = size_;
             started_ = true;
         } else {
@@ -51,7 +52,7 @@ public:
 private:
     bool started_ = false;
     long long last_ = 0;
-    double fullness_ = 0, size_ = 0, rate_ = 0;  // bits, bits per 27 MHz tick
+    double fullness_ = 0, size_ = 0, rate_ = 0;  // bits, bits per tick of the clock
 };
 
 }  // namespace program_stream

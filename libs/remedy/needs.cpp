@@ -16,7 +16,8 @@ constexpr std::size_t none = static_cast<std::size_t>(-1);
 std::size_t index_of(const facts &f, const fault &found) {
     for (std::size_t i = 0; i < f.result.streams.size(); ++i) {
         const stream_info &s = f.result.streams[i];
-        if (s.id == found.stream_id && (s.id != 0xBD || found.substream < 0 || s.substream == found.substream))
+        if (s.id == found.stream_id &&
+            (s.id != formats::private_stream_1 || found.substream < 0 || s.substream == found.substream))
             return i;
     }
     return none;
@@ -30,17 +31,17 @@ void raise(needs &n, std::size_t i, action act) {
 std::string ceiling_text(long long bit_s) { return std::to_string(bit_s) + " bit/s"; }
 
 // Where the format's multiplex is rebuilt, what it holds, in words.
-std::string multiplex_words(layout format) {
+std::string multiplex_words(disc_format format) {
+    const formats::format_limits &l = formats::limits_of(format);
+    const std::string packs = std::to_string(l.pack_size) + "-byte packs";
     switch (format) {
-        case layout::dvd:
-            return "the DVD multiplex (2048-byte packs of one packet, a navigation pack before every GOP), which "
+        case disc_format::dvd:
+            return "the DVD multiplex (" + packs + " of one packet, a navigation pack before every GOP), which "
                    "writes every pack, time stamp and navigation pack anew";
-        case layout::svcd:
-            return "the SVCD multiplex (2324-byte packs, each a sector, at 6972 units), which writes every pack and "
-                   "time stamp anew";
-        case layout::vcd:
-            return "the VCD multiplex (2324-byte packs, each a sector, at 3528 units), which writes every pack and "
-                   "time stamp anew";
+        case disc_format::svcd:
+        case disc_format::vcd:
+            return "the " + std::string(l.name) + " multiplex (" + packs + ", each a sector, at " +
+                   std::to_string(l.max_mux_units) + " units), which writes every pack and time stamp anew";
         default: return "the multiplex";
     }
 }
@@ -53,7 +54,7 @@ std::string percent(double value) {
 
 void aspect_needs(const facts &f, needs &n) {
     const auto &v = f.video->video;
-    const bool dvd_narrow = f.format == layout::dvd && v.width != 720 && v.width != 704;
+    const bool dvd_narrow = f.format == disc_format::dvd && v.width != 720 && v.width != 704;
     if (v.aspect_code == 3 && dvd_narrow) {
         raise(n, f.video_index, action::encode);
         n.streams[f.video_index].resize = true;
@@ -78,7 +79,7 @@ void aspect_needs(const facts &f, needs &n) {
 }
 
 void frame_rate_needs(const facts &f, needs &n) {
-    if (is_film(*f.video) && (f.format == layout::dvd || f.format == layout::svcd)) {
+    if (is_film(*f.video) && (f.format == disc_format::dvd || f.format == disc_format::svcd)) {
         raise(n, f.video_index, action::pulldown);
         n.reasons.push_back("film is carried at 29.97 Hz with repeat-field flags: the video re-encoded by mpeg2enc with "
                             "3:2 pulldown (-p), which ffmpeg cannot write, and the multiplex made by mplex");
@@ -108,41 +109,21 @@ std::string drop_after(const facts &f, needs &n, int keep, Pick pick) {
     for (std::size_t i = 0; i < f.result.streams.size(); ++i) {
         if (!pick(f.result.streams[i]) || ++seen <= keep) continue;
         raise(n, i, action::drop);
-        char name[16];
-        const stream_info &s = f.result.streams[i];
-        if (s.id == 0xBD) std::snprintf(name, sizeof name, "0xBD/0x%02X", s.substream);
-        else std::snprintf(name, sizeof name, "0x%02X", s.id);
-        dropped += (dropped.empty() ? "" : ", ") + std::string(name);
+        dropped += (dropped.empty() ? "" : ", ") + program_stream::stream_name(f.result.streams[i]);
     }
     return dropped;
 }
 
 }  // namespace
 
-bool is_audio(const stream_info &s) {
-    return s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm ||
-           (s.id == 0xBD && s.substream >= 0x88 && s.substream <= 0x8F);
-}
-
 bool is_film(const stream_info &v) {
     const long long num = v.video.frame_rate_num, den = v.video.frame_rate_den;
     return (num == 24000 && den == 1001) || (den > 0 && num == 24 * den);
 }
 
-const char *layout_name(layout format) {
-    switch (format) {
-        case layout::dvd: return "DVD";
-        case layout::svcd: return "SVCD";
-        case layout::vcd: return "VCD";
-        case layout::mpeg1: return "MPEG-1";
-        case layout::mpeg2: return "MPEG-2";
-    }
-    return "MPEG-2";
-}
-
 int shown_aspect(const facts &f, bool resized) {
     const auto &v = f.video->video;
-    const bool wide_allowed = f.format != layout::dvd || resized || v.width == 720 || v.width == 704;
+    const bool wide_allowed = f.format != disc_format::dvd || resized || v.width == 720 || v.width == 704;
     if (v.aspect_code == 2 || (v.aspect_code == 3 && wide_allowed)) return v.aspect_code;
     if (v.aspect_code == 3 && !wide_allowed) return 2;
     if (!wide_allowed || v.height <= 0) return 2;
@@ -156,14 +137,15 @@ facts facts_of(const request &req) {
     const program_stream::probe_result &r = *req.stream;
     const stream_info *video = r.first_video();
     const std::size_t index = video ? static_cast<std::size_t>(video - r.streams.data()) : none;
-    const int audio = req.format == layout::dvd ? 8 : req.format == layout::svcd ? 2 : req.format == layout::vcd ? 1 : 64;
-    return {r, req.format, video, index, audio, req.format == layout::dvd ? 32 : 0};
+    const formats::format_limits &l = formats::limits_of(req.format);
+    const long long subpictures = l.subpictures_read ? l.max_subpicture_streams : 0;
+    return {r, req.format, video, index, static_cast<int>(l.max_audio_streams), static_cast<int>(subpictures)};
 }
 
 void add_needs(const facts &f, const fault &found, const figures &job, needs &n) {
     using findings::tag;
     const tag t = found.code;
-    const std::string name = layout_name(f.format);
+    const std::string name = formats::limits_of(f.format).name;
     const std::size_t at = index_of(f, found);
     bool video_fault = false;
     switch (t) {
@@ -190,14 +172,15 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
                             " is lost, and only a new reading of the disc or the source brings it back");
         break;
     case tag::D001: {
-        const long long ceiling = f.format == layout::dvd ? 10080000 : f.format == layout::svcd ? 2788800 : 0;
+        // VCD's one rate is its pace, no ceiling to fit under.
+        const long long ceiling = f.format == disc_format::vcd ? 0 : formats::limits_of(f.format).max_mux_bit_s;
         if (ceiling > 0 && job.mux_rate_bit_s > ceiling) {
             raise(n, f.video_index, action::encode);
             n.most_video_that_fits = true;
             n.reasons.push_back("no " + name + " mux rate carries these streams (they need " +
                                 ceiling_text(job.mux_rate_bit_s) + ", the format's ceiling is " + ceiling_text(ceiling) +
                                 "): the video re-encoded at the most that fits");
-        } else if (ceiling > 0 || f.format == layout::vcd) {
+        } else if (ceiling > 0 || f.format == disc_format::vcd) {
             n.reasons.push_back("a stream copy into " + multiplex_words(f.format) + ", whose mux rate carries them");
         } else {
             n.reasons.push_back("a stream copy into a multiplex declaring " + ceiling_text(job.mux_rate_bit_s) +
@@ -255,19 +238,19 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
     case tag::F020: case tag::F021: case tag::F022: case tag::F025: {
         raise(n, at, action::encode);
         n.reasons.push_back(std::string("the audio re-encoded as ") +
-                            (f.format == layout::dvd ? "AC-3 at 48 kHz" : "MPEG-1 Layer II at 44.1 kHz"));
+                            (f.format == disc_format::dvd ? "AC-3 at 48 kHz" : "MPEG-1 Layer II at 44.1 kHz"));
         break;
     }
     case tag::F026: {
         std::size_t first = none;
         for (std::size_t i = 0; i < f.result.streams.size() && first == none; ++i)
-            if (is_audio(f.result.streams[i])) first = i;
+            if (program_stream::is_audio(f.result.streams[i])) first = i;
         raise(n, first, action::encode);
         n.reasons.push_back("the first audio stream re-encoded as AC-3, which every 525-line player decodes");
         break;
     }
     case tag::F023: {
-        const std::string dropped = drop_after(f, n, f.max_audio_streams, is_audio);
+        const std::string dropped = drop_after(f, n, f.max_audio_streams, program_stream::is_audio);
         n.reasons.push_back("the audio streams past " + std::to_string(f.max_audio_streams) + " (" + dropped +
                             ") left out, the others copied");
         break;

@@ -31,16 +31,14 @@ struct needs {
 // The facts the needs are judged by.
 struct facts {
     const program_stream::probe_result &result;
-    layout format;
+    disc_format format;
     const program_stream::stream_info *video;  // the first video stream, or null
     std::size_t video_index;
     int max_audio_streams, max_subpictures;
 };
 
 facts facts_of(const request &req);
-bool is_audio(const program_stream::stream_info &s);
 bool is_film(const program_stream::stream_info &video);  // 23.976 or 24 frames a second
-const char *layout_name(layout format);                  // "DVD", "SVCD", ...
 
 // The aspect ratio code (2, 4:3; 3, 16:9) the mended video declares: its
 // own where the format takes it at the width it ends with (`resized`: the

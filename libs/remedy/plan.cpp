@@ -24,7 +24,9 @@ std::string hex_id(unsigned value) {
 
 // ffmpeg's program-stream reader names a stream by its start code, a
 // private stream 1 substream by the substream.
-std::string map_of(const stream_info &s) { return "0:i:" + hex_id(s.id == 0xBD ? s.substream : 0x100u | s.id); }
+std::string map_of(const stream_info &s) {
+    return "0:i:" + hex_id(s.id == formats::private_stream_1 ? s.substream : 0x100u | s.id);
+}
 
 // ":N", naming output stream N in an option (appended, not added: GCC
 // 12 warns of a false overlap in "..." + std::string).
@@ -40,8 +42,16 @@ bool pal(const stream_info &v) {
            (v.video.frame_rate_den > 0 && v.video.frame_rate_num == 25 * v.video.frame_rate_den);
 }
 
-const char *format_word(layout f) {
-    return f == layout::dvd ? "dvd" : f == layout::svcd ? "svcd" : f == layout::vcd ? "vcd" : f == layout::mpeg1 ? "mpeg" : "vob";
+// ffmpeg's muxer for the format.
+const char *format_word(disc_format f) {
+    switch (f) {
+        case disc_format::dvd: return "dvd";
+        case disc_format::svcd: return "svcd";
+        case disc_format::vcd: return "vcd";
+        case disc_format::mpeg1: return "mpeg";
+        case disc_format::mpeg2: break;
+    }
+    return "vob";
 }
 
 // The re-encoded video's picture size: its own where the format has it
@@ -49,8 +59,8 @@ const char *format_word(layout f) {
 std::pair<int, int> target_size(const facts &f, bool resize) {
     const auto &v = f.video->video;
     const bool p = pal(*f.video);
-    if (f.format == layout::vcd) return {352, p ? 288 : 240};
-    if (f.format == layout::svcd) return {480, p ? 576 : 480};
+    if (f.format == disc_format::vcd) return {352, p ? 288 : 240};
+    if (f.format == disc_format::svcd) return {480, p ? 576 : 480};
     if (!resize) return {v.width, v.height};
     return {720, p ? 576 : 480};
 }
@@ -67,12 +77,12 @@ args audio_encoding(const facts &f, const stream_info &s, const detail::stream_n
     const std::string at = output_stream(n);
     args a;
     std::string filter;
-    if (f.format == layout::dvd) {
+    if (f.format == disc_format::dvd) {
         const long long rate = snapped(s.audio.bit_rate, {96, 112, 128, 160, 192, 224, 256, 320, 384, 448}, 192000);
         a = {"-c" + at, "ac3", "-b" + at, kbit(rate)};
         filter = "aresample=48000:async=1";
     } else {
-        const long long rate = f.format == layout::vcd
+        const long long rate = f.format == disc_format::vcd
                                    ? 224000
                                    : snapped(s.audio.bit_rate, {64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384}, 224000);
         a = {"-c" + at, "mp2", "-b" + at, kbit(rate), "-ac" + at, "2"};
@@ -87,9 +97,15 @@ args audio_encoding(const facts &f, const stream_info &s, const detail::stream_n
 
 args multiplex(const request &req, const facts &f) {
     switch (req.format) {
-        case layout::dvd: return {"-f", "dvd", "-muxrate", "10080000", "-packetsize", "2048"};
-        case layout::svcd: return {"-f", "svcd", "-muxrate", "2788800", "-packetsize", "2324"};
-        case layout::vcd: return {"-f", "vcd", "-muxrate", "1411200", "-packetsize", "2324", "-muxpreload", "0.44"};
+        case disc_format::dvd:
+        case disc_format::svcd:
+        case disc_format::vcd: {
+            const formats::format_limits &l = formats::limits_of(req.format);
+            args a = {"-f", format_word(req.format), "-muxrate", std::to_string(l.max_mux_bit_s), "-packetsize",
+                      std::to_string(l.pack_size)};
+            if (req.format == disc_format::vcd) a.insert(a.end(), {"-muxpreload", "0.44"});
+            return a;
+        }
         default: {
             const long long rate = req.job.mux_rate_bit_s > 0 ? req.job.mux_rate_bit_s : f.result.first_mux_rate * 400;
             return {"-f", format_word(req.format), "-muxrate", std::to_string(rate), "-packetsize",
@@ -102,7 +118,7 @@ args multiplex(const request &req, const facts &f) {
 // 100 kbit/s, at least 0.5 Mbit/s), within the target's ceiling; for a
 // multiplex that cannot carry the streams, the most that fits.
 long long video_rate(const request &req, const facts &f, const needs &n) {
-    const long long ceiling = req.format == layout::dvd ? 9000000 : 2516000;
+    const long long ceiling = req.format == disc_format::dvd ? 9000000 : 2516000;
     long long rate = std::clamp((static_cast<long long>(f.video->rate_bit_s) + 99999) / 100000 * 100000, 500000LL, ceiling);
     if (n.most_video_that_fits && req.job.max_video_bit_s > 0) rate = std::min(ceiling, req.job.max_video_bit_s);
     if (n.fit_disc && req.job.disc_video_bit_s > 0) rate = std::min(ceiling, req.job.disc_video_bit_s);
@@ -127,15 +143,15 @@ std::vector<std::size_t> carried(const facts &f, const needs &n) {
     std::vector<std::size_t> out;
     if (f.video) out.push_back(f.video_index);
     for (std::size_t i = 0; i < f.result.streams.size(); ++i)
-        if (detail::is_audio(f.result.streams[i]) && kept(n, i)) out.push_back(i);
-    if (f.format == layout::dvd)
+        if (program_stream::is_audio(f.result.streams[i]) && kept(n, i)) out.push_back(i);
+    if (f.format == disc_format::dvd)
         for (std::size_t i = 0; i < f.result.streams.size(); ++i)
             if (f.result.streams[i].kind == codec::subpicture && kept(n, i)) out.push_back(i);
     return out;
 }
 
 std::string target_name(const facts &f) {
-    const std::string norm = f.format == layout::vcd && detail::is_film(*f.video) ? "film"
+    const std::string norm = f.format == disc_format::vcd && detail::is_film(*f.video) ? "film"
                              : pal(*f.video)                                       ? "pal"
                                                                                     : "ntsc";
     return norm + "-" + format_word(f.format);
@@ -158,11 +174,11 @@ pipeline one_pass(const request &req, const facts &f, const needs &n) {
             const auto [w, h] = target_size(f, need.resize);
             v.insert(v.end(), {"-s:v", std::to_string(w) + "x" + std::to_string(h)});
             v.insert(v.end(), {"-aspect:v", aspect_word(detail::shown_aspect(f, need.resize))});
-            if (req.format != layout::vcd) {
+            if (req.format != disc_format::vcd) {
                 // A title sized for a disc declares no more than it averages.
                 const std::string rate = std::to_string(video_rate(req, f, n));
                 v.insert(v.end(), {"-b:v", rate, "-maxrate:v",
-                                   n.fit_disc ? rate : req.format == layout::dvd ? "9000000" : "2516000"});
+                                   n.fit_disc ? rate : req.format == disc_format::dvd ? "9000000" : "2516000"});
             }
             a.insert(a.begin() + 4, v.begin(), v.end());
         } else if (f.video && i == f.video_index && need.act == action::aspect) {
@@ -190,7 +206,7 @@ const char *elementary_format(const stream_info &s) {
 // their output's name, so ffmpeg -n takes those names first.
 std::vector<pipeline> pulldown_steps(const request &req, const facts &f, needs &n) {
     const std::string video_file = req.output + ".m2v";
-    const bool dvd = req.format == layout::dvd;
+    const bool dvd = req.format == disc_format::dvd;
     std::vector<pipeline> steps;
     steps.push_back({{"ffmpeg", "-n", "-f", "lavfi", "-i", "anullsrc", "-t", "0", "-f", "u8", ffmpeg_input(video_file),
                       "-t", "0", "-f", "u8", ffmpeg_input(req.output)}});
@@ -358,9 +374,8 @@ answer remedies(const request &req) {
     return out;
 }
 
-long long rebuilt_pack_size(layout format, const program_stream::probe_result &stream) {
-    if (format == layout::svcd || format == layout::vcd) return 2324;
-    if (format == layout::dvd) return 2048;
+long long rebuilt_pack_size(disc_format format, const program_stream::probe_result &stream) {
+    if (formats::limits_of(format).disc) return formats::limits_of(format).pack_size;
     return stream.pack_size == 2324 ? 2324 : 2048;
 }
 

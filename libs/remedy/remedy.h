@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "disc_formats.h"
 #include "finding.h"
 #include "program_stream.h"
 #include "shell_quote.h"
 
 namespace remedy {
 
-// The layout the mended file is to have.
-enum class layout { dvd, svcd, vcd, mpeg1, mpeg2 };
+using formats::disc_format;
 
 // A finding to mend (the judge's, D001, or a title larger than the disc
 // asked about), by its tag and the stream it names.
@@ -33,7 +33,7 @@ struct figures {
 
 struct request {
     const program_stream::probe_result *stream = nullptr;
-    layout format = layout::mpeg2;
+    disc_format format = disc_format::mpeg2;  // what the mended file is to be
     std::string input, output;  // paths as the user gave them
     // A stream of a disc: what ffmpeg reads instead of `input` (the title's
     // files, joined), or, where no command can read it, what to do first.
@@ -65,7 +65,7 @@ answer remedies(const request &req);
 
 // The pack size of the multiplex a remedy writes: the format's own, or for
 // plain MPEG a sector's size where the file has it, else ffmpeg's 2048.
-long long rebuilt_pack_size(layout format, const program_stream::probe_result &stream);
+long long rebuilt_pack_size(disc_format format, const program_stream::probe_result &stream);
 
 // Beside the input, with "-mended" before its extension (".mpg" when it
 // has none); standard input has no such place: "mended.mpg".

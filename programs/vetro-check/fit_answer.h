@@ -25,7 +25,7 @@ struct fit_question {
 
 // The stream a duration makes.
 struct stream_answer {
-    stream_kind kind = stream_kind::generic;
+    disc_format kind = disc_format::mpeg2;
     std::int64_t pace_units = 0;    // the mux rate it is sized at, units of 400 bit/s
     std::int64_t bytes = 0;         // for the duration
     std::int64_t sectors = 0;       // of its own sector size

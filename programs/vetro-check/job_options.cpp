@@ -44,9 +44,12 @@ struct preset {
 };
 
 constexpr preset presets[] = {
-    {"vcd", VETRO_VIDEO_VCD, 1150000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, 2324, 1, VETRO_MUX_VCD, 0, 3528},
-    {"svcd", VETRO_VIDEO_SVCD, 2400000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, 2324, 1, VETRO_MUX_SVCD, 1, 6972},
-    {"dvd", VETRO_VIDEO_DVD, 8000000.0, VETRO_AUDIO_AC3, 0, 15, 48000, 2048, 1, VETRO_MUX_DVD, 0, 25200},
+    {"vcd", VETRO_VIDEO_VCD, 1150000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, formats::vcd.pack_size, 1, VETRO_MUX_VCD, 0,
+     formats::vcd.max_mux_units},
+    {"svcd", VETRO_VIDEO_SVCD, 2400000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, formats::svcd.pack_size, 1, VETRO_MUX_SVCD, 1,
+     formats::svcd.max_mux_units},
+    {"dvd", VETRO_VIDEO_DVD, 8000000.0, VETRO_AUDIO_AC3, 0, 15, 48000, formats::dvd.pack_size, 1, VETRO_MUX_DVD, 0,
+     formats::dvd.max_mux_units},
     {"mpeg1", VETRO_VIDEO_MPEG1, 1500000.0, VETRO_AUDIO_MPEG_LAYER2, 10, 0, 44100, 2048, 1, VETRO_MUX_MPEG1, 0, 4500},
     {"mpeg2", VETRO_VIDEO_MPEG2, 6000000.0, VETRO_AUDIO_MPEG_LAYER2, 14, 0, 48000, 2048, 1, VETRO_MUX_MPEG2, 0, 20000},
 };
@@ -269,11 +272,10 @@ const option_spec *find_option(const std::string &name) {
 }
 
 // The format an --as names.
-std::optional<file_judge::disc> disc_named(const std::string &value, std::string &error) {
+std::optional<formats::disc_format> disc_named(const std::string &value, std::string &error) {
     const std::string word = lower(value);
-    if (word == "dvd") return file_judge::disc::dvd;
-    if (word == "svcd") return file_judge::disc::svcd;
-    if (word == "vcd") return file_judge::disc::vcd;
+    for (const formats::format_limits *l : formats::all_formats)
+        if (l->disc && word == l->word) return l->format;
     error = "--as: " + quoted(value) + " is no disc format (dvd, svcd, vcd)" + did_you_mean(word, {"dvd", "svcd", "vcd"});
     return std::nullopt;
 }
@@ -303,7 +305,7 @@ std::size_t probe_of_as(const given_options &given, std::size_t at) {
 
 // The --as that judges the --probe at `at`. False, with `error`, for a
 // format it does not know.
-bool judged_as(const given_options &given, std::size_t at, std::optional<file_judge::disc> &as, std::string &error) {
+bool judged_as(const given_options &given, std::size_t at, std::optional<formats::disc_format> &as, std::string &error) {
     as.reset();
     const std::size_t before = at > 0 ? span_of(given, at - 1).first : 0;
     const std::size_t after = at + 1 < given.size() ? span_of(given, at + 1).second : given.size();
@@ -607,7 +609,7 @@ std::optional<command> parse_command(const std::vector<std::string> &args, std::
     if (!plots_named(given, error)) return std::nullopt;
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (given[i].first == "--probe") {
-            std::optional<file_judge::disc> as;
+            std::optional<formats::disc_format> as;
             if (!judged_as(given, i, as, error)) return std::nullopt;
             cmd.input = given[i].second;
             cmd.as = as;

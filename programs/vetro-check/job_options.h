@@ -42,7 +42,7 @@ struct command {
     request asked;  // the flags and the questions; its job is built by build_request
     std::vector<std::pair<std::string, std::string>> given;  // every option with its value, in order
     std::optional<std::string> input;  // the latest --probe's path
-    std::optional<file_judge::disc> as;  // its --as
+    std::optional<formats::disc_format> as;  // its --as
 };
 
 // Parses the arguments (argv[1..]): every option and its value is checked

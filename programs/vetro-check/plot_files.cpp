@@ -2,21 +2,19 @@
 
 #include <filesystem>
 
-#include "conformance/limits.h"
+#include "disc_formats.h"
 #include "lower_case.h"
 #include "record_file.h"
 
 namespace vetro_check {
 namespace {
 
-// The format's ceilings the picture draws: the one place they are read.
+// The format's ceilings the picture draws, from the table of them; none
+// for a program stream that is no disc's.
 plot::limits limits_of(std::int32_t format) {
-    const conformance::format_limits *f = format == VETRO_VIDEO_DVD    ? &conformance::dvd
-                                          : format == VETRO_VIDEO_SVCD ? &conformance::svcd
-                                          : format == VETRO_VIDEO_VCD  ? &conformance::vcd
-                                                                       : nullptr;
-    if (f == nullptr) return {};
-    return {f->name, f->max_video_bit_s, static_cast<double>(f->max_mux_units) * 400.0};
+    const formats::format_limits &f = formats::limits_of(format);
+    if (!f.disc) return {};
+    return {f.name, f.max_video_bit_s, static_cast<double>(f.max_mux_bit_s)};
 }
 
 // The remedy of the fault tagged `tag`, when there is one.

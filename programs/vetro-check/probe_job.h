@@ -35,7 +35,7 @@ struct probe_report {
     std::vector<program_stream::stream_delivery> delivery, disc_delivery, capped_delivery;
     int disc_pace = 0;
     double disc_drift_seconds = 0;
-    std::optional<file_judge::disc> as;  // with --as, the format the file is judged as
+    std::optional<formats::disc_format> as;  // with --as, the format the file is judged as
     // For a disc: the disc, and which of its streams this is.
     std::shared_ptr<const disc_input::disc> disc;
     std::size_t unit = 0;
@@ -51,7 +51,7 @@ using progress_hook = disc_input::progress_hook;
 struct probe_setup {
     const disc_io::file_ops *files = nullptr;
     progress_hook progress;
-    std::optional<file_judge::disc> as;  // --as: the disc format the stream is judged as
+    std::optional<formats::disc_format> as;  // --as: the disc format the stream is judged as
     bool plot = false;                   // --plot or --csv: gather the series too
 };
 
@@ -60,7 +60,7 @@ struct probe_setup {
 // own; a plain file is read when its one stream is.
 struct opened_input {
     std::string path;
-    std::optional<file_judge::disc> as;  // what its streams are judged as: --as, or a disc's own format
+    std::optional<formats::disc_format> as;  // what its streams are judged as: --as, or a disc's own format
     std::shared_ptr<const disc_input::disc> disc;  // null for a program-stream file
     std::size_t streams() const { return disc != nullptr ? disc->units.size() : 1; }
 };

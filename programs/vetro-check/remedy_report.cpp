@@ -1,7 +1,6 @@
 #include "remedy_report.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "disc_input.h"
 #include "file_access.h"
@@ -14,18 +13,12 @@ namespace {
 
 // The format judged; without --as, the one a near miss names (F040, F041),
 // else the one the probe read.
-remedy::layout layout_of(const probe_report &report) {
+formats::disc_format format_of(const probe_report &report) {
     for (const findings::finding &f : report.found) {
-        if (!report.as && f.code == findings::tag::F040) return remedy::layout::dvd;
-        if (!report.as && f.code == findings::tag::F041) return remedy::layout::vcd;
+        if (!report.as && f.code == findings::tag::F040) return formats::disc_format::dvd;
+        if (!report.as && f.code == findings::tag::F041) return formats::disc_format::vcd;
     }
-    switch (report.format) {
-        case VETRO_VIDEO_DVD: return remedy::layout::dvd;
-        case VETRO_VIDEO_SVCD: return remedy::layout::svcd;
-        case VETRO_VIDEO_VCD: return remedy::layout::vcd;
-        case VETRO_VIDEO_MPEG1: return remedy::layout::mpeg1;
-        default: return remedy::layout::mpeg2;
-    }
+    return formats::format_of_code(report.format);
 }
 
 std::vector<remedy::fault> faults_of(const probe_report &report) {
@@ -45,7 +38,7 @@ std::vector<remedy::fault> faults_of(const probe_report &report) {
 
 // The recommended mux rate for the file's streams and, for a format whose
 // mux rate has a ceiling, the most video that ceiling carries beside them.
-bool figures_of(const request &req, const library_entries &lib, remedy::layout format, remedy::figures &out,
+bool figures_of(const request &req, const library_entries &lib, formats::disc_format format, remedy::figures &out,
                 std::string &error) {
     // The job as the rebuilt multiplex carries it.
     mpeg_all_settings job = req.record;
@@ -57,7 +50,8 @@ bool figures_of(const request &req, const library_entries &lib, remedy::layout f
     fit_answer fit;
     if (!compute_fit(lib, job, rules, fit, error)) return false;
     if (fit.recommended_mux_rate) out.mux_rate_bit_s = *fit.recommended_mux_rate * 400LL;
-    const std::int32_t ceiling = format == remedy::layout::dvd ? 25200 : format == remedy::layout::svcd ? 6972 : 0;
+    // VCD's one rate is its pace, no ceiling.
+    const std::int32_t ceiling = format == formats::disc_format::vcd ? 0 : formats::limits_of(format).max_mux_units;
     if (ceiling == 0) return true;
     mpeg_all_settings at_ceiling = job;
     at_ceiling.mux.user_mux_rate = ceiling;
@@ -71,10 +65,7 @@ bool figures_of(const request &req, const library_entries &lib, remedy::layout f
 // "F021 in stream 0xBD/0x80", "F004".
 std::string fault_text(const remedy::fault &f) {
     if (f.stream_id < 0) return f.tag_text();
-    char name[24];
-    if (f.stream_id == 0xBD && f.substream >= 0) std::snprintf(name, sizeof name, "0xBD/0x%02X", f.substream);
-    else std::snprintf(name, sizeof name, "0x%02X", f.stream_id);
-    return f.tag_text() + " in stream " + name;
+    return f.tag_text() + " in stream " + formats::stream_name(static_cast<unsigned>(f.stream_id), f.substream);
 }
 
 // The title's length: its pictures at their frame rate, which no
@@ -308,7 +299,7 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
     }
     if (ask.faults.empty()) return true;
     ask.stream = &report.stream;
-    ask.format = layout_of(report);
+    ask.format = format_of(report);
     ask.input = report.path;
     if (report.disc) {
         const disc_input::unit &u = report.disc->units[report.unit];

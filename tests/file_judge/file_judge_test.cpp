@@ -93,7 +93,7 @@ bytes vcd_video(std::size_t picture_bytes, int pictures) {
     return out;
 }
 
-std::vector<file_judge::finding> judged(const bytes &data, file_judge::disc as) {
+std::vector<file_judge::finding> judged(const bytes &data, formats::disc_format as) {
     memory_source source(data.data(), data.size());
     probe_result result;
     read_error error;
@@ -116,7 +116,7 @@ TEST(FileJudge, ClockThatStartsAgainInAPackWithASystemHeaderIsAReset) {
     add_pack(data, 0, 2048, true);  // a joined file: a warning
     add_pack(data, 1, 2048);
     add_pack(data, 0.5, 2048);      // back, in a pack that starts nothing
-    const auto found = judged(data, file_judge::disc::dvd);
+    const auto found = judged(data, formats::disc_format::dvd);
     const auto *reset = tagged(found, "F031"), *back = tagged(found, "F030");
     ASSERT_NE(reset, nullptr);
     ASSERT_NE(back, nullptr);
@@ -138,7 +138,7 @@ TEST(FileJudge, EveryPackCarriesOnePacket) {
     add_pack_of(data, 0.02, {0xE0, 0xC0});
     add_pack_of(data, 0.03, {0xE0});
     add_pack_of(data, 0.04, {0xC0, 0xE0});
-    const auto found = judged(data, file_judge::disc::dvd);
+    const auto found = judged(data, formats::disc_format::dvd);
     const auto *two = tagged(found, "F002");
     ASSERT_NE(two, nullptr);
     EXPECT_TRUE(two->failure());
@@ -154,14 +154,14 @@ TEST(FileJudge, PackSizeIsTheFormats) {
     add_pack(data, 0.01, 2000);
     add_pack(data, 0.02, 2048);
     add_pack(data, 0.03, 2000);
-    const auto dvd = judged(data, file_judge::disc::dvd);
+    const auto dvd = judged(data, formats::disc_format::dvd);
     const auto *size = tagged(dvd, "F001");
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->count, 2);
     EXPECT_EQ(size->offset, 2048);
     EXPECT_EQ(size->found, "2000 bytes");
     // Every pack is wrong for a VCD, and its mux rate too (a warning).
-    const auto vcd = judged(data, file_judge::disc::vcd);
+    const auto vcd = judged(data, formats::disc_format::vcd);
     ASSERT_NE(tagged(vcd, "F001"), nullptr);
     EXPECT_EQ(tagged(vcd, "F001")->count, 4);
     ASSERT_NE(tagged(vcd, "F003"), nullptr);
@@ -174,9 +174,9 @@ TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
     // 10,000 bytes (80,000 bits) drain the full 327,680-bit buffer by
     // 41,628 bits each: the seventh finds 77,750 bits, and every one after
     // it less.
-    const auto lean = judged(vcd_video(1000, 30), file_judge::disc::vcd);
+    const auto lean = judged(vcd_video(1000, 30), formats::disc_format::vcd);
     EXPECT_EQ(tagged(lean, "F018"), nullptr);
-    const auto heavy = judged(vcd_video(10000, 30), file_judge::disc::vcd);
+    const auto heavy = judged(vcd_video(10000, 30), formats::disc_format::vcd);
     const auto *under = tagged(heavy, "F018");
     ASSERT_NE(under, nullptr);
     EXPECT_TRUE(under->failure());
@@ -195,7 +195,7 @@ TEST(FileJudge, PlotShowsEachUnderflowTheJudgeFinds) {
     delivery_replay clock;
     plot::collector series(result, clock);
     walk_fanout after({&clock, &series});
-    file_judge::judge judge(file_judge::disc::vcd, result, &after);
+    file_judge::judge judge(formats::disc_format::vcd, result, &after);
     ASSERT_TRUE(read_program_stream(source, result, error, &judge)) << error.message;
     const auto found = judge.findings();
     const auto *under = tagged(found, "F018");
@@ -216,7 +216,7 @@ TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
     add_pack(data, 0, 2048, true);
     add_video_pack(data, 0.01, bytes(980, 0), -1, 0xBF);  // a PCI alone
     add_pack(data, 0.02, 2048);
-    const auto found = judged(data, file_judge::disc::dvd);
+    const auto found = judged(data, formats::disc_format::dvd);
     const auto *half = tagged(found, "F006");
     ASSERT_NE(half, nullptr);
     EXPECT_TRUE(half->failure());
@@ -228,10 +228,10 @@ TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
 // the end are a warning where the format fills every sector (a VCD pads
 // with them), and never a pack size.
 TEST(FileJudge, BlankSectorsAreNamedWhereTheFormatHasNone) {
-    for (const auto &[as, sector] : {std::pair{file_judge::disc::dvd, std::size_t{2048}},
-                                    std::pair{file_judge::disc::svcd, std::size_t{2324}},
-                                    std::pair{file_judge::disc::vcd, std::size_t{2324}}}) {
-        SCOPED_TRACE(file_judge::disc_name(as));
+    for (const auto &[as, sector] : {std::pair{formats::disc_format::dvd, std::size_t{2048}},
+                                    std::pair{formats::disc_format::svcd, std::size_t{2324}},
+                                    std::pair{formats::disc_format::vcd, std::size_t{2324}}}) {
+        SCOPED_TRACE(formats::limits_of(as).name);
         bytes data;
         add_pack(data, 0, sector, true);
         for (int i = 1; i < 6; ++i) {
@@ -242,7 +242,7 @@ TEST(FileJudge, BlankSectorsAreNamedWhereTheFormatHasNone) {
         const auto found = judged(data, as);
         EXPECT_EQ(tagged(found, "F001"), nullptr);
         const auto *blank = tagged(found, "F007");
-        if (as == file_judge::disc::vcd) {
+        if (as == formats::disc_format::vcd) {
             EXPECT_EQ(blank, nullptr);
             continue;
         }
@@ -259,18 +259,18 @@ TEST(FileJudge, BlankSectorsAreNamedWhereTheFormatHasNone) {
 // a failure on DVD, on VCD and SVCD where the pack's header is cut (or the
 // start code after it); the pack is no pack size.
 struct cut_case {
-    file_judge::disc as;
+    formats::disc_format as;
     std::size_t sector, kept;
     bool failure;
     const char *found;
 };
 
 TEST(FileJudge, ACutFileIsACutNotAPackSize) {
-    for (const cut_case &c : {cut_case{file_judge::disc::dvd, 2048, 5, true, "5 bytes of 2048, 2043 missing, the cut inside its pack header"},
-                              cut_case{file_judge::disc::dvd, 2048, 1000, true, "1000 bytes of 2048, 1048 missing, the cut inside the packet at byte offset 10254"},
-                              cut_case{file_judge::disc::svcd, 2324, 16, true, "16 bytes of 2324, 2308 missing, the cut inside its pack header"},
-                              cut_case{file_judge::disc::svcd, 2324, 18, false, "18 bytes of 2324, 2306 missing, the cut inside the packet at byte offset 11634"},
-                              cut_case{file_judge::disc::vcd, 2324, 1000, false, "1000 bytes of 2324, 1324 missing, the cut inside the packet at byte offset 11634"}}) {
+    for (const cut_case &c : {cut_case{formats::disc_format::dvd, 2048, 5, true, "5 bytes of 2048, 2043 missing, the cut inside its pack header"},
+                              cut_case{formats::disc_format::dvd, 2048, 1000, true, "1000 bytes of 2048, 1048 missing, the cut inside the packet at byte offset 10254"},
+                              cut_case{formats::disc_format::svcd, 2324, 16, true, "16 bytes of 2324, 2308 missing, the cut inside its pack header"},
+                              cut_case{formats::disc_format::svcd, 2324, 18, false, "18 bytes of 2324, 2306 missing, the cut inside the packet at byte offset 11634"},
+                              cut_case{formats::disc_format::vcd, 2324, 1000, false, "1000 bytes of 2324, 1324 missing, the cut inside the packet at byte offset 11634"}}) {
         SCOPED_TRACE(c.found);
         bytes data;
         add_pack(data, 0, c.sector, true);

@@ -23,7 +23,7 @@ remedy::fault fault(const std::string &tag, int stream_id, int substream) {
 using program_stream::codec;
 using program_stream::probe_result;
 using program_stream::stream_info;
-using remedy::layout;
+using formats::disc_format;
 using remedy::work;
 
 stream_info video(int width, int height, long long rate_num, long long rate_den, int aspect) {
@@ -77,7 +77,7 @@ probe_result file_of(std::vector<stream_info> streams, long long pack_size = 204
     return r;
 }
 
-remedy::answer ask(const probe_result &r, layout format, std::vector<remedy::fault> faults,
+remedy::answer ask(const probe_result &r, disc_format format, std::vector<remedy::fault> faults,
                    const std::string &output = "out.mpg", remedy::figures job = {}) {
     remedy::request req;
     req.stream = &r;
@@ -100,7 +100,7 @@ const std::string dvd_mux = " -f dvd -muxrate 10080000 -packetsize 2048 file:out
 
 struct plan_case {
     const char *name;
-    layout format;
+    disc_format format;
     std::vector<stream_info> streams;
     std::vector<remedy::fault> faults;
     work level;
@@ -110,36 +110,36 @@ struct plan_case {
 const std::vector<plan_case> &cases() {
     const stream_info pal = video(720, 576, 25, 1, 2);
     static const std::vector<plan_case> all = {
-        {"no navigation packs: a copy into the DVD multiplex", layout::dvd, {pal, ac3(0x80, 48000, 448000)},
+        {"no navigation packs: a copy into the DVD multiplex", disc_format::dvd, {pal, ac3(0x80, 48000, 448000)},
          {fault("F004", 0xE0, -1)}, work::copy,
          {in + "-map 0:i:0x1E0 -map 0:i:0x80 -c:0 copy -c:1 copy" + dvd_mux}},
-        {"square pixels: the flag rewritten", layout::dvd, {video(720, 576, 25, 1, 1), ac3(0x80, 48000, 448000)},
+        {"square pixels: the flag rewritten", disc_format::dvd, {video(720, 576, 25, 1, 1), ac3(0x80, 48000, 448000)},
          {fault("F013", 0xE0, -1)}, work::metadata,
          {in + "-map 0:i:0x1E0 -map 0:i:0x80 -c:0 copy -bsf:0 mpeg2_metadata=display_aspect_ratio=4/3 -c:1 copy" +
           dvd_mux}},
-        {"16:9 at 352 wide: re-encoded at 720", layout::dvd, {video(352, 576, 25, 1, 3), ac3(0x80, 48000, 448000)},
+        {"16:9 at 352 wide: re-encoded at 720", disc_format::dvd, {video(352, 576, 25, 1, 3), ac3(0x80, 48000, 448000)},
          {fault("F013", 0xE0, -1)}, work::reencode_stream,
          {in + "-target pal-dvd -s:v 720x576 -aspect:v 16:9 -b:v 5500000 -maxrate:v 9000000 -map 0:i:0x1E0 "
                "-map 0:i:0x80 -c:1 copy" + dvd_mux}},
-        {"a long GOP: the video re-encoded, the sound copied", layout::dvd, {pal, ac3(0x80, 48000, 448000)},
+        {"a long GOP: the video re-encoded, the sound copied", disc_format::dvd, {pal, ac3(0x80, 48000, 448000)},
          {fault("F014", 0xE0, -1), fault("F005", 0xE0, -1)}, work::reencode_stream,
          {in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 5500000 -maxrate:v 9000000 -map 0:i:0x1E0 "
                "-map 0:i:0x80 -c:1 copy" + dvd_mux}},
-        {"44.1 kHz AC-3: the sound re-encoded at 48 kHz", layout::dvd, {pal, ac3(0x80, 44100, 448000)},
+        {"44.1 kHz AC-3: the sound re-encoded at 48 kHz", disc_format::dvd, {pal, ac3(0x80, 44100, 448000)},
          {fault("F021", 0xBD, 0x80)}, work::reencode_stream,
          {in + "-map 0:i:0x1E0 -map 0:i:0x80 -c:0 copy -c:1 ac3 -b:1 448k -filter:1 aresample=48000:async=1" +
           dvd_mux}},
-        {"the aspect flag and the sound at once, in one pass", layout::dvd,
+        {"the aspect flag and the sound at once, in one pass", disc_format::dvd,
          {video(720, 576, 25, 1, 1), mpeg_audio(0xC0, 48000, 192000)}, {fault("F013", 0xE0, -1), fault("F020", 0xC0, -1)},
          work::reencode_stream,
          {in + "-map 0:i:0x1E0 -map 0:i:0x1C0 -c:0 copy -bsf:0 mpeg2_metadata=display_aspect_ratio=4/3 -c:1 ac3 "
                "-b:1 192k -filter:1 aresample=48000:async=1" + dvd_mux}},
-        {"a new picture settles the aspect too: no filter beside the encoder", layout::dvd,
+        {"a new picture settles the aspect too: no filter beside the encoder", disc_format::dvd,
          {video(720, 576, 25, 1, 1), ac3(0x80, 48000, 448000)}, {fault("F013", 0xE0, -1), fault("F014", 0xE0, -1)},
          work::reencode_stream,
          {in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 5500000 -maxrate:v 9000000 -map 0:i:0x1E0 "
                "-map 0:i:0x80 -c:1 copy" + dvd_mux}},
-        {"nine audio streams: the ninth left out", layout::dvd,
+        {"nine audio streams: the ninth left out", disc_format::dvd,
          {pal, ac3(0x80, 48000, 64000), ac3(0x81, 48000, 64000), ac3(0x82, 48000, 64000), ac3(0x83, 48000, 64000),
           ac3(0x84, 48000, 64000), ac3(0x85, 48000, 64000), ac3(0x86, 48000, 64000), ac3(0x87, 48000, 64000),
           mpeg_audio(0xC0, 48000, 64000)},
@@ -147,7 +147,7 @@ const std::vector<plan_case> &cases() {
          {in + "-map 0:i:0x1E0 -map 0:i:0x80 -map 0:i:0x81 -map 0:i:0x82 -map 0:i:0x83 -map 0:i:0x84 -map 0:i:0x85 "
                "-map 0:i:0x86 -map 0:i:0x87 -c:0 copy -c:1 copy -c:2 copy -c:3 copy -c:4 copy -c:5 copy -c:6 copy "
                "-c:7 copy -c:8 copy" + dvd_mux}},
-        {"sound that starts late: silence before it", layout::dvd, {pal, [] {
+        {"sound that starts late: silence before it", disc_format::dvd, {pal, [] {
              stream_info a = ac3(0x80, 48000, 448000);
              a.first_pts = 90000 + 135000;
              return a;
@@ -155,7 +155,7 @@ const std::vector<plan_case> &cases() {
          {fault("F033", 0xBD, 0x80)}, work::reencode_stream,
          {in + "-map 0:i:0x1E0 -map 0:i:0x80 -c:0 copy -c:1 ac3 -b:1 448k -filter:1 "
                "aresample=48000:async=1:first_pts=0" + dvd_mux}},
-        {"MPEG-1 for a VCD in generic packs with 48 kHz sound: every stream", layout::vcd,
+        {"MPEG-1 for a VCD in generic packs with 48 kHz sound: every stream", disc_format::vcd,
          {[] {
               stream_info v = video(352, 288, 25, 1, 12);
               v.kind = codec::mpeg1_video;
@@ -167,11 +167,11 @@ const std::vector<plan_case> &cases() {
          {in + "-target pal-vcd -s:v 352x288 -aspect:v 4:3 -map 0:i:0x1E0 -map 0:i:0x1C0 -c:1 mp2 -b:1 224k -ac:1 2 "
                "-filter:1 aresample=44100:async=1 -f vcd -muxrate 1411200 -packetsize 2324 -muxpreload 0.44 "
                "file:out.mpg"}},
-        {"an SVCD declaring 7218 units", layout::svcd, {video(480, 576, 25, 1, 2), mpeg_audio(0xC0, 44100, 224000)},
+        {"an SVCD declaring 7218 units", disc_format::svcd, {video(480, 576, 25, 1, 2), mpeg_audio(0xC0, 44100, 224000)},
          {fault("F003", -1, -1)}, work::copy,
          {in + "-map 0:i:0x1E0 -map 0:i:0x1C0 -c:0 copy -c:1 copy -f svcd -muxrate 2788800 -packetsize 2324 "
                "file:out.mpg"}},
-        {"film on a DVD: mpeg2enc with pulldown, mplex", layout::dvd,
+        {"film on a DVD: mpeg2enc with pulldown, mplex", disc_format::dvd,
          {video(720, 480, 24000, 1001, 2), ac3(0x80, 48000, 448000)}, {fault("F012", 0xE0, -1)}, work::reencode_stream,
          {"ffmpeg -n -f lavfi -i anullsrc -t 0 -f u8 file:out.mpg.m2v -t 0 -f u8 file:out.mpg",
           in + "-map 0:i:0x1E0 -s 720x480 -pix_fmt yuv420p -f yuv4mpegpipe - | mpeg2enc -f 8 -p -a 2 -b 9000 -o "
@@ -185,7 +185,7 @@ const std::vector<plan_case> &cases() {
 TEST(Remedy, EachCaseItsLeastWork) {
     for (const plan_case &c : cases()) {
         SCOPED_TRACE(c.name);
-        const probe_result r = file_of(c.streams, c.format == layout::dvd ? 2048 : 2324);
+        const probe_result r = file_of(c.streams, c.format == disc_format::dvd ? 2048 : 2324);
         const remedy::answer a = ask(r, c.format, c.faults);
         ASSERT_EQ(a.per_fault.size(), c.faults.size());
         EXPECT_EQ(a.whole.level, c.level);
@@ -197,7 +197,7 @@ TEST(Remedy, EachCaseItsLeastWork) {
 
 TEST(Remedy, SquarePixelsShownAtFourThirdsAreSaidToStretch) {
     const probe_result r = file_of({video(720, 576, 25, 1, 1), ac3(0x80, 48000, 448000)});
-    const remedy::answer a = ask(r, layout::dvd, {fault("F013", 0xE0, -1)});
+    const remedy::answer a = ask(r, disc_format::dvd, {fault("F013", 0xE0, -1)});
     ASSERT_EQ(a.whole.notes.size(), 1u);
     EXPECT_NE(a.whole.notes[0].find("6.7 % wider"), std::string::npos) << a.whole.notes[0];
 }
@@ -205,7 +205,7 @@ TEST(Remedy, SquarePixelsShownAtFourThirdsAreSaidToStretch) {
 TEST(Remedy, AJoinedFileHasNoCommandAndSaysWhatToDo) {
     const probe_result r = file_of({video(720, 576, 25, 1, 2), ac3(0x80, 48000, 448000)});
     for (const char *tag : {"F030", "F031"}) {
-        const remedy::answer a = ask(r, layout::dvd, {fault(tag, -1, -1), fault("F004", 0xE0, -1)});
+        const remedy::answer a = ask(r, disc_format::dvd, {fault(tag, -1, -1), fault("F004", 0xE0, -1)});
         EXPECT_EQ(a.whole.level, work::none);
         EXPECT_TRUE(a.whole.steps.empty());
         EXPECT_NE(a.whole.what.find("author them as separate titles"), std::string::npos) << a.whole.what;
@@ -216,14 +216,14 @@ TEST(Remedy, AJoinedFileHasNoCommandAndSaysWhatToDo) {
 
 TEST(Remedy, AMuxRateTooLowForTheFormatReencodesTheMostVideoThatFits) {
     const probe_result r = file_of({video(720, 576, 25, 1, 2), ac3(0x80, 48000, 448000)});
-    const remedy::answer over = ask(r, layout::dvd, {fault("D001", -1, -1)}, "out.mpg", {10458400, 9454815});
+    const remedy::answer over = ask(r, disc_format::dvd, {fault("D001", -1, -1)}, "out.mpg", {10458400, 9454815});
     EXPECT_EQ(over.whole.level, work::reencode_stream);
     ASSERT_EQ(over.whole.steps.size(), 1u);
     EXPECT_NE(remedy::posix_line(over.whole.steps[0]).value().find("-b:v 9000000"), std::string::npos);
-    const remedy::answer within = ask(r, layout::dvd, {fault("D001", -1, -1)}, "out.mpg", {8631200, 9454815});
+    const remedy::answer within = ask(r, disc_format::dvd, {fault("D001", -1, -1)}, "out.mpg", {8631200, 9454815});
     EXPECT_EQ(within.whole.level, work::copy);
     // A plain MPEG-2 file keeps its layout at the rate its streams need.
-    const remedy::answer plain = ask(r, layout::mpeg2, {fault("D001", -1, -1)}, "out.mpg", {8631200, 0});
+    const remedy::answer plain = ask(r, disc_format::mpeg2, {fault("D001", -1, -1)}, "out.mpg", {8631200, 0});
     EXPECT_EQ(lines(plain.whole),
               std::vector<std::string>{in + "-map 0:i:0x1E0 -map 0:i:0x80 -c:0 copy -c:1 copy -f vob -muxrate 8631200 "
                                             "-packetsize 2048 file:out.mpg"});
@@ -233,14 +233,14 @@ TEST(Remedy, ATitleLargerThanTheDiscDeclaresTheMostVideoThatFits) {
     const probe_result r = file_of({video(720, 576, 25, 1, 2), ac3(0x80, 48000, 448000)});
     remedy::figures job;
     job.disc_video_bit_s = 7403200;
-    const remedy::answer a = ask(r, layout::dvd, {fault("disc", -1, -1)}, "out.mpg", job);
+    const remedy::answer a = ask(r, disc_format::dvd, {fault("disc", -1, -1)}, "out.mpg", job);
     EXPECT_EQ(a.whole.level, work::reencode_stream);
     EXPECT_EQ(lines(a.whole),
               std::vector<std::string>{in + "-target pal-dvd -s:v 720x576 -aspect:v 4:3 -b:v 7403200 -maxrate:v 7403200 "
                                             "-map 0:i:0x1E0 -map 0:i:0x80 -c:1 copy" + dvd_mux});
     // Film keeps to it through mpeg2enc's ceiling.
     const probe_result film = file_of({video(720, 480, 24000, 1001, 2), ac3(0x80, 48000, 448000)});
-    const remedy::answer b = ask(film, layout::dvd, {fault("F012", 0xE0, -1), fault("disc", -1, -1)}, "out.mpg", job);
+    const remedy::answer b = ask(film, disc_format::dvd, {fault("F012", 0xE0, -1), fault("disc", -1, -1)}, "out.mpg", job);
     ASSERT_EQ(b.whole.steps.size(), 4u);
     EXPECT_NE(remedy::posix_line(b.whole.steps[1]).value().find("mpeg2enc -f 8 -p -a 2 -b 7403 "), std::string::npos);
 }
@@ -248,15 +248,15 @@ TEST(Remedy, ATitleLargerThanTheDiscDeclaresTheMostVideoThatFits) {
 TEST(Remedy, NamesThatWouldMisleadTheToolsAreRefusedOrMadeSafe) {
     const probe_result r = file_of({video(720, 480, 24000, 1001, 2), ac3(0x80, 48000, 448000)});
     // mplex reads % in its output name as a segment pattern.
-    EXPECT_EQ(ask(r, layout::dvd, {fault("F012", 0xE0, -1)}, "film%d.mpg").whole.level, work::none);
+    EXPECT_EQ(ask(r, disc_format::dvd, {fault("F012", 0xE0, -1)}, "film%d.mpg").whole.level, work::none);
     // A name that starts with - is no option to mpeg2enc or mplex.
-    const remedy::answer dash = ask(r, layout::dvd, {fault("F012", 0xE0, -1)}, "-out.mpg");
+    const remedy::answer dash = ask(r, disc_format::dvd, {fault("F012", 0xE0, -1)}, "-out.mpg");
     ASSERT_EQ(dash.whole.steps.size(), 4u);
     EXPECT_EQ(remedy::posix_line(dash.whole.steps[3]), "mplex -f 8 -o ./-out.mpg ./-out.mpg.m2v ./-out.mpg.1.ac3");
     // Standard input cannot be read again.
     remedy::request req;
     req.stream = &r;
-    req.format = layout::dvd;
+    req.format = disc_format::dvd;
     req.input = "-";
     req.output = "out.mpg";
     req.faults = {fault("F004", 0xE0, -1)};
