@@ -9,9 +9,9 @@
 
 namespace formats {
 
-// The system clock; time stamps count its ticks over 300.
-inline constexpr long long clock_hz = 27000000;
-inline constexpr long long stamp_hz = clock_hz / 300;
+// Time stamps tick at 90 kHz; the system clock ticks 300 times for each.
+inline constexpr long long stamp_hz = 90000;
+inline constexpr long long clock_hz = stamp_hz * 300;
 
 // Start codes: the byte after 00 00 01.
 inline constexpr int picture_start_code = 0x00;
