@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_judge.h"
+#include "vbv_model.h"
 
 namespace file_judge::detail {
 
@@ -78,9 +79,8 @@ struct walk_state {
     tally gop_long, sequence_missing, nav_missing, nav_half, vobu_long, vbv_underflow, off_field;
     long long first_video_stamp = -1;  // 27 MHz, in this segment
     long long rate_num = 0, rate_den = 1;  // the video's frames per second, once known
-    bool vbv_started = false;
-    long long vbv_position = 0, vbv_offset = 0, vbv_decode = -1, vbv_last = 0;
-    double vbv_fullness = 0, vbv_size = 0, vbv_rate = 0;  // bits, bits per 27 MHz tick
+    program_stream::vbv_model vbv;
+    long long vbv_position = 0, vbv_offset = 0, vbv_decode = -1;
 
     walk_state(formats::disc_format f, const program_stream::probe_result &r)
         : format(f), limits(formats::limits_of(f)), result(r), pack_bytes(limits.pack_size),

@@ -27,7 +27,7 @@ struct judge::state : walk_state {
     void new_segment() {
         for (auto &s : streams) s.last_decode = -1;
         first_video_stamp = -1;
-        vbv_started = false;
+        vbv.restart();
     }
     // A backwards SCR is a reset when its pack starts with a system
     // header, as a joined file's first pack and every DVD navigation pack
@@ -101,32 +101,13 @@ struct judge::state : walk_state {
         if (ticks > static_cast<double>(limits.max_vobu_ticks))
             vobu_long.add(vobu_offset, vobu_time, [&] { return seconds(ticks / formats::clock_hz) + " of pictures"; });
     }
-    // The buffer as the declared rate fills it (the VBV model's variable-
-    // rate form: bits enter while it is not full), full at the first
-    // picture's decoding; each picture leaves whole at its decode time.
     void vbv_remove(long long bytes) {
-        if (!vbv_started || vbv_decode < vbv_last) {
-            const auto &v = result.streams[video].video;
-            vbv_size = static_cast<double>(v.vbv_size_units) * 16384.0;
-            vbv_rate = v.bit_rate_variable ? 0 : static_cast<double>(v.bit_rate_units) * 400.0 / formats::clock_hz;
-            vbv_fullness = vbv_size;
-            vbv_started = true;
-        } else {
-            vbv_fullness = std::min(vbv_size, vbv_fullness + vbv_rate * static_cast<double>(vbv_decode - vbv_last));
-        }
-        vbv_last = vbv_decode;
-        if (vbv_size <= 0 || vbv_rate <= 0) return;
-        const double bits = static_cast<double>(bytes) * 8.0;
-        if (bits > vbv_fullness + 0.5) {
-            const double have = vbv_fullness;
-            vbv_underflow.add(vbv_offset, now(), [&] {
-                return "a picture of " + std::to_string(bytes * 8) + " bits with " +
-                       std::to_string(static_cast<long long>(have)) + " in the buffer";
-            });
-            vbv_fullness = 0;
-        } else {
-            vbv_fullness -= bits;
-        }
+        const auto step = vbv.remove(bytes, vbv_decode, result.streams[video].video);
+        if (!step.underflow) return;
+        vbv_underflow.add(vbv_offset, now(), [&] {
+            return "a picture of " + std::to_string(bytes * 8) + " bits with " +
+                   std::to_string(static_cast<long long>(step.before)) + " in the buffer";
+        });
     }
 };
 

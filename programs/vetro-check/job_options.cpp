@@ -73,7 +73,7 @@ constexpr option_spec options[] = {
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
     {"--extra-audio", takes::value},   {"--subpictures", takes::value},  {"--as", takes::value},
     {"--quiet", takes::nothing},
-    {"--remedy-output", takes::value},
+    {"--remedy-output", takes::value}, {"--plot", takes::value},      {"--csv", takes::value},
 };
 
 std::size_t edit_distance(const std::string &a, const std::string &b) {
@@ -328,6 +328,24 @@ bool each_as_has_probe(const given_options &given, std::string &error) {
     return true;
 }
 
+// Every --plot names an .svg or .html file, every --csv a file; neither
+// writes to standard output, which holds the report.
+bool plots_named(const given_options &given, std::string &error) {
+    for (const auto &[option, value] : given) {
+        if (option != "--plot" && option != "--csv") continue;
+        if (value.empty() || value == "-") {
+            error = option + (value.empty() ? ": an empty path" : ": standard output holds the report; name a file");
+            return false;
+        }
+        const std::string dot = value.rfind('.') == std::string::npos ? "" : lower(value.substr(value.rfind('.')));
+        if (option == "--plot" && dot != ".svg" && dot != ".html" && dot != ".htm") {
+            error = "--plot " + quoted(value) + ": the name ends in .svg (a picture) or .html (a page)";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Applies one option with its value (empty for a flag). `probe` is the
 // stream the --probe reads; while the command is only parsed (`probe` and
 // `reading` false) --probe and --record leave the job as it is.
@@ -349,6 +367,8 @@ bool apply(const std::string &option, const std::string &value, request &req, co
     else if (option == "--no-align-sequence-headers") r.mux.align_sequence_headers = 0;
     else if (option == "--dump") req.dump = value;
     else if (option == "--remedy-output") req.remedy_output = value;
+    else if (option == "--plot") req.plots.push_back(value);
+    else if (option == "--csv") req.csvs.push_back(value);
     else if (option == "--library") req.library = value;
     else if (option == "--record") {
         req.streams = {};
@@ -524,6 +544,9 @@ const char *usage_text() {
            "  --json                 machine-readable output\n"
            "  --dump FILE            save the job as a record (- for stdout)\n"
            "  --remedy-output FILE   with --probe: the file the remedies write\n"
+           "  --plot FILE            with --probe: the file's bit rate, buffers, GOPs and\n"
+           "                         findings over its time, as FILE.svg or FILE.html\n"
+           "  --csv FILE             with --probe: the series behind --plot, as CSV\n"
            "                         (default: beside the input, NAME-mended.EXT)\n"
            "  --library PATH         the vetro library (default: beside this program)\n"
            "  -h, --help             this text\n"
@@ -583,6 +606,7 @@ std::optional<command> parse_command(const std::vector<std::string> &args, std::
         given.emplace_back(option, value);
     }
     if (!each_as_has_probe(given, error)) return std::nullopt;
+    if (!plots_named(given, error)) return std::nullopt;
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (given[i].first == "--probe") {
             std::optional<formats::disc_format> as;
@@ -591,6 +615,10 @@ std::optional<command> parse_command(const std::vector<std::string> &args, std::
             cmd.as = as;
         }
         if (!apply(given[i].first, given[i].second, req, nullptr, false, error)) return std::nullopt;
+    }
+    if ((!req.plots.empty() || !req.csvs.empty()) && !cmd.input) {
+        error = std::string(req.plots.empty() ? "--csv" : "--plot") + " needs --probe";
+        return std::nullopt;
     }
     if (req.remedy_output && !cmd.input) {
         error = "--remedy-output needs --probe";
@@ -633,6 +661,7 @@ std::optional<request> read_request(const std::vector<std::string> &args, std::s
     if (!cmd->input) return build_request(*cmd, nullptr, error);
     probe_setup setup;
     setup.as = cmd->as;
+    setup.plot = !cmd->asked.plots.empty() || !cmd->asked.csvs.empty();
     opened_input input;
     probe_report report;
     if (!open_input(*cmd->input, setup, input, error) || !probe_opened(input, 0, setup, report, error))

@@ -27,6 +27,7 @@ struct request {
     std::optional<std::string> library;
     std::optional<std::string> dump;
     std::optional<std::string> remedy_output;   // --remedy-output, for the remedies of a probed file
+    std::vector<std::string> plots, csvs;       // --plot FILE.svg or .html, --csv FILE: written after the check
     std::optional<std::int64_t> duration_us;    // --duration, for --fit
     std::optional<disc_spec> disc;              // --disc, for --fit
     std::optional<std::int64_t> disc_reserve;   // --disc-reserve, bytes

@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "collector.h"
 #include "disc.h"
 #include "job_report.h"
 #include "navigation.h"
@@ -437,7 +438,7 @@ std::unique_ptr<navigation::checker> navigation_of(const disc_input::disc *d, co
     return std::make_unique<navigation::checker>(std::move(cells));
 }
 
-bool probe_stream(program_stream::byte_source &source, const std::optional<formats::disc_format> &as,
+bool probe_stream(program_stream::byte_source &source, const std::optional<formats::disc_format> &as, bool plot,
                   probe_report &report, program_stream::read_error &fault,
                   const std::vector<std::uint64_t> &cell_starts = {}, navigation::checker *nav = nullptr) {
     report.as = as;
@@ -455,6 +456,13 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<forma
     if (!as || *as == formats::disc_format::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
     if (!as || *as == formats::disc_format::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
     if (nav != nullptr) replays_of.push_back(nav);
+    // The pictures' series hear the walk and the SCR replay's buffers.
+    std::optional<plot::collector> series;
+    if (plot) {
+        series.emplace(report.stream, by_scr);
+        replays_of.push_back(&*series);
+        by_scr.watch(&*series);
+    }
     // Every event of every packet passes here: the judge first, where
     // there is one, which passes each on; then the replays' fanout.
     program_stream::walk_fanout replays(std::move(replays_of));
@@ -502,6 +510,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<forma
     }
     judge_delivery(report);
     judge_file(judge, report);
+    if (series) report.plot = std::make_shared<const plot::document>(series->take());
     return true;
 }
 
@@ -610,7 +619,7 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
     if (!source) return false;
     program_stream::read_error fault;
     const std::unique_ptr<navigation::checker> nav = navigation_of(d.get(), &u);
-    if (!probe_stream(*source, setup.as, report, fault, u.cell_starts, nav.get())) {
+    if (!probe_stream(*source, setup.as, setup.plot, report, fault, u.cell_starts, nav.get())) {
         error = fault.why == program_stream::read_error::kind::scrambled
                     ? "its packs are scrambled (" + fault.message + ")"
                     : fault.message;
@@ -674,7 +683,7 @@ bool probe_file(const std::string &path, const probe_setup &setup, probe_report 
     const std::uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, ec);
     counted_source source(file, ec ? 0 : static_cast<std::uint64_t>(size), setup.progress);
     program_stream::read_error fault;
-    if (!probe_stream(source, setup.as, report, fault)) {
+    if (!probe_stream(source, setup.as, setup.plot, report, fault)) {
         error = input_error(path, "", fault.message);
         return false;
     }

@@ -11,6 +11,7 @@
 #include "disc_input.h"
 #include "file_judge.h"
 #include "json_writer.h"
+#include "plot.h"
 #include "program_stream.h"
 #include "vetro.h"
 
@@ -38,6 +39,8 @@ struct probe_report {
     // For a disc: the disc, and which of its streams this is.
     std::shared_ptr<const disc_input::disc> disc;
     std::size_t unit = 0;
+    // With --plot or --csv: the series gathered during the same pass.
+    std::shared_ptr<const plot::document> plot;
 };
 
 // Tells the bytes read of the input, for a progress line.
@@ -49,6 +52,7 @@ struct probe_setup {
     const disc_io::file_ops *files = nullptr;
     progress_hook progress;
     std::optional<formats::disc_format> as;  // --as: the disc format the stream is judged as
+    bool plot = false;                   // --plot or --csv: gather the series too
 };
 
 // An input --probe names, opened: a disc's file system and information

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "collector.h"
 #include "file_judge.h"
 
 namespace {
@@ -182,6 +183,32 @@ TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
     EXPECT_EQ(under->stream_id, 0xE0);
     EXPECT_EQ(under->count, 30 - 6);
     EXPECT_EQ(under->found.rfind("a picture of 80000 bits with ", 0), 0u) << under->found;
+}
+
+// The plot's video buffer is the judge's: as many underflows, the first in
+// the second the judge places it.
+TEST(FileJudge, PlotShowsEachUnderflowTheJudgeFinds) {
+    const bytes data = vcd_video(10000, 30);
+    memory_source source(data.data(), data.size());
+    probe_result result;
+    read_error error;
+    delivery_replay clock;
+    plot::collector series(result, clock);
+    walk_fanout after({&clock, &series});
+    file_judge::judge judge(formats::disc_format::vcd, result, &after);
+    ASSERT_TRUE(read_program_stream(source, result, error, &judge)) << error.message;
+    const auto found = judge.findings();
+    const auto *under = tagged(found, "F018");
+    ASSERT_NE(under, nullptr);
+    const plot::document d = series.take();
+    long long drawn = 0;
+    std::size_t first = d.vbv_underflows.size();
+    for (std::size_t i = 0; i < d.vbv_underflows.size(); ++i) {
+        if (d.vbv_underflows[i] > 0 && first == d.vbv_underflows.size()) first = i;
+        drawn += d.vbv_underflows[i];
+    }
+    EXPECT_EQ(drawn, under->count);
+    EXPECT_EQ(first, plot::second_of(under->time_s)) << under->time_s;
 }
 
 TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
