@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "disc_formats.h"
 #include "vetro.h"
 
 namespace bench {
@@ -46,18 +47,23 @@ struct job {
 
 // Six passing jobs, one for each kind of video and audio a host meets most.
 inline constexpr job jobs[] = {
-    // DVD video 8 Mbit/s, AC-3 448 kbit/s, mux rate 25200 (10.08 Mbit/s).
-    {"DVD", {VETRO_VIDEO_DVD, 8000000.0, VETRO_AUDIO_AC3, 0, 15, 0, 48000, 2048, 1, VETRO_MUX_DVD, 0, 25200}},
-    // VCD 1150 kbit/s, Layer II 224 kbit/s, mux rate 3528.
-    {"VCD", {VETRO_VIDEO_VCD, 1150000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 0, 44100, 2324, 1, VETRO_MUX_VCD, 0, 3528}},
-    // SVCD 2.4 Mbit/s, Layer II 224 kbit/s, aligned sequence headers, 6972.
-    {"SVCD", {VETRO_VIDEO_SVCD, 2400000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 0, 44100, 2324, 1, VETRO_MUX_SVCD, 1, 6972}},
+    // DVD video 8 Mbit/s, AC-3 448 kbit/s, at DVD's mux rate ceiling (10.08 Mbit/s).
+    {"DVD", {VETRO_VIDEO_DVD, 8000000.0, VETRO_AUDIO_AC3, 0, 15, 0, 48000, 2048, 1, VETRO_MUX_DVD, 0,
+             formats::dvd.max_mux_units}},
+    // VCD 1150 kbit/s, Layer II 224 kbit/s, at VCD's one mux rate.
+    {"VCD", {VETRO_VIDEO_VCD, 1150000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 0, 44100, 2324, 1, VETRO_MUX_VCD, 0,
+             formats::vcd.max_mux_units}},
+    // SVCD 2.4 Mbit/s, Layer II 224 kbit/s, aligned sequence headers, at
+    // SVCD's ceiling.
+    {"SVCD", {VETRO_VIDEO_SVCD, 2400000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 0, 44100, 2324, 1, VETRO_MUX_SVCD, 1,
+              formats::svcd.max_mux_units}},
     // MPEG-1 1.5 Mbit/s, Layer II 192 kbit/s, 4500.
     {"MPEG1", {VETRO_VIDEO_MPEG1, 1500000.0, VETRO_AUDIO_MPEG_LAYER2, 10, 0, 0, 44100, 2048, 1, VETRO_MUX_MPEG1, 0, 4500}},
     // MPEG-2 6 Mbit/s, Layer II 384 kbit/s, 20000.
     {"MPEG2", {VETRO_VIDEO_MPEG2, 6000000.0, VETRO_AUDIO_MPEG_LAYER2, 14, 0, 0, 48000, 2048, 1, VETRO_MUX_MPEG2, 0, 20000}},
-    // DVD 6 Mbit/s, LPCM 16-bit stereo at 48 kHz (1536 kbit/s), 25200.
-    {"DVDLPCM", {VETRO_VIDEO_DVD, 6000000.0, VETRO_AUDIO_PCM, 0, 0, 1, 48000, 2048, 1, VETRO_MUX_DVD, 0, 25200}},
+    // DVD 6 Mbit/s, LPCM 16-bit stereo at 48 kHz (1536 kbit/s), at DVD's ceiling.
+    {"DVDLPCM", {VETRO_VIDEO_DVD, 6000000.0, VETRO_AUDIO_PCM, 0, 0, 1, 48000, 2048, 1, VETRO_MUX_DVD, 0,
+                 formats::dvd.max_mux_units}},
 };
 inline constexpr std::size_t job_count = sizeof jobs / sizeof jobs[0];
 

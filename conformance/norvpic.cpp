@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "limits.h"
+#include "disc_formats.h"
 #include "module_text.h"
 
 namespace {
@@ -32,7 +32,7 @@ CONFORMANCE_EXPORT std::int32_t norvPicCheckSettings(const mpeg_v_settings *vide
     if (!(rate > 0.0) || !std::isfinite(rate))
         return last.refuse(rate_not_positive, "P001:Video rate (%s bit/s) must be above 0 and finite",
                            conformance::rate_text(rate).text);
-    const conformance::format_limits &format = conformance::limits_of(video_type);
+    const formats::format_limits &format = formats::limits_of(video_type);
     if (format.max_video_bit_s > 0.0 && rate > format.max_video_bit_s)
         return last.refuse(rate_over_ceiling, "P002:Video rate (%s bit/s) is above the %s ceiling (%s bit/s)",
                            conformance::rate_text(rate).text, format.name,

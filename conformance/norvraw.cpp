@@ -1,6 +1,6 @@
 // Conformance module for PCM audio: whether the format takes it, and its
 // sample rate.
-#include "limits.h"
+#include "disc_formats.h"
 #include "module_text.h"
 
 namespace {
@@ -14,10 +14,10 @@ constexpr std::int32_t wrong_sample_rate = 0x50402;  // R002
 
 CONFORMANCE_EXPORT std::int32_t norvRawCheckSettings(const mpeg_a_settings *, std::int32_t video_type,
                                                      std::int32_t sample_rate) {
-    const conformance::format_limits &format = conformance::limits_of(video_type);
+    const formats::format_limits &format = formats::limits_of(video_type);
     if (!format.pcm_allowed)
         return last.refuse(pcm_not_allowed, "R001:PCM audio is not allowed for %s", format.name);
-    if (video_type == VETRO_VIDEO_DVD && !conformance::dvd_pcm_rate(sample_rate))
+    if (video_type == VETRO_VIDEO_DVD && !formats::dvd_pcm_rate(sample_rate))
         return last.refuse(wrong_sample_rate, "R002:Sample rate (%d Hz) must be 48000 or 96000 Hz for PCM in DVD",
                            static_cast<int>(sample_rate));
     if (sample_rate <= 0)

@@ -2,7 +2,7 @@
 // sample rate and its rate.
 #include <cstring>
 
-#include "limits.h"
+#include "disc_formats.h"
 #include "module_text.h"
 
 namespace {
@@ -23,13 +23,13 @@ CONFORMANCE_EXPORT std::int32_t norvSurrCheckSettings(const mpeg_a_settings *aud
     std::int32_t index;
     std::memcpy(&index, &audio->ac3_rate_index, sizeof index);
 
-    const conformance::format_limits &format = conformance::limits_of(video_type);
+    const formats::format_limits &format = formats::limits_of(video_type);
     if (!format.ac3_allowed)
         return last.refuse(ac3_not_allowed, "S001:AC-3 audio is not allowed for %s", format.name);
     if (format.mpeg_audio_hz != 0 && sample_rate != format.mpeg_audio_hz)
         return last.refuse(wrong_sample_rate, "S002:Sample rate (%d Hz) must be %d Hz for AC-3 in %s",
                            static_cast<int>(sample_rate), static_cast<int>(format.mpeg_audio_hz), format.name);
-    if (format.mpeg_audio_hz == 0 && !conformance::standard_sample_rate(sample_rate))
+    if (format.mpeg_audio_hz == 0 && !formats::standard_sample_rate(sample_rate))
         return last.refuse(wrong_sample_rate, "S002:Sample rate (%d Hz) must be 32000, 44100 or 48000 Hz for AC-3",
                            static_cast<int>(sample_rate));
     if (index < 0 || index >= VETRO_AC3_RATE_COUNT)

@@ -2,7 +2,7 @@
 // and rate against the format that video_type names.
 #include <cstring>
 
-#include "limits.h"
+#include "disc_formats.h"
 #include "module_text.h"
 
 namespace {
@@ -26,15 +26,15 @@ CONFORMANCE_EXPORT std::int32_t norvToneCheckSettings(const mpeg_a_settings *aud
     std::memcpy(&audio_type, &audio->audio_type, sizeof audio_type);
     std::memcpy(&index, &audio->bitrate_index, sizeof index);
 
-    const conformance::format_limits &format = conformance::limits_of(video_type);
-    const bool layer2_only = format.mpeg_audio != conformance::audio_rule::any_table_rate;
+    const formats::format_limits &format = formats::limits_of(video_type);
+    const bool layer2_only = format.mpeg_audio != formats::audio_rule::any_table_rate;
     if (layer2_only && audio_type != VETRO_AUDIO_MPEG_LAYER2)
         return last.refuse(layer_not_allowed, "T001:MPEG audio Layer %d is not allowed for %s, which takes Layer II only",
                            static_cast<int>(audio_type), format.name);
     if (format.mpeg_audio_hz != 0 && sample_rate != format.mpeg_audio_hz)
         return last.refuse(wrong_sample_rate, "T002:Sample rate (%d Hz) must be %d Hz for MPEG audio in %s",
                            static_cast<int>(sample_rate), static_cast<int>(format.mpeg_audio_hz), format.name);
-    if (format.mpeg_audio_hz == 0 && !conformance::standard_sample_rate(sample_rate))
+    if (format.mpeg_audio_hz == 0 && !formats::standard_sample_rate(sample_rate))
         return last.refuse(wrong_sample_rate, "T002:Sample rate (%d Hz) must be 32000, 44100 or 48000 Hz for MPEG audio",
                            static_cast<int>(sample_rate));
     if (index == 0)
@@ -43,7 +43,7 @@ CONFORMANCE_EXPORT std::int32_t norvToneCheckSettings(const mpeg_a_settings *aud
         return last.refuse(index_outside, "T004:bitrate_index %d lies outside the table (1 to 14)",
                            static_cast<int>(index));
     const std::int32_t kbit = kbit_rates[audio_type - 1][index];
-    if (format.mpeg_audio == conformance::audio_rule::layer2_224_only && kbit != vcd_kbit)
+    if (format.mpeg_audio == formats::audio_rule::layer2_224_only && kbit != vcd_kbit)
         return last.refuse(rate_not_allowed, "T005:MPEG audio rate (%d kbit/s) must be %d kbit/s for %s",
                            static_cast<int>(kbit), static_cast<int>(vcd_kbit), format.name);
     return 0;

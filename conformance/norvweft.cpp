@@ -2,7 +2,7 @@
 // rate against the format that mux_type names.
 #include <cstring>
 
-#include "limits.h"
+#include "disc_formats.h"
 #include "module_text.h"
 
 namespace {
@@ -30,7 +30,7 @@ CONFORMANCE_EXPORT std::int32_t norvWeftCheckSettings(const mpeg_m_settings *mux
     if (units < 0)
         return last.refuse(negative_mux_rate, "W001:Mux rate (%d units, %lld bit/s) must not be negative",
                            static_cast<int>(units), bit_s);
-    const conformance::format_limits &format = conformance::limits_of(mux_type);
+    const formats::format_limits &format = formats::limits_of(mux_type);
     if (format.pack_size != 0) {
         if (pack_size != format.pack_size)
             return last.refuse(wrong_pack_size, "W002:Pack size (%u bytes) must be %u bytes for %s",
@@ -38,7 +38,7 @@ CONFORMANCE_EXPORT std::int32_t norvWeftCheckSettings(const mpeg_m_settings *mux
         if (packets != 1)
             return last.refuse(wrong_packet_count, "W003:Packets per pack (%u) must be 1 for %s",
                                static_cast<unsigned>(packets), format.name);
-        const long long ceiling = static_cast<long long>(format.max_mux_units) * VETRO_MUX_RATE_UNIT_BITS;
+        const long long ceiling = format.max_mux_bit_s;
         if (format.mux_units_exact && units != 0 && units != format.max_mux_units)
             return last.refuse(wrong_mux_rate,
                                "W004:Mux rate (%d units, %lld bit/s) must be 0 or %d units (%lld bit/s) for %s",
@@ -52,7 +52,7 @@ CONFORMANCE_EXPORT std::int32_t norvWeftCheckSettings(const mpeg_m_settings *mux
         return 0;
     }
     if (packets == 0) return last.refuse(wrong_packet_count, "W003:Packets per pack (0) must be at least 1");
-    const long long overhead = conformance::pack_overhead(mux_type, packets);
+    const long long overhead = formats::pack_overhead(mux_type, packets);
     if (static_cast<long long>(pack_size) <= overhead)
         return last.refuse(pack_too_small,
                            "W005:Pack size (%u bytes) must be larger than its own overhead (%lld bytes for %u packets)",

@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     probe_result result;
     read_error error;
     checking_listener listener;
-    constexpr file_judge::disc discs[] = {file_judge::disc::dvd, file_judge::disc::svcd, file_judge::disc::vcd};
+    using formats::disc_format;
+    constexpr disc_format discs[] = {disc_format::dvd, disc_format::svcd, disc_format::vcd};
     file_judge::judge judge(discs[size > 0 ? data[0] % 3 : 0], result);
     walk_fanout both({&listener, &judge});
     const bool ok = read_program_stream(source, result, error, &both);

@@ -15,7 +15,8 @@ cd "$(dirname "$0")/.."
 vetro_packages=(cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev pkgconf
                 g++-mingw-w64-x86-64 wine wine64 clang libclang-rt-14-dev valgrind bc
                 llvm lld dpkg-dev file lintian debootstrap debian-archive-keyring ffmpeg
-                mjpegtools dvdauthor genisoimage xorriso vcdimager lsdvd libdvdread-dev python3)
+                mjpegtools dvdauthor genisoimage xorriso vcdimager lsdvd libdvdread-dev python3 libxml2-utils
+                librsvg2-bin chromium)
 source scripts/ensure-packages.sh
 
 # Wine makes its prefix on first start; give it one under the build tree.
@@ -29,6 +30,15 @@ for preset in ${VETRO_PRESETS:-native sanitize windows}; do
     ctest --preset "$preset" | tee "build/$preset/ctest.log"
     passed=$((passed + $(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "build/$preset/ctest.log")))
 done
+
+# Both builds write the same pictures and tables of the same streams.
+if [ -d build/native/tests/plot-work ] && [ -d build/windows/tests/plot-work ]; then
+    for made in build/native/tests/plot-work/*/*.svg build/native/tests/plot-work/*/*.html \
+                build/native/tests/plot-work/*/*.csv; do
+        cmp "$made" "build/windows/${made#build/native/}"
+    done
+    echo "== the plot files of both builds are the same"
+fi
 
 if [ "${VETRO_DEB:-1}" != 0 ]; then
     echo "== Debian packages (at ${SECONDS} s)"

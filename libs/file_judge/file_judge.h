@@ -10,14 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "disc_formats.h"
 #include "finding.h"
 #include "program_stream.h"
 
 namespace file_judge {
-
-enum class disc { dvd, svcd, vcd };
-
-const char *disc_name(disc d);  // "DVD", "SVCD", "VCD"
 
 using findings::finding;
 
@@ -29,7 +26,8 @@ using findings::finding;
 // stamps): a walk with a judge in it needs no fanout.
 class judge final : public program_stream::walk_listener {
 public:
-    judge(disc format, const program_stream::probe_result &result, program_stream::walk_listener *next = nullptr);
+    judge(formats::disc_format format, const program_stream::probe_result &result,
+          program_stream::walk_listener *next = nullptr);
     ~judge() override;
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
     void system_header(long long offset) override;
@@ -52,6 +50,11 @@ private:
     struct state;
     std::unique_ptr<state> state_;
 };
+
+// What the stream headers alone settle (picture size, rate, aspect, video
+// rate and buffer, audio types, rates and counts), for streams described
+// in memory: a file as a remedy would write it, judged before it is made.
+std::vector<finding> judge_streams(formats::disc_format format, const program_stream::probe_result &streams);
 
 // Without a format asked for: a warning (F040, F041) when the file looks
 // like a disc format, by its picture size and video standard, but misses

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "file_judge.h"
-#include "format_limits.h"
+#include "vbv_model.h"
 
 namespace file_judge::detail {
 
@@ -45,8 +45,8 @@ struct stream_state {
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 struct walk_state {
-    disc format;
-    const disc_limits &limits;
+    formats::disc_format format;
+    const formats::format_limits &limits;
     const program_stream::probe_result &result;
     std::array<stream_state, program_stream::max_streams> streams{};
 
@@ -79,27 +79,21 @@ struct walk_state {
     tally gop_long, sequence_missing, nav_missing, nav_half, vobu_long, vbv_underflow, off_field;
     long long first_video_stamp = -1;  // 27 MHz, in this segment
     long long rate_num = 0, rate_den = 1;  // the video's frames per second, once known
-    bool vbv_started = false;
-    long long vbv_position = 0, vbv_offset = 0, vbv_decode = -1, vbv_last = 0;
-    double vbv_fullness = 0, vbv_size = 0, vbv_rate = 0;  // bits, bits per 27 MHz tick
+    program_stream::vbv_model vbv;
+    long long vbv_position = 0, vbv_offset = 0, vbv_decode = -1;
 
-    walk_state(disc f, const disc_limits &l, const program_stream::probe_result &r)
-        : format(f), limits(l), result(r), pack_bytes(l.shared.pack_size),
-          mux_low(l.shared.mux_units_exact ? l.shared.max_mux_units : 0), mux_high(l.shared.max_mux_units) {}
+    walk_state(formats::disc_format f, const program_stream::probe_result &r)
+        : format(f), limits(formats::limits_of(f)), result(r), pack_bytes(limits.pack_size),
+          mux_low(limits.mux_units_exact ? limits.max_mux_units : 0), mux_high(limits.max_mux_units) {}
     // The stream time of the latest pack, from the first SCR.
-    double now() const { return first_scr < 0 ? 0 : static_cast<double>(scr - time_origin) / ticks_per_second; }
+    double now() const { return first_scr < 0 ? 0 : static_cast<double>(scr - time_origin) / formats::clock_hz; }
     // A time on the file's own clock.
-    static double clock(long long ticks) { return static_cast<double>(ticks) / ticks_per_second; }
+    static double clock(long long ticks) { return static_cast<double>(ticks) / formats::clock_hz; }
     long long offset_of(std::size_t stream, long long position) const;
 };
 
-// The limits of a format.
-const disc_limits &limits_of(disc format);
-
 // Text pieces the findings share.
-std::string hex(unsigned value);
 std::string seconds(double value);
-std::string stream_name(const program_stream::stream_info &s);
 
 // A finding from a tally, when it counted any.
 void add_finding(std::vector<finding> &out, findings::tag tag, bool failure, const std::string &what,

@@ -14,23 +14,20 @@ using program_stream::codec;
 struct judge::state : walk_state {
     using walk_state::walk_state;
 
-    bool is_video(std::size_t i) const {
-        const codec k = result.streams[i].kind;
-        return k == codec::mpeg1_video || k == codec::mpeg2_video;
-    }
+    bool is_video(std::size_t i) const { return program_stream::is_video(result.streams[i]); }
     // Ticks of one field of the video, 0 before its sequence header.
     double field_ticks() const {
         if (video == detail::none) return 0;
         const auto &v = result.streams[video].video;
         return v.frame_rate_num > 0
-                   ? static_cast<double>(ticks_per_second) * static_cast<double>(v.frame_rate_den) /
+                   ? static_cast<double>(formats::clock_hz) * static_cast<double>(v.frame_rate_den) /
                          (2.0 * static_cast<double>(v.frame_rate_num))
                    : 0;
     }
     void new_segment() {
         for (auto &s : streams) s.last_decode = -1;
         first_video_stamp = -1;
-        vbv_started = false;
+        vbv.restart();
     }
     // A backwards SCR is a reset when its pack starts with a system
     // header, as a joined file's first pack and every DVD navigation pack
@@ -102,34 +99,15 @@ struct judge::state : walk_state {
         if (!in_vobu || limits.max_vobu_ticks == 0) return;
         const double ticks = static_cast<double>(vobu_fields) * field_ticks();
         if (ticks > static_cast<double>(limits.max_vobu_ticks))
-            vobu_long.add(vobu_offset, vobu_time, [&] { return seconds(ticks / ticks_per_second) + " of pictures"; });
+            vobu_long.add(vobu_offset, vobu_time, [&] { return seconds(ticks / formats::clock_hz) + " of pictures"; });
     }
-    // The buffer as the declared rate fills it (the VBV model's variable-
-    // rate form: bits enter while it is not full), full at the first
-    // picture's decoding; each picture leaves whole at its decode time.
     void vbv_remove(long long bytes) {
-        if (!vbv_started || vbv_decode < vbv_last) {
-            const auto &v = result.streams[video].video;
-            vbv_size = static_cast<double>(v.vbv_size_units) * 16384.0;
-            vbv_rate = v.bit_rate_variable ? 0 : static_cast<double>(v.bit_rate_units) * 400.0 / ticks_per_second;
-            vbv_fullness = vbv_size;
-            vbv_started = true;
-        } else {
-            vbv_fullness = std::min(vbv_size, vbv_fullness + vbv_rate * static_cast<double>(vbv_decode - vbv_last));
-        }
-        vbv_last = vbv_decode;
-        if (vbv_size <= 0 || vbv_rate <= 0) return;
-        const double bits = static_cast<double>(bytes) * 8.0;
-        if (bits > vbv_fullness + 0.5) {
-            const double have = vbv_fullness;
-            vbv_underflow.add(vbv_offset, now(), [&] {
-                return "a picture of " + std::to_string(bytes * 8) + " bits with " +
-                       std::to_string(static_cast<long long>(have)) + " in the buffer";
-            });
-            vbv_fullness = 0;
-        } else {
-            vbv_fullness -= bits;
-        }
+        const auto step = vbv.remove(bytes, vbv_decode, result.streams[video].video);
+        if (!step.underflow) return;
+        vbv_underflow.add(vbv_offset, now(), [&] {
+            return "a picture of " + std::to_string(bytes * 8) + " bits with " +
+                   std::to_string(static_cast<long long>(step.before)) + " in the buffer";
+        });
     }
 };
 
@@ -140,8 +118,8 @@ long long walk_state::offset_of(std::size_t stream, long long position) const {
     return s.prev_offset + std::max(0LL, position - s.prev_position);
 }
 
-judge::judge(disc format, const program_stream::probe_result &result, program_stream::walk_listener *next)
-    : state_(std::make_unique<state>(format, detail::limits_of(format), result)) {
+judge::judge(formats::disc_format format, const program_stream::probe_result &result, program_stream::walk_listener *next)
+    : state_(std::make_unique<state>(format, result)) {
     state_->next = next;
 }
 judge::~judge() = default;
@@ -288,13 +266,13 @@ void judge::state::hear_stamps(std::size_t stream, long long offset, long long p
         w.rate_num = v.frame_rate_num, w.rate_den = v.frame_rate_den;
         if (w.rate_num <= 0 || w.rate_den <= 0) return;
     }
-    const long long field = ticks_per_second * w.rate_den, twice = 2 * w.rate_num;
+    const long long field = formats::clock_hz * w.rate_den, twice = 2 * w.rate_num;
     // Reduced first, so that no product overflows however far the stamps run.
     const long long rest = (pts - w.first_video_stamp) % field * twice % field;
     const long long off = std::min(rest < 0 ? rest + field : rest, rest < 0 ? -rest : field - rest);
     if (off > 300 * twice)
         w.off_field.add(offset, w.now(), [&] {
-            return seconds(static_cast<double>(off) / static_cast<double>(twice) / ticks_per_second) + " off a field";
+            return seconds(static_cast<double>(off) / static_cast<double>(twice) / formats::clock_hz) + " off a field";
         });
 }
 
@@ -366,18 +344,17 @@ void judge::state::hear_end() {
 std::vector<finding> judge::findings() const {
     const state &w = *state_;
     std::vector<finding> out;
-    const std::string name = disc_name(w.format);
-    const auto &shared = w.limits.shared;
-    const auto size = std::to_string(shared.pack_size);
+    const std::string name = w.limits.name;
+    const auto size = std::to_string(w.limits.pack_size);
     detail::add_finding(out, findings::tag::F001, true, "Packs that are not " + size + " bytes", w.pack_size, nullptr,
                         name + " packs are " + size + " bytes" +
-                            (shared.pack_size == 2324 ? ", each a whole sector" : ""));
+                            (w.limits.pack_size == 2324 ? ", each a whole sector" : ""));
     detail::add_finding(out, findings::tag::F002, true, "Packs with more than one packet", w.packets_per_pack, nullptr,
                         name + " packs carry one packet each");
-    const std::string units = std::to_string(shared.max_mux_units);
+    const std::string units = std::to_string(w.limits.max_mux_units);
     detail::add_finding(out, findings::tag::F003, w.limits.mux_rate_failure, "Packs declaring a mux rate off the format's",
                         w.mux_rate, nullptr,
-                        name + (shared.mux_units_exact ? " declares exactly " : " declares at most ") + units + " units");
+                        name + (w.limits.mux_units_exact ? " declares exactly " : " declares at most ") + units + " units");
     const program_stream::stream_info *video = w.video == detail::none ? nullptr : &w.result.streams[w.video];
     if (w.limits.navigation && w.vobus == 0 && w.gops > 0) {
         detail::tally none_at_all;

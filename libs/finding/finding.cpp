@@ -68,6 +68,16 @@ const char *severity_name(severity s) {
     return "failure";
 }
 
+finding tagged(tag code, severity level, const std::string &words, const std::string &found, const std::string &limit) {
+    finding f;
+    f.code = code;
+    f.level = level;
+    f.found = found;
+    f.limit = limit;
+    f.text = std::string(tag_name(code)) + ":" + words;
+    return f;
+}
+
 finding from_message(const std::string &message, severity level) {
     finding f;
     f.level = level;

@@ -62,6 +62,9 @@ struct finding {
     family kind() const { return family_of(code); }
 };
 
+// A finding of ours: its text is the tag, a colon and `words`.
+finding tagged(tag code, severity level, const std::string &words, const std::string &found, const std::string &limit);
+
 // A library's or a module's message, "TAG:words", as a finding: its tag
 // read from the text, the limit from the last figure it gives in brackets.
 finding from_message(const std::string &message, severity level);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include "disc_formats.h"
+
 namespace navigation {
 namespace {
 
-constexpr std::uint64_t sector_bytes = 2048;
+constexpr std::uint64_t sector_bytes = formats::dvd.sector_bytes;
 constexpr std::uint32_t end_of_cell = 0x3FFFFFFF;  // a VOBU pointer past its cell
 constexpr std::uint32_t pointer_bits = 0x3FFFFFFF;
 // Where the DSI's fields lie, counted from its substream byte.

@@ -2,6 +2,7 @@
 // them, access units out at their decode times.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -11,7 +12,7 @@
 namespace program_stream {
 namespace {
 
-constexpr double ticks_per_second = 27000000.0;
+constexpr double clock_hz = formats::clock_hz;  // in double, as the replay counts time
 constexpr long long scr_field_end = 8;  // the pack header's byte that ends the SCR base
 constexpr double tolerance = 300;       // one 90 kHz tick: time stamps are rounded to it
 
@@ -45,6 +46,8 @@ struct stream_replay {
     long long bound = 0;
     std::vector<unbounded_packet> unbounded;  // while `bound` is 0
     stream_delivery out;
+    double watched_until = -1;         // 27 MHz: a watcher has been told of this second's peak up to here
+    long long watched_peak = -1;
 };
 
 }  // namespace
@@ -68,6 +71,7 @@ struct delivery_replay::state {
     std::vector<stream_replay> streams;
     std::vector<stream_delivery> results;
     arrival_listener *observer = nullptr;
+    buffer_listener *watcher = nullptr;
 
     stream_replay &stream(std::size_t index) {
         if (index >= streams.size()) streams.resize(index + 1);
@@ -84,12 +88,12 @@ struct delivery_replay::state {
     // sectors one after another from the part's first SCR; or, capped, the
     // later of the two.
     void time_pack(long long offset, long long scr, long long mux_rate, long long sector) {
-        const double mux_per_byte = mux_rate > 0 ? ticks_per_second / (50.0 * static_cast<double>(mux_rate)) : 0;
+        const double mux_per_byte = mux_rate > 0 ? clock_hz / (50.0 * static_cast<double>(mux_rate)) : 0;
         const double scr_start = static_cast<double>(scr) - static_cast<double>(scr_field_end) * mux_per_byte;
         pack.per_byte = mux_per_byte;
         pack.start = scr_start;
         if (pace > 0) {
-            const double sector_time = ticks_per_second / pace;
+            const double sector_time = clock_hz / pace;
             const double disc_per_byte = sector_time / static_cast<double>(sector_bytes);
             last_fixed = static_cast<double>(first_scr) + static_cast<double>(sector - first_sector) * sector_time;
             if (!capped) {
@@ -121,9 +125,22 @@ struct delivery_replay::state {
         return oldest ? arrival(*oldest, oldest->offset) : static_cast<double>(first_scr);
     }
 
+    // Told at a stream's first packet of each second, and at each higher;
+    // the second's end kept in ticks of the part's clock.
+    void watch_peak(stream_replay &s, double at_ticks, long long peak) {
+        if (at_ticks < s.watched_until && peak <= s.watched_peak) return;
+        const double at = seconds(at_ticks);
+        if (at_ticks >= s.watched_until)
+            s.watched_until = static_cast<double>(first_scr) + (std::floor(at) + 1 - part_base_seconds) * clock_hz;
+        s.watched_peak = peak;
+        watcher->buffer(index_of(s), at, peak, s.bound);
+    }
+
+    std::size_t index_of(const stream_replay &s) const { return static_cast<std::size_t>(&s - streams.data()); }
+
     // The file's time: the parts before, and this part's from its first SCR.
     double seconds(double ticks) const {
-        return part_base_seconds + (ticks - static_cast<double>(first_scr)) / ticks_per_second;
+        return part_base_seconds + (ticks - static_cast<double>(first_scr)) / clock_hz;
     }
 
     void judge(stream_replay &s, long long last_position) {
@@ -133,8 +150,9 @@ struct delivery_replay::state {
         if (last <= decode + tolerance) return;
         stream_delivery &o = s.out;
         if (o.late_units++ == 0) o.first_late_seconds = seconds(decode);
+        if (watcher != nullptr) watcher->late(index_of(s), seconds(decode));
         o.worst_late_ms = std::max(o.worst_late_ms, (last - decode) / 27000.0);
-        if (decode > static_cast<double>(first_scr) + ticks_per_second && o.late_after_startup++ == 0)
+        if (decode > static_cast<double>(first_scr) + clock_hz && o.late_after_startup++ == 0)
             o.first_late_after_startup_seconds = seconds(decode);
     }
 
@@ -164,6 +182,7 @@ struct delivery_replay::state {
         }
         fullness(c.position + c.length, end);
         s.out.max_fullness = std::max(s.out.max_fullness, peak);
+        if (watcher != nullptr) watch_peak(s, peak_at, peak);
         if (over_at >= 0) overflow(s.out, seconds(over_at));
         if (s.bound > 0) return;
         ++s.out.unbounded_packets;
@@ -192,12 +211,13 @@ struct delivery_replay::state {
         s.has_open = false;
         s.waiting.clear();
         s.part_position = -1;
+        s.watched_until = -1;
     }
 
     void end_part() {
         if (first_scr >= 0) {
-            part_base_seconds += static_cast<double>(last_scr - first_scr) / ticks_per_second;
-            if (pace > 0) drift += (static_cast<double>(last_scr) - last_fixed) / ticks_per_second;
+            part_base_seconds += static_cast<double>(last_scr - first_scr) / clock_hz;
+            if (pace > 0) drift += (static_cast<double>(last_scr) - last_fixed) / clock_hz;
         }
         first_scr = -1;
         previous_end = -1;
@@ -297,6 +317,9 @@ void delivery_replay::judge_unbounded(std::size_t stream, long long bound) {
 }
 
 void delivery_replay::observe(arrival_listener *listener) { state_->observer = listener; }
+void delivery_replay::watch(buffer_listener *listener) { state_->watcher = listener; }
+
+double delivery_replay::file_seconds(long long ticks) const { return state_->seconds(static_cast<double>(ticks)); }
 
 const std::vector<stream_delivery> &delivery_replay::streams() const { return state_->results; }
 
@@ -304,9 +327,11 @@ bool delivery_replay::in_sectors() const { return !state_->off_sectors; }
 
 double delivery_replay::drift_seconds() const { return state_->drift; }
 
-walk_fanout::walk_fanout(std::vector<walk_listener *> listeners) : listeners_(std::move(listeners)), heard_(listeners_) {
-    for (walk_listener *l : listeners_)
+walk_fanout::walk_fanout(std::vector<walk_listener *> listeners) : listeners_(std::move(listeners)), told_(listeners_) {
+    for (walk_listener *l : listeners_) {
+        if (l->hears_payloads()) heard_.push_back(l);
         if (l->hears_stamps()) stamped_.push_back(l);
+    }
     if (stamped_.empty()) hear_no_stamps();
 }
 
@@ -331,6 +356,7 @@ void walk_fanout::pack_to_all(long long offset, long long scr, long long mux_rat
 }
 
 void walk_fanout::forget_quiet() {
+    std::erase_if(told_, [](const walk_listener *l) { return l->quiet(); });
     std::erase_if(heard_, [](const walk_listener *l) { return l->quiet(); });
     std::erase_if(stamped_, [](const walk_listener *l) { return l->quiet(); });
 }
@@ -364,8 +390,8 @@ void walk_fanout::data(std::size_t stream, long long offset, long long position,
 }
 
 void walk_fanout::unit(std::size_t stream, long long position, long long decode_time) {
-    if (heard_.size() == 1) return heard_.front()->unit(stream, position, decode_time);
-    unit_to_all(heard_, stream, position, decode_time);
+    if (told_.size() == 1) return told_.front()->unit(stream, position, decode_time);
+    unit_to_all(told_, stream, position, decode_time);
 }
 
 void walk_fanout::end() {
@@ -373,15 +399,15 @@ void walk_fanout::end() {
 }
 
 void walk_fanout::part_start(const part &p) {
-    for (walk_listener *l : heard_) l->part_start(p);
+    for (walk_listener *l : told_) l->part_start(p);
 }
 
 void walk_fanout::system_header(long long offset) {
-    for (walk_listener *l : heard_) l->system_header(offset);
+    for (walk_listener *l : told_) l->system_header(offset);
 }
 
 void walk_fanout::sequence_header(std::size_t stream, long long position) {
-    for (walk_listener *l : heard_) l->sequence_header(stream, position);
+    for (walk_listener *l : told_) l->sequence_header(stream, position);
 }
 
 void walk_fanout::navigation(long long offset, const std::uint8_t *payload, std::size_t size) {
@@ -389,11 +415,11 @@ void walk_fanout::navigation(long long offset, const std::uint8_t *payload, std:
 }
 
 void walk_fanout::gop(std::size_t stream, long long position) {
-    for (walk_listener *l : heard_) l->gop(stream, position);
+    for (walk_listener *l : told_) l->gop(stream, position);
 }
 
 void walk_fanout::picture(std::size_t stream, const picture_info &p) {
-    for (walk_listener *l : heard_) l->picture(stream, p);
+    for (walk_listener *l : told_) l->picture(stream, p);
 }
 
 void walk_fanout::stamps(std::size_t stream, long long offset, long long pts, long long dts) {

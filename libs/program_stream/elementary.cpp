@@ -30,7 +30,7 @@ constexpr int ac3_channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
 long long after_anchor(const elementary_state &s, long long units) {
     const int rate = s.info->audio.sample_rate;
     if (rate <= 0) return s.anchor;
-    return s.anchor + units * s.samples_per_unit * ticks_per_second / rate;
+    return s.anchor + units * s.samples_per_unit * formats::clock_hz / rate;
 }
 
 // The stamp of the packet in which a unit starting at `position` begins,
@@ -106,7 +106,7 @@ void sequence_header(elementary_state &s, const std::uint8_t *h) {
     v.bit_rate_units = (static_cast<long long>(h[4]) << 10) | (h[5] << 2) | (h[6] >> 6);
     v.bit_rate_variable = v.bit_rate_units == 0x3FFFF;
     v.vbv_size_units = ((h[6] & 0x1F) << 5) | (h[7] >> 3);
-    s.frame_period = v.frame_rate_num > 0 ? ticks_per_second * v.frame_rate_den / v.frame_rate_num : 0;
+    s.frame_period = v.frame_rate_num > 0 ? formats::clock_hz * v.frame_rate_den / v.frame_rate_num : 0;
 }
 
 void sequence_extension(elementary_state &s, const std::uint8_t *e) {
@@ -124,7 +124,7 @@ void sequence_extension(elementary_state &s, const std::uint8_t *e) {
     const long long n = ((e[5] >> 5) & 3) + 1, d = (e[5] & 0x1F) + 1;
     v.frame_rate_num *= n;
     v.frame_rate_den *= d;
-    s.frame_period = v.frame_rate_num > 0 ? ticks_per_second * v.frame_rate_den / v.frame_rate_num : 0;
+    s.frame_period = v.frame_rate_num > 0 ? formats::clock_hz * v.frame_rate_den / v.frame_rate_num : 0;
 }
 
 void tell_picture(elementary_state &s, const picture_info &p, elementary_events &events) {
@@ -219,10 +219,10 @@ void picture_start(elementary_state &s, long long position, elementary_events &e
 // Bytes a header needs after its start code, 0 for codes read no further.
 int header_bytes(int code) {
     switch (code) {
-        case 0x00: return 2;
-        case 0xB3: return 8;
-        case 0xB5: return 6;
-        case 0xB8: return 4;
+        case formats::picture_start_code: return 2;
+        case formats::sequence_header_code: return 8;
+        case formats::extension_start_code: return 6;
+        case formats::group_start_code: return 4;
         default: return 0;
     }
 }
@@ -250,14 +250,14 @@ void picture_coding_extension(elementary_state &s, const std::uint8_t *e, elemen
 }
 
 void video_header_ready(elementary_state &s, int code, const std::uint8_t *h, elementary_events &events) {
-    if (code == 0x00) {
+    if (code == formats::picture_start_code) {
         picture_header(s, h, events);
-    } else if (code == 0xB3) {
+    } else if (code == formats::sequence_header_code) {
         sequence_header(s, h);
-    } else if (code == 0xB8) {
+    } else if (code == formats::group_start_code) {
         s.closed_gop = (h[3] & 0x40) != 0;
         s.broken_link = (h[3] & 0x20) != 0;
-    } else if (code == 0xB5) {
+    } else if (code == formats::extension_start_code) {
         const int id = h[0] >> 4;
         if (id == 1) sequence_extension(s, h);
         if (id == 8) picture_coding_extension(s, h, events);
@@ -306,24 +306,25 @@ void video_start_code(elementary_state &s, int code, long long position, const s
     }
     // A picture whose coding extension never came is told at the next
     // header that is no extension or user data.
-    if (code != 0xB5 && code != 0xB2) tell_read_picture(s, events);
-    if (code == 0xB3 || code == 0xB8 || code == 0x00) {
+    if (code != formats::extension_start_code && code != formats::user_data_start_code) tell_read_picture(s, events);
+    if (code == formats::sequence_header_code || code == formats::group_start_code ||
+        code == formats::picture_start_code) {
         if (s.unit_has_picture) {
             s.unit_has_picture = false;
             s.unit_start = position;
         }
     }
-    if (code == 0xB3) {
+    if (code == formats::sequence_header_code) {
         ++events.result->sequence_headers;
         if (position == events.payload_start) ++events.result->sequence_headers_aligned;
         s.sequence_before = true;
     }
-    if (code == 0xB8) s.gop_before = true;
+    if (code == formats::group_start_code) s.gop_before = true;
     if (events.listener != nullptr) {
-        if (code == 0xB3) events.listener->sequence_header(s.index, position);
-        if (code == 0xB8) events.listener->gop(s.index, position);
+        if (code == formats::sequence_header_code) events.listener->sequence_header(s.index, position);
+        if (code == formats::group_start_code) events.listener->gop(s.index, position);
     }
-    if (code == 0x00) {
+    if (code == formats::picture_start_code) {
         s.unit_has_picture = true;
         picture_start(s, position, events);
     }
@@ -542,7 +543,7 @@ void feed_lpcm(elementary_state &s, std::size_t size, elementary_events &events)
             continue;
         }
         // unit_bytes last 1/600 s.
-        emit_unit(s, at, s.anchor + (at - s.anchor_position) * (ticks_per_second / 600) / s.unit_bytes, events);
+        emit_unit(s, at, s.anchor + (at - s.anchor_position) * (formats::clock_hz / 600) / s.unit_bytes, events);
     }
 }
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "program_stream.h"
+#include "stream_ids.h"
 
 namespace program_stream::detail {
 
-constexpr long long ticks_per_second = 27000000;  // the system clock
-constexpr long long ticks_per_pts = 300;          // 27 MHz over 90 kHz
+constexpr long long ticks_per_pts = formats::clock_hz / formats::stamp_hz;
 
 // The time stamps of one PES packet, for the unit that starts in it.
 struct packet_stamp {

@@ -55,7 +55,7 @@ const stream_info *probe_result::first_audio() const {
 }
 
 double probe_result::duration_seconds() const {
-    return scr_span > 0 ? static_cast<double>(scr_span) / 27000000.0 : 0;
+    return scr_span > 0 ? static_cast<double>(scr_span) / static_cast<double>(formats::clock_hz) : 0;
 }
 
 double probe_result::measured_mux_rate_bit_s() const {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "stream_ids.h"
+
 namespace program_stream {
 
 // Where the reader's bytes come from. `read` returns how many bytes it put
@@ -170,6 +172,12 @@ struct stream_info {
     long long pointers_on_grid = 0, pointers_off_grid = 0;
 };
 
+// By its id: MPEG audio, AC-3, DTS or LPCM; MPEG video.
+inline bool is_audio(const stream_info &s) { return formats::is_audio(s.id, s.substream); }
+inline bool is_video(const stream_info &s) { return formats::is_video(s.id); }
+// "0xE0", "0xBD/0x80".
+inline std::string stream_name(const stream_info &s) { return formats::stream_name(s.id, s.substream); }
+
 // A run of packs on one clock. A file starts a new part where the SCR goes
 // back, where it jumps forward by more than `scr_jump_seconds` past what
 // the bytes take at the mux rate, or where a pack follows a program end
@@ -184,7 +192,7 @@ struct part {
     long long first_scr = 0, last_scr = 0;  // 27 MHz, on the part's own clock
     long long last_pack_offset = 0;
     long long packs = 0;
-    double seconds() const { return static_cast<double>(last_scr - first_scr) / 27000000.0; }
+    double seconds() const { return static_cast<double>(last_scr - first_scr) / static_cast<double>(formats::clock_hz); }
 };
 constexpr double scr_jump_seconds = 1.0;
 constexpr std::size_t max_parts_listed = 64;
@@ -318,14 +326,20 @@ public:
     // Whether `stamps` tells this listener anything, fixed when it is made:
     // a walk that no listener hears them of is spared the event.
     bool hears_stamps() const { return hears_stamps_; }
+    // Whether `pack` and `data` tell this listener anything, fixed when it
+    // is made: a fanout tells one that hears units and pictures alone
+    // nothing of each packet.
+    bool hears_payloads() const { return hears_payloads_; }
 
 protected:
     void fall_quiet() { quiet_ = true; }
     void hear_no_stamps() { hears_stamps_ = false; }
+    void hear_no_payloads() { hears_payloads_ = false; }
 
 private:
     bool quiet_ = false;
     bool hears_stamps_ = true;
+    bool hears_payloads_ = true;
 };
 
 constexpr std::size_t max_streams = 64;
@@ -383,6 +397,19 @@ public:
     virtual void arrived(const pack_arrival &a) = 0;
 };
 
+// Told of each stream's buffer as a replay runs, to draw it.
+class buffer_listener {
+public:
+    virtual ~buffer_listener() = default;
+    // While a packet of `stream` arrived, its buffer held at most `peak`
+    // bytes, at `seconds` of the file's time; `bound` is the bound in force
+    // (0: none known yet). Told for a stream's first packet in each whole
+    // second of the file's time, and then for each that peaks higher.
+    virtual void buffer(std::size_t stream, double seconds, long long peak, long long bound) = 0;
+    // A unit of `stream` decoded at `seconds` whose last byte came late.
+    virtual void late(std::size_t stream, double seconds) = 0;
+};
+
 // The replay's choices where files leave them open:
 // - A byte has arrived when its last bit has: byte i of a pack at
 //   SCR + (i - i0) / mux rate, i0 the byte that ends the SCR field; at the
@@ -427,6 +454,11 @@ public:
     void judge_unbounded(std::size_t stream, long long bound);
     // Told of every pack's timing, for tests.
     void observe(arrival_listener *listener);
+    // Told of the buffers' peaks and every late unit.
+    void watch(buffer_listener *listener);
+    // The file's time of `ticks` on the clock of the part being replayed
+    // (the parts before, summed, and this one from its first SCR).
+    double file_seconds(long long ticks) const;
 
     static constexpr std::size_t max_waiting_units = 1 << 14;
     static constexpr std::size_t max_unbounded_packets = 1 << 15;
@@ -458,7 +490,8 @@ private:
     void forget_quiet();
 
     std::vector<walk_listener *> listeners_;
-    std::vector<walk_listener *> heard_;    // those not quiet yet
+    std::vector<walk_listener *> told_;     // those not quiet yet
+    std::vector<walk_listener *> heard_;    // those of them that hear payloads
     std::vector<walk_listener *> stamped_;  // those of them that hear stamps
 };
 

@@ -21,18 +21,11 @@ using detail::input_window;
 
 constexpr long long wrap33 = 1LL << 33;
 
-std::string hex(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
 std::string at(long long offset) { return " at byte offset " + std::to_string(offset); }
 
-std::string name_of(std::uint8_t id, std::uint8_t sub) { return id == 0xBD ? hex(id) + "/" + hex(sub) : hex(id); }
-
 bool is_pack_header(const std::uint8_t *p) {
-    return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA && ((p[4] & 0xC0) == 0x40 || (p[4] & 0xF0) == 0x20);
+    return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == formats::pack_start_code &&
+           ((p[4] & 0xC0) == 0x40 || (p[4] & 0xF0) == 0x20);
 }
 
 // How far a lost start is searched for the first pack header: a DVD pack
@@ -92,16 +85,17 @@ private:
     // A packet's fault: `before`, the stream's id in brackets, where. Kept
     // out of line, so that the parse of every packet carries no text.
     [[gnu::cold, gnu::noinline]] bool packet_fault(const char *before, std::uint8_t id, long long offset) {
-        return fail(before + hex(id) + ")" + at(offset), offset);
+        return fail(before + formats::hex(id) + ")" + at(offset), offset);
     }
     [[gnu::cold, gnu::noinline]] bool scrambled(std::uint8_t id, int scrambling, long long offset) {
-        return fail("the packet of stream " + hex(id) + at(offset) + " is scrambled (PES_scrambling_control " +
+        return fail("the packet of stream " + formats::hex(id) + at(offset) + " is scrambled (PES_scrambling_control " +
                         std::to_string(scrambling) + "): its content cannot be read",
                     offset, read_error::kind::scrambled);
     }
     [[gnu::cold, gnu::noinline]] void reserved_lpcm(std::uint8_t sub, long long offset) {
         if (r_.oddities.size() < 64)
-            r_.oddities.push_back("an LPCM header with a reserved quantization (substream " + hex(sub) + ")" + at(offset));
+            r_.oddities.push_back("an LPCM header with a reserved quantization (substream " + formats::hex(sub) + ")" +
+                                  at(offset));
     }
     bool not_a_program_stream(const std::uint8_t *p, std::size_t n, long long offset);
     // The same at the window's start, with the bytes a transport stream's
@@ -130,7 +124,7 @@ private:
     bool pes_packet(const std::uint8_t *p, std::size_t length);
     void end_pack();
     elementary_state *stream_for(std::uint8_t id, std::uint8_t sub, long long offset) {
-        const short slot = id == 0xBD ? index_of_sub_[sub] : index_of_id_[id];
+        const short slot = id == formats::private_stream_1 ? index_of_sub_[sub] : index_of_id_[id];
         return slot >= 0 ? &states_[static_cast<std::size_t>(slot)] : new_stream(id, sub, offset);
     }
     [[gnu::noinline]] elementary_state *new_stream(std::uint8_t id, std::uint8_t sub, long long offset);
@@ -140,7 +134,7 @@ private:
     long long pack_header_length(const std::uint8_t *p, std::size_t n) const;
     long long sector_size(long long start, long long end) const;
     double file_time() const {
-        return static_cast<double>(r_.scr_span + part_.last_scr - part_.first_scr) / detail::ticks_per_second;
+        return static_cast<double>(r_.scr_span + part_.last_scr - part_.first_scr) / formats::clock_hz;
     }
     bool zero_run();
     void finish();
@@ -178,11 +172,11 @@ bool reader::not_a_program_stream(const std::uint8_t *p, std::size_t n, long lon
     if (n >= 197 && p[4] == 0x47 && p[196] == 0x47)
         return fail("a transport stream of 192-byte packets (a time code before each sync byte 0x47, as in .m2ts), "
                     "not a program stream: no pack header" + at(offset), offset);
-    if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3)
+    if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == formats::sequence_header_code)
         return fail("an MPEG video elementary stream (a sequence header" + at(offset) +
                         "), not a program stream: mux it first", offset);
     if (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] >= 0xBC)
-        return fail("a PES packet (stream " + hex(p[3]) + ")" + at(offset) +
+        return fail("a PES packet (stream " + formats::hex(p[3]) + ")" + at(offset) +
                         " without a pack header: not a program stream", offset);
     if (n >= 2 && ((p[0] == 0xFF && (p[1] & 0xE0) == 0xE0) || (p[0] == 0x0B && p[1] == 0x77)))
         return fail("an audio elementary stream (a frame sync" + at(offset) + "), not a program stream: mux it first",
@@ -198,10 +192,10 @@ bool reader::find_first_pack() {
     const std::size_t n = in_.ensure(start_search);
     const std::uint8_t *p = in_.data();
     // A pack start code first is the stream's start, whatever its form.
-    if (n == 0 || (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xBA)) return true;
+    if (n == 0 || (n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == formats::pack_start_code)) return true;
     const long long offset = in_.offset();
     const bool transport = (n >= 189 && p[0] == 0x47 && p[188] == 0x47) || (n >= 197 && p[4] == 0x47 && p[196] == 0x47);
-    const bool elementary = n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xB3;
+    const bool elementary = n >= 4 && p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == formats::sequence_header_code;
     std::size_t j = 0;
     while (!transport && !elementary && j + 5 <= n && !is_pack_header(p + j)) ++j;
     if (transport || elementary || j + 5 > n) return not_a_program_stream(p, n, offset);
@@ -216,7 +210,7 @@ bool reader::find_first_pack() {
 
 // A stream met for the first time; it has no state yet.
 elementary_state *reader::new_stream(std::uint8_t id, std::uint8_t sub, long long offset) {
-    const bool private1 = id == 0xBD;
+    const bool private1 = id == formats::private_stream_1;
     short &slot = private1 ? index_of_sub_[sub] : index_of_id_[id];
     if (r_.streams.size() >= max_streams) {
         if (!streams_full_)
@@ -228,13 +222,13 @@ elementary_state *reader::new_stream(std::uint8_t id, std::uint8_t sub, long lon
     stream_info info;
     info.id = id;
     info.substream = private1 ? sub : 0;
-    if (id >= 0xE0 && id <= 0xEF) info.kind = codec::mpeg1_video;
-    else if (id >= 0xC0 && id <= 0xDF) info.kind = codec::mpeg_audio;
-    else if (id == 0xBF) info.kind = codec::navigation;
-    else if (private1 && sub >= 0x80 && sub <= 0x87) info.kind = codec::ac3;
-    else if (private1 && sub >= 0x88 && sub <= 0x8F) info.kind = codec::dts;
-    else if (private1 && sub >= 0xA0 && sub <= 0xA7) info.kind = codec::lpcm;
-    else if (private1 && sub >= 0x20 && sub <= 0x3F) info.kind = codec::subpicture;
+    if (formats::video_ids.holds(id)) info.kind = codec::mpeg1_video;
+    else if (formats::mpeg_audio_ids.holds(id)) info.kind = codec::mpeg_audio;
+    else if (id == formats::private_stream_2) info.kind = codec::navigation;
+    else if (private1 && formats::ac3_substreams.holds(sub)) info.kind = codec::ac3;
+    else if (private1 && formats::dts_substreams.holds(sub)) info.kind = codec::dts;
+    else if (private1 && formats::lpcm_substreams.holds(sub)) info.kind = codec::lpcm;
+    else if (private1 && formats::subpicture_substreams.holds(sub)) info.kind = codec::subpicture;
     info.buffer_bound = bound_of_id_[id];
     r_.streams.push_back(info);
     slot = static_cast<short>(r_.streams.size() - 1);
@@ -286,11 +280,11 @@ bool reader::pack_header(const std::uint8_t *p, std::size_t n) {
         // What the bytes since the last pack take at its mux rate: asked
         // only of a step longer than the jump alone.
         const auto takes = [&] {
-            return last_mux_ > 0 ? static_cast<double>(offset - part_.last_pack_offset) * detail::ticks_per_second /
+            return last_mux_ > 0 ? static_cast<double>(offset - part_.last_pack_offset) * formats::clock_hz /
                                        (50.0 * static_cast<double>(last_mux_))
                                  : 0.0;
         };
-        constexpr double jump = scr_jump_seconds * detail::ticks_per_second;
+        constexpr double jump = scr_jump_seconds * formats::clock_hz;
         if (step < 0) {
             clock_back(offset);
             if (why == part::start) why = part::scr_back;
@@ -374,10 +368,10 @@ bool reader::system_header(const std::uint8_t *p, std::size_t length) {
         const auto set = [&](unsigned id) {
             if (bound_of_id_[id] == 0) bound_of_id_[id] = bound;
         };
-        if (p[i] == 0xB8)
-            for (unsigned id = 0xC0; id <= 0xDF; ++id) set(id);
-        else if (p[i] == 0xB9)
-            for (unsigned id = 0xE0; id <= 0xEF; ++id) set(id);
+        if (p[i] == 0xB8)  // all audio streams
+            for (unsigned id = formats::mpeg_audio_ids.first; id <= formats::mpeg_audio_ids.last; ++id) set(id);
+        else if (p[i] == 0xB9)  // all video streams
+            for (unsigned id = formats::video_ids.first; id <= formats::video_ids.last; ++id) set(id);
         else
             set(p[i]);
     }
@@ -393,15 +387,16 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
     const long long offset = in_.offset();
     const std::uint8_t id = p[3];
     ++pack_packets_;
-    if (id == 0xBE) {  // padding
+    if (id == formats::padding_stream) {
         --pack_packets_;
         return true;
     }
     std::size_t header = 6;
     bool stamped = false;
     long long pts = 0, dts = -1, bound = 0;
-    const bool elementary = id == 0xBD || (id >= 0xC0 && id <= 0xEF);
-    if (id == 0xBF) {
+    const bool elementary =
+        id == formats::private_stream_1 || formats::is_video(id) || formats::mpeg_audio_ids.holds(id);
+    if (id == formats::private_stream_2) {
         r_.navigation_packs = true;
         --pack_packets_;
         if (listener_ != nullptr && length > 6) listener_->navigation(offset, p + 6, length - 6);
@@ -463,10 +458,11 @@ bool reader::pes_packet(const std::uint8_t *p, std::size_t length) {
     // Private stream 1: the substream id, and the header DVD gives each kind.
     std::uint8_t sub = 0;
     std::size_t skip = 0;
-    if (id == 0xBD) {
+    if (id == formats::private_stream_1) {
         if (header >= length) return true;  // an empty packet
         sub = p[header];
-        skip = (sub >= 0x80 && sub <= 0x8F) ? 4 : (sub >= 0xA0 && sub <= 0xA7) ? 7 : 1;
+        const bool ac3_or_dts = formats::ac3_substreams.holds(sub) || formats::dts_substreams.holds(sub);
+        skip = ac3_or_dts ? 4 : formats::lpcm_substreams.holds(sub) ? 7 : 1;
         if (header + skip > length)
             return packet_fault("a private stream 1 packet shorter than its substream header (substream ", sub, offset);
     }
@@ -552,7 +548,7 @@ bool reader::zero_run() {
                 const long long offset = in_.offset() + static_cast<long long>(k);
                 if (r_.packs == 0) return not_a_program_stream_here();
                 return fail("no start code" + at(offset) + " after " + std::to_string(run + static_cast<long long>(k)) +
-                                " zero bytes, where a pack or a packet must begin (the byte there is " + hex(q[k]) + ")",
+                                " zero bytes, where a pack or a packet must begin (the byte there is " + formats::hex(q[k]) + ")",
                             offset);
             }
             // k >= 2 here: the earlier rounds kept their last two zeros.
@@ -634,10 +630,10 @@ void reader::finish() {
         stream_info &info = r_.streams[i];
         info.rate_bit_s = span > 0 ? static_cast<double>(info.payload_bytes) * 8 / span : 0;
         if (states_[i].sync_losses > 0)
-            r_.oddities.push_back("stream " + name_of(info.id, info.substream) + " lost its frame sync " +
+            r_.oddities.push_back("stream " + formats::stream_name(info.id, info.substream) + " lost its frame sync " +
                                   std::to_string(states_[i].sync_losses) + " times");
         if (states_[i].framing_stopped)
-            r_.oddities.push_back("stream " + name_of(info.id, info.substream) +
+            r_.oddities.push_back("stream " + formats::stream_name(info.id, info.substream) +
                                   " is free-format audio: its frames are not counted");
     }
     if (listener_ != nullptr) listener_->end();
@@ -668,15 +664,15 @@ bool reader::run() {
                 continue;
             }
             if (r_.packs == 0) return not_a_program_stream_here();
-            std::string bytes = hex(p[0]);
-            for (std::size_t i = 1; i < 3 && i < n; ++i) bytes += ' ' + hex(p[i]);
+            std::string bytes = formats::hex(p[0]);
+            for (std::size_t i = 1; i < 3 && i < n; ++i) bytes += ' ' + formats::hex(p[i]);
             return fail("no start code" + at(offset) + " where a pack or a packet must begin (the bytes there are " +
                             bytes + ")",
                         offset);
         }
         const std::uint8_t id = p[3];
-        if (r_.packs == 0 && id != 0xBA) return not_a_program_stream_here();
-        if (id == 0xBA) {
+        if (r_.packs == 0 && id != formats::pack_start_code) return not_a_program_stream_here();
+        if (id == formats::pack_start_code) {
             n = in_.ensure(14 + 7);
             if (n < 12) {
                 cut(offset, piece::pack_header, pack_header_length(in_.data(), n));
@@ -688,15 +684,15 @@ bool reader::run() {
             }
             continue;
         }
-        if (id == 0xB9) {  // the program end code, the last bytes of its pack
+        if (id == formats::program_end_code) {  // the last bytes of its pack
             in_.consume(4);
             if (in_pack_) pack_end_ = in_.offset();
             end_pack();
             after_end_code_ = true;
             continue;
         }
-        if (id < 0xBB)
-            return fail("the start code " + hex(id) + at(offset) +
+        if (id < formats::system_header_code)
+            return fail("the start code " + formats::hex(id) + at(offset) +
                             " belongs to an elementary stream, not to the pack layer: the stream is damaged here",
                         offset);
         if (n < 6) {
@@ -711,7 +707,7 @@ bool reader::run() {
             break;
         }
         p = in_.data();
-        const bool ok = id == 0xBB ? system_header(p, length) : pes_packet(p, length);
+        const bool ok = id == formats::system_header_code ? system_header(p, length) : pes_packet(p, length);
         if (!ok) return false;
         in_.consume(length);
         if (in_pack_) pack_end_ = in_.offset();

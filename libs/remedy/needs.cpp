@@ -3,20 +3,24 @@
 #include "needs.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "target.h"
 
 namespace remedy::detail {
 namespace {
 
 using program_stream::codec;
+using program_stream::is_audio;
 using program_stream::stream_info;
+using program_stream::stream_name;
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
 std::size_t index_of(const facts &f, const fault &found) {
     for (std::size_t i = 0; i < f.result.streams.size(); ++i) {
         const stream_info &s = f.result.streams[i];
-        if (s.id == found.stream_id && (s.id != 0xBD || found.substream < 0 || s.substream == found.substream))
+        if (s.id == found.stream_id &&
+            (s.id != formats::private_stream_1 || found.substream < 0 || s.substream == found.substream))
             return i;
     }
     return none;
@@ -30,55 +34,37 @@ void raise(needs &n, std::size_t i, action act) {
 std::string ceiling_text(long long bit_s) { return std::to_string(bit_s) + " bit/s"; }
 
 // Where the format's multiplex is rebuilt, what it holds, in words.
-std::string multiplex_words(layout format) {
+std::string multiplex_words(disc_format format) {
+    const formats::format_limits &l = formats::limits_of(format);
+    const std::string packs = std::to_string(l.pack_size) + "-byte packs";
     switch (format) {
-        case layout::dvd:
-            return "the DVD multiplex (2048-byte packs of one packet, a navigation pack before every GOP), which "
+        case disc_format::dvd:
+            return "the DVD multiplex (" + packs + " of one packet, a navigation pack before every GOP), which "
                    "writes every pack, time stamp and navigation pack anew";
-        case layout::svcd:
-            return "the SVCD multiplex (2324-byte packs, each a sector, at 6972 units), which writes every pack and "
-                   "time stamp anew";
-        case layout::vcd:
-            return "the VCD multiplex (2324-byte packs, each a sector, at 3528 units), which writes every pack and "
-                   "time stamp anew";
+        case disc_format::svcd:
+        case disc_format::vcd:
+            return "the " + std::string(l.name) + " multiplex (" + packs + ", each a sector, at " +
+                   std::to_string(l.max_mux_units) + " units), which writes every pack and time stamp anew";
         default: return "the multiplex";
     }
 }
 
-std::string percent(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", value);
-    return text;
-}
-
 void aspect_needs(const facts &f, needs &n) {
     const auto &v = f.video->video;
-    const bool dvd_narrow = f.format == layout::dvd && v.width != 720 && v.width != 704;
-    if (v.aspect_code == 3 && dvd_narrow) {
+    if (v.aspect_code == 3 && !wide_allowed(f.format, v.width)) {
         raise(n, f.video_index, action::encode);
-        n.streams[f.video_index].resize = true;
-        n.reasons.push_back("16:9 needs 720 or 704 pixels a line on DVD: the video re-encoded at 720 wide, still 16:9 "
-                            "(rewriting the flag to 4:3 alone would show the picture squeezed)");
+        n.streams[f.video_index].widen = true;
+        n.reasons.push_back("16:9 needs 720 or 704 pixels a line on DVD: the video re-encoded at a width that takes "
+                            "it, still 16:9 (rewriting the flag to 4:3 alone would show the picture squeezed)");
         return;
     }
     raise(n, f.video_index, action::aspect);
-    const int code = shown_aspect(f, false);
-    const double shown = code == 3 ? 16.0 / 9.0 : 4.0 / 3.0;
-    const double stored = v.height > 0 ? static_cast<double>(v.width) / static_cast<double>(v.height) : shown;
-    n.reasons.push_back(std::string("the aspect ratio flag rewritten to ") + (code == 3 ? "16:9" : "4:3") +
-                        " in the sequence headers, no picture encoded");
-    if (v.aspect_code == 1 && stored > 0) {
-        const double change = (shown / stored - 1.0) * 100.0;
-        n.notes.push_back(std::to_string(v.width) + "x" + std::to_string(v.height) + " pictures of square pixels are then "
-                          "shown at " + (code == 3 ? "16:9" : "4:3") + ", " +
-                          percent(change < 0 ? -change : change) + " % " + (change < 0 ? "narrower" : "wider") +
-                          " than they were made; to keep their shape, encode them again from the source, scaled and padded to "
-                          "the format's frame");
-    }
+    n.reasons.push_back(std::string("the aspect ratio flag rewritten to ") +
+                        (shown_aspect(f, v.width) == 3 ? "16:9" : "4:3") + " in the sequence headers, no picture encoded");
 }
 
 void frame_rate_needs(const facts &f, needs &n) {
-    if (is_film(*f.video) && (f.format == layout::dvd || f.format == layout::svcd)) {
+    if (is_film(*f.video) && (f.format == disc_format::dvd || f.format == disc_format::svcd)) {
         raise(n, f.video_index, action::pulldown);
         n.reasons.push_back("film is carried at 29.97 Hz with repeat-field flags: the video re-encoded by mpeg2enc with "
                             "3:2 pulldown (-p), which ffmpeg cannot write, and the multiplex made by mplex");
@@ -108,20 +94,52 @@ std::string drop_after(const facts &f, needs &n, int keep, Pick pick) {
     for (std::size_t i = 0; i < f.result.streams.size(); ++i) {
         if (!pick(f.result.streams[i]) || ++seen <= keep) continue;
         raise(n, i, action::drop);
-        char name[16];
-        const stream_info &s = f.result.streams[i];
-        if (s.id == 0xBD) std::snprintf(name, sizeof name, "0xBD/0x%02X", s.substream);
-        else std::snprintf(name, sizeof name, "0x%02X", s.id);
-        dropped += (dropped.empty() ? "" : ", ") + std::string(name);
+        dropped += (dropped.empty() ? "" : ", ") + program_stream::stream_name(f.result.streams[i]);
     }
     return dropped;
 }
 
+bool has(const facts &f, findings::tag t) {
+    return std::any_of(f.faults.begin(), f.faults.end(), [t](const fault &x) { return x.code == t; });
+}
+
+// The first audio stream that starts more than the judge's gap after the
+// picture, or none.
+std::size_t late_audio(const facts &f) {
+    if (f.video == nullptr || f.video->first_pts < 0) return none;
+    for (std::size_t i = 0; i < f.result.streams.size(); ++i) {
+        const stream_info &s = f.result.streams[i];
+        if (is_audio(s) && s.first_pts >= 0 && s.first_pts - f.video->first_pts > max_start_gap_90k())
+            return i;
+    }
+    return none;
+}
+
+// The highest rate of the stream's kind, within the format's, whose frames
+// meet its bound.
+long long bound_rate(const facts &f, const stream_info &s) {
+    stream_info at = s;
+    long long best = 0;
+    for (const int kbit : audio_rates(f.format)) {
+        at.audio.bit_rate = kbit * 1000;
+        if (!frames_exceed_bound(at, rebuilt_pack_size(f.format, f.result))) best = kbit * 1000;
+    }
+    return best;
+}
+
 }  // namespace
 
-bool is_audio(const stream_info &s) {
-    return s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm ||
-           (s.id == 0xBD && s.substream >= 0x88 && s.substream <= 0x8F);
+const stream_info *other_video(const program_stream::probe_result &r) {
+    for (const stream_info &s : r.streams)
+        if (s.kind == codec::h264 || s.kind == codec::hevc || s.kind == codec::mpeg4_video || s.kind == codec::vc1)
+            return &s;
+    return nullptr;
+}
+
+std::vector<int> audio_rates(disc_format format) {
+    if (format == disc_format::dvd) return {96, 112, 128, 160, 192, 224, 256, 320, 384, 448};
+    if (format == disc_format::vcd) return {224};
+    return {64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384};
 }
 
 bool is_film(const stream_info &v) {
@@ -129,41 +147,43 @@ bool is_film(const stream_info &v) {
     return (num == 24000 && den == 1001) || (den > 0 && num == 24 * den);
 }
 
-const char *layout_name(layout format) {
-    switch (format) {
-        case layout::dvd: return "DVD";
-        case layout::svcd: return "SVCD";
-        case layout::vcd: return "VCD";
-        case layout::mpeg1: return "MPEG-1";
-        case layout::mpeg2: return "MPEG-2";
-    }
-    return "MPEG-2";
-}
-
-int shown_aspect(const facts &f, bool resized) {
-    const auto &v = f.video->video;
-    const bool wide_allowed = f.format != layout::dvd || resized || v.width == 720 || v.width == 704;
-    if (v.aspect_code == 2 || (v.aspect_code == 3 && wide_allowed)) return v.aspect_code;
-    if (v.aspect_code == 3 && !wide_allowed) return 2;
-    if (!wide_allowed || v.height <= 0) return 2;
-    const double shape = static_cast<double>(v.width) / static_cast<double>(v.height);
+int shown_aspect(const facts &f, int width) {
+    const int code = f.video->video.aspect_code;
+    const bool wide = wide_allowed(f.format, width);
+    if (f.video->video.mpeg2 && (code == 2 || (code == 3 && wide))) return code;
+    if (!wide) return 2;
+    const double shape = display_shape(*f.video);
     const double to43 = std::max(shape / (4.0 / 3.0), (4.0 / 3.0) / shape);
     const double to169 = std::max(shape / (16.0 / 9.0), (16.0 / 9.0) / shape);
     return to169 < to43 ? 3 : 2;
+}
+
+bool frames_exceed_bound(const stream_info &s, long long pack_size) {
+    const auto &a = s.audio;
+    if (s.buffer_bound <= 0 || a.sample_rate <= 0 || a.bit_rate <= 0) return false;
+    const long long samples = s.kind == codec::ac3 ? 1536 : s.kind == codec::mpeg_audio ? 1152 : 0;
+    if (samples == 0) return false;
+    // A pack's payload: its header, a PES header with a time stamp and a
+    // substream's four bytes taken off.
+    const long long payload = pack_size - 14 - 14 - (s.id == formats::private_stream_1 ? 4 : 0);
+    const long long frame = a.bit_rate * samples / 8 / a.sample_rate;
+    return frame + payload > s.buffer_bound;
 }
 
 facts facts_of(const request &req) {
     const program_stream::probe_result &r = *req.stream;
     const stream_info *video = r.first_video();
     const std::size_t index = video ? static_cast<std::size_t>(video - r.streams.data()) : none;
-    const int audio = req.format == layout::dvd ? 8 : req.format == layout::svcd ? 2 : req.format == layout::vcd ? 1 : 64;
-    return {r, req.format, video, index, audio, req.format == layout::dvd ? 32 : 0};
+    const formats::format_limits &l = formats::limits_of(req.format);
+    const long long subpictures = l.subpictures_read ? l.max_subpicture_streams : 0;
+    const int audio = static_cast<int>(l.max_audio_streams);
+    return {r, req.format, video, index, audio, static_cast<int>(subpictures), req.faults};
 }
 
 void add_needs(const facts &f, const fault &found, const figures &job, needs &n) {
     using findings::tag;
     const tag t = found.code;
-    const std::string name = layout_name(f.format);
+    const std::string name = formats::limits_of(f.format).name;
     const std::size_t at = index_of(f, found);
     bool video_fault = false;
     switch (t) {
@@ -175,7 +195,12 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
         default: break;
     }
     if (video_fault && f.video == nullptr) {
-        n.manual = "there is no video to mend: " + name + " carries MPEG video, to be made from the source";
+        const stream_info *other = other_video(f.result);
+        n.manual = other ? "the video of stream " + stream_name(*other) + " is " + program_stream::codec_title(other->kind) +
+                               ", which " + name + " does not carry, and its frame rate and picture size are not read "
+                               "here: encode it from its source as MPEG video at the frame rate its line system takes; "
+                               "a command here would have to guess them"
+                         : "there is no video to mend: " + name + " carries MPEG video, to be made from the source";
         return;
     }
     switch (t) {
@@ -190,14 +215,36 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
                             " is lost, and only a new reading of the disc or the source brings it back");
         break;
     case tag::D001: {
-        const long long ceiling = f.format == layout::dvd ? 10080000 : f.format == layout::svcd ? 2788800 : 0;
-        if (ceiling > 0 && job.mux_rate_bit_s > ceiling) {
+        // A stream whose frames its buffer cannot hold beside the next
+        // packet is late at any rate: it is re-encoded within its bound.
+        bool bound = false;
+        for (std::size_t i = 0; i < f.result.streams.size(); ++i) {
+            const stream_info &s = f.result.streams[i];
+            if (!is_audio(s) || !frames_exceed_bound(s, rebuilt_pack_size(f.format, f.result))) continue;
+            bound = true;
+            raise(n, i, action::encode);
+            n.streams[i].audio_bit_s = bound_rate(f, s);
+            n.reasons.push_back("the frames of stream " + stream_name(s) + " do not fit its " +
+                                std::to_string(s.buffer_bound) + "-byte buffer beside the next packet, which no mux "
+                                "rate mends: that stream re-encoded at " + std::to_string(n.streams[i].audio_bit_s / 1000) +
+                                " kbit/s, whose frames do");
+        }
+        if (bound) break;
+        // VCD's one rate is its pace, no ceiling to fit under.
+        const long long ceiling = f.format == disc_format::vcd ? 0 : formats::limits_of(f.format).max_mux_bit_s;
+        // The format's multiplex at the rate the file already declares
+        // would deliver the same streams as late again.
+        const bool same_rate = ceiling > 0 && f.result.first_mux_rate * 400 >= ceiling;
+        if (ceiling > 0 && (job.mux_rate_bit_s > ceiling || same_rate)) {
             raise(n, f.video_index, action::encode);
             n.most_video_that_fits = true;
-            n.reasons.push_back("no " + name + " mux rate carries these streams (they need " +
-                                ceiling_text(job.mux_rate_bit_s) + ", the format's ceiling is " + ceiling_text(ceiling) +
-                                "): the video re-encoded at the most that fits");
-        } else if (ceiling > 0 || f.format == layout::vcd) {
+            n.reasons.push_back(same_rate ? "the file is multiplexed at " + name + "'s ceiling already (" +
+                                                ceiling_text(ceiling) + "): the video re-encoded at the most that fits "
+                                                "beside the audio"
+                                          : "no " + name + " mux rate carries these streams (they need " +
+                                                ceiling_text(job.mux_rate_bit_s) + ", the format's ceiling is " +
+                                                ceiling_text(ceiling) + "): the video re-encoded at the most that fits");
+        } else if (ceiling > 0 || f.format == disc_format::vcd) {
             n.reasons.push_back("a stream copy into " + multiplex_words(f.format) + ", whose mux rate carries them");
         } else {
             n.reasons.push_back("a stream copy into a multiplex declaring " + ceiling_text(job.mux_rate_bit_s) +
@@ -205,14 +252,32 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
         }
         break;
     }
+    case tag::C001: {
+        raise(n, f.video_index, action::encode);
+        n.most_video_that_fits = true;
+        n.reasons.push_back("the declared video and audio rates are more than the mux rate carries: the video "
+                            "re-encoded, and declared, within " +
+                            (job.max_video_bit_s > 0 ? ceiling_text(job.max_video_bit_s) + ", what " + name +
+                                                           "'s mux rate carries beside the audio"
+                                                     : name + "'s own rates"));
+        break;
+    }
     case tag::larger_than_disc: {
         raise(n, f.video_index, action::encode);
         n.fit_disc = true;
-        n.reasons.push_back("the title is larger than the disc: the video re-encoded at the most that fits it, " +
-                            ceiling_text(job.disc_video_bit_s) + " at most");
+        n.reasons.push_back("the title is larger than the disc: the video re-encoded within the most that fits it, " +
+                            ceiling_text(job.disc_video_bit_s) + ", its encoder's buffer counted");
         break;
     }
     case tag::F005: {
+        // ffmpeg holds a VOBU open until every stream has started: sound
+        // that starts late, with a GOP already the format's, is the cause.
+        const std::size_t late = late_audio(f);
+        if (late != none && !has(f, tag::F014) && !has(f, tag::F015)) {
+            n.reasons.push_back("ffmpeg holds the first VOBU open until the late sound starts");
+            audio_start_needs(f, late, n);
+            break;
+        }
         raise(n, f.video_index, action::encode);
         n.reasons.push_back("ffmpeg's DVD multiplexer starts a VOBU at each intra picture: the video re-encoded with "
                             "the format's GOP, an intra picture every 15 or 18");
@@ -225,7 +290,6 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
     }
     case tag::F011: case tag::F019: {
         raise(n, f.video_index, action::encode);
-        n.streams[f.video_index].resize = true;
         n.reasons.push_back("the video re-encoded at a picture size " + name + " takes");
         break;
     }
@@ -255,7 +319,7 @@ void add_needs(const facts &f, const fault &found, const figures &job, needs &n)
     case tag::F020: case tag::F021: case tag::F022: case tag::F025: {
         raise(n, at, action::encode);
         n.reasons.push_back(std::string("the audio re-encoded as ") +
-                            (f.format == layout::dvd ? "AC-3 at 48 kHz" : "MPEG-1 Layer II at 44.1 kHz"));
+                            (f.format == disc_format::dvd ? "AC-3 at 48 kHz" : "MPEG-1 Layer II at 44.1 kHz"));
         break;
     }
     case tag::F026: {

@@ -2,9 +2,12 @@
 // copied and re-encodes only what must be, or for film on DVD and SVCD the
 // sequence mpeg2enc and mplex take.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "needs.h"
+#include "target.h"
 
 namespace remedy {
 namespace {
@@ -24,7 +27,9 @@ std::string hex_id(unsigned value) {
 
 // ffmpeg's program-stream reader names a stream by its start code, a
 // private stream 1 substream by the substream.
-std::string map_of(const stream_info &s) { return "0:i:" + hex_id(s.id == 0xBD ? s.substream : 0x100u | s.id); }
+std::string map_of(const stream_info &s) {
+    return "0:i:" + hex_id(s.id == formats::private_stream_1 ? s.substream : 0x100u | s.id);
+}
 
 // ":N", naming output stream N in an option (appended, not added: GCC
 // 12 warns of a false overlap in "..." + std::string).
@@ -35,31 +40,30 @@ std::string output_stream(std::size_t n) {
 
 std::string kbit(long long bit_s) { return std::to_string(bit_s / 1000) + "k"; }
 
-bool pal(const stream_info &v) {
-    return v.video.height == 576 || v.video.height == 288 ||
-           (v.video.frame_rate_den > 0 && v.video.frame_rate_num == 25 * v.video.frame_rate_den);
+// ffmpeg's muxer for the format.
+const char *format_word(disc_format f) {
+    switch (f) {
+        case disc_format::dvd: return "dvd";
+        case disc_format::svcd: return "svcd";
+        case disc_format::vcd: return "vcd";
+        case disc_format::mpeg1: return "mpeg";
+        case disc_format::mpeg2: break;
+    }
+    return "vob";
 }
 
-const char *format_word(layout f) {
-    return f == layout::dvd ? "dvd" : f == layout::svcd ? "svcd" : f == layout::vcd ? "vcd" : f == layout::mpeg1 ? "mpeg" : "vob";
-}
-
-// The re-encoded video's picture size: its own where the format has it
-// (and no finding asks otherwise), else the format's full size on its lines.
-std::pair<int, int> target_size(const facts &f, bool resize) {
-    const auto &v = f.video->video;
-    const bool p = pal(*f.video);
-    if (f.format == layout::vcd) return {352, p ? 288 : 240};
-    if (f.format == layout::svcd) return {480, p ? 576 : 480};
-    if (!resize) return {v.width, v.height};
-    return {720, p ? 576 : 480};
-}
-
-long long snapped(long long bit_s, std::initializer_list<int> kbit_table, long long fallback) {
+long long snapped(long long bit_s, const std::vector<int> &kbit_table, long long fallback) {
     if (bit_s <= 0) return fallback;
     for (int k : kbit_table)
         if (k * 1000LL >= bit_s) return k * 1000LL;
-    return *(kbit_table.end() - 1) * 1000LL;
+    return kbit_table.back() * 1000LL;
+}
+
+// The rate a re-encoded audio stream is given: the one its need names,
+// else its own snapped up to the format's table.
+long long audio_rate(const facts &f, const stream_info &s, const detail::stream_need &need) {
+    if (need.audio_bit_s > 0) return need.audio_bit_s;
+    return snapped(s.audio.bit_rate, detail::audio_rates(f.format), f.format == disc_format::dvd ? 192000 : 224000);
 }
 
 // The audio encoder's options for output stream `n`.
@@ -67,14 +71,11 @@ args audio_encoding(const facts &f, const stream_info &s, const detail::stream_n
     const std::string at = output_stream(n);
     args a;
     std::string filter;
-    if (f.format == layout::dvd) {
-        const long long rate = snapped(s.audio.bit_rate, {96, 112, 128, 160, 192, 224, 256, 320, 384, 448}, 192000);
+    const long long rate = audio_rate(f, s, need);
+    if (f.format == disc_format::dvd) {
         a = {"-c" + at, "ac3", "-b" + at, kbit(rate)};
         filter = "aresample=48000:async=1";
     } else {
-        const long long rate = f.format == layout::vcd
-                                   ? 224000
-                                   : snapped(s.audio.bit_rate, {64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384}, 224000);
         a = {"-c" + at, "mp2", "-b" + at, kbit(rate), "-ac" + at, "2"};
         filter = "aresample=44100:async=1";
     }
@@ -87,9 +88,15 @@ args audio_encoding(const facts &f, const stream_info &s, const detail::stream_n
 
 args multiplex(const request &req, const facts &f) {
     switch (req.format) {
-        case layout::dvd: return {"-f", "dvd", "-muxrate", "10080000", "-packetsize", "2048"};
-        case layout::svcd: return {"-f", "svcd", "-muxrate", "2788800", "-packetsize", "2324"};
-        case layout::vcd: return {"-f", "vcd", "-muxrate", "1411200", "-packetsize", "2324", "-muxpreload", "0.44"};
+        case disc_format::dvd:
+        case disc_format::svcd:
+        case disc_format::vcd: {
+            const formats::format_limits &l = formats::limits_of(req.format);
+            args a = {"-f", format_word(req.format), "-muxrate", std::to_string(l.max_mux_bit_s), "-packetsize",
+                      std::to_string(l.pack_size)};
+            if (req.format == disc_format::vcd) a.insert(a.end(), {"-muxpreload", "0.44"});
+            return a;
+        }
         default: {
             const long long rate = req.job.mux_rate_bit_s > 0 ? req.job.mux_rate_bit_s : f.result.first_mux_rate * 400;
             return {"-f", format_word(req.format), "-muxrate", std::to_string(rate), "-packetsize",
@@ -98,15 +105,48 @@ args multiplex(const request &req, const facts &f) {
     }
 }
 
-// The video rate a re-encoding aims at: what the stream spent (whole
-// 100 kbit/s, at least 0.5 Mbit/s), within the target's ceiling; for a
-// multiplex that cannot carry the streams, the most that fits.
-long long video_rate(const request &req, const facts &f, const needs &n) {
-    const long long ceiling = req.format == layout::dvd ? 9000000 : 2516000;
-    long long rate = std::clamp((static_cast<long long>(f.video->rate_bit_s) + 99999) / 100000 * 100000, 500000LL, ceiling);
-    if (n.most_video_that_fits && req.job.max_video_bit_s > 0) rate = std::min(ceiling, req.job.max_video_bit_s);
-    if (n.fit_disc && req.job.disc_video_bit_s > 0) rate = std::min(ceiling, req.job.disc_video_bit_s);
-    return rate;
+// What a re-encoded video is made as: its picture from the format's
+// table, its aspect, the rate it aims at (what the stream spent, whole
+// 100 kbit/s, at least 0.5 Mbit/s) and the most it declares, within the
+// format's ceiling, what the mux rate carries beside the audio where that
+// is at fault, and what fits the disc.
+struct video_target {
+    detail::picture pic;
+    int aspect = 2;
+    long long average = 0, ceiling = 0;
+    long long buffer_bits = 0;  // the VBV buffer, where it is smaller than the target's
+};
+
+// The VBV buffer the format's target gives an encoder, in bits; DVD's for
+// plain MPEG, which has no ceiling of its own.
+long long target_buffer_bits(disc_format f) {
+    const long long units = formats::limits_of(f).max_vbv_units;
+    return (units > 0 ? units : formats::dvd.max_vbv_units) * formats::vbv_unit_bits;
+}
+
+// An encoder within its VBV buffer spends at most the buffer beyond its
+// ceiling over the whole title. To fit the disc, the buffer is at most a
+// quarter of what the title's video may take, and the ceiling that much
+// below the most that fits.
+void fit_to_disc(const request &req, video_target &t) {
+    const long long most = std::min(t.ceiling, req.job.disc_video_bit_s);
+    const double seconds = req.job.disc_seconds > 0 ? req.job.disc_seconds : 1;
+    const long long buffer =
+        std::min(target_buffer_bits(req.format), static_cast<long long>(static_cast<double>(most) * seconds / 4));
+    t.ceiling = t.average = std::max(400LL, (most - static_cast<long long>(static_cast<double>(buffer) / seconds)) / 400 * 400);
+    if (req.format != disc_format::vcd) t.buffer_bits = buffer;
+}
+
+std::optional<video_target> video_target_of(const request &req, const facts &f, const needs &n) {
+    const std::optional<detail::picture> pic = detail::target_picture(req.format, f.video->video, n.streams[f.video_index].widen);
+    if (!pic) return std::nullopt;
+    video_target t{*pic, detail::shown_aspect(f, pic->width)};
+    t.ceiling = req.format == disc_format::dvd ? 9000000 : 2516000;
+    if (n.most_video_that_fits && req.job.max_video_bit_s > 0) t.ceiling = std::min(t.ceiling, req.job.max_video_bit_s / 400 * 400);
+    const long long spent = (static_cast<long long>(f.video->rate_bit_s) + 99999) / 100000 * 100000;
+    t.average = std::min(std::max(spent, 500000LL), t.ceiling);
+    if (n.fit_disc && req.job.disc_video_bit_s > 0) fit_to_disc(req, t);
+    return t;
 }
 
 std::string aspect_word(int code) { return code == 3 ? "16:9" : "4:3"; }
@@ -126,22 +166,24 @@ bool kept(const needs &n, std::size_t i) { return n.streams[i].act != action::dr
 std::vector<std::size_t> carried(const facts &f, const needs &n) {
     std::vector<std::size_t> out;
     if (f.video) out.push_back(f.video_index);
+    else if (const stream_info *other = detail::other_video(f.result))
+        out.push_back(static_cast<std::size_t>(other - f.result.streams.data()));
     for (std::size_t i = 0; i < f.result.streams.size(); ++i)
-        if (detail::is_audio(f.result.streams[i]) && kept(n, i)) out.push_back(i);
-    if (f.format == layout::dvd)
+        if (program_stream::is_audio(f.result.streams[i]) && kept(n, i)) out.push_back(i);
+    if (f.format == disc_format::dvd)
         for (std::size_t i = 0; i < f.result.streams.size(); ++i)
             if (f.result.streams[i].kind == codec::subpicture && kept(n, i)) out.push_back(i);
     return out;
 }
 
-std::string target_name(const facts &f) {
-    const std::string norm = f.format == layout::vcd && detail::is_film(*f.video) ? "film"
-                             : pal(*f.video)                                       ? "pal"
-                                                                                    : "ntsc";
-    return norm + "-" + format_word(f.format);
+std::string target_name(const request &req, const detail::picture &pic) {
+    const std::string norm = pic.rate_num == 24000 && pic.rate_den == 1001 ? "film"
+                             : pic.rate_num == 25 * pic.rate_den           ? "pal"
+                                                                            : "ntsc";
+    return norm + "-" + format_word(req.format);
 }
 
-pipeline one_pass(const request &req, const facts &f, const needs &n) {
+pipeline one_pass(const request &req, const facts &f, const needs &n, const std::optional<video_target> &target) {
     args a = {"ffmpeg", "-n", "-i", input_of(req)};
     const std::vector<std::size_t> streams = carried(f, n);
     for (std::size_t i : streams) a.insert(a.end(), {"-map", map_of(f.result.streams[i])});
@@ -154,20 +196,23 @@ pipeline one_pass(const request &req, const facts &f, const needs &n) {
             // The target first: what follows overrides it per stream. Its
             // video options are set for :v, which a :0 does not override,
             // so the one video stream is named :v here too.
-            args v = {"-target", target_name(f)};
-            const auto [w, h] = target_size(f, need.resize);
-            v.insert(v.end(), {"-s:v", std::to_string(w) + "x" + std::to_string(h)});
-            v.insert(v.end(), {"-aspect:v", aspect_word(detail::shown_aspect(f, need.resize))});
-            if (req.format != layout::vcd) {
-                // A title sized for a disc declares no more than it averages.
-                const std::string rate = std::to_string(video_rate(req, f, n));
-                v.insert(v.end(), {"-b:v", rate, "-maxrate:v",
-                                   n.fit_disc ? rate : req.format == layout::dvd ? "9000000" : "2516000"});
-            }
+            args v = {"-target", target_name(req, target->pic)};
+            v.insert(v.end(), {"-s:v", std::to_string(target->pic.width) + "x" + std::to_string(target->pic.height)});
+            v.insert(v.end(), {"-aspect:v", aspect_word(target->aspect)});
+            if (req.format != disc_format::vcd)
+                v.insert(v.end(), {"-b:v", std::to_string(target->average), "-maxrate:v", std::to_string(target->ceiling)});
+            if (target->buffer_bits > 0) v.insert(v.end(), {"-bufsize:v", std::to_string(target->buffer_bits)});
             a.insert(a.begin() + 4, v.begin(), v.end());
         } else if (f.video && i == f.video_index && need.act == action::aspect) {
             a.insert(a.end(), {"-c" + at, "copy", "-bsf" + at,
-                               "mpeg2_metadata=display_aspect_ratio=" + std::string(detail::shown_aspect(f, false) == 3 ? "16/9" : "4/3")});
+                               "mpeg2_metadata=display_aspect_ratio=" +
+                                   std::string(detail::shown_aspect(f, s.video.width) == 3 ? "16/9" : "4/3")});
+        } else if (need.act == action::lpcm) {
+            // Regrouped in frames of 600 samples, their stamps made anew:
+            // dvdauthor takes them, and the 4096-byte buffer does (ffmpeg's
+            // own 1024-sample frames came late beside a video's peaks).
+            a.insert(a.end(), {"-c" + at, "pcm_s16be", "-filter" + at,
+                               "aresample=" + std::to_string(s.audio.sample_rate) + ":async=1,asetnsamples=n=600"});
         } else if (need.act == action::encode) {
             const args e = audio_encoding(f, s, need, out);
             a.insert(a.end(), e.begin(), e.end());
@@ -190,7 +235,7 @@ const char *elementary_format(const stream_info &s) {
 // their output's name, so ffmpeg -n takes those names first.
 std::vector<pipeline> pulldown_steps(const request &req, const facts &f, needs &n) {
     const std::string video_file = req.output + ".m2v";
-    const bool dvd = req.format == layout::dvd;
+    const bool dvd = req.format == disc_format::dvd;
     std::vector<pipeline> steps;
     steps.push_back({{"ffmpeg", "-n", "-f", "lavfi", "-i", "anullsrc", "-t", "0", "-f", "u8", ffmpeg_input(video_file),
                       "-t", "0", "-f", "u8", ffmpeg_input(req.output)}});
@@ -209,7 +254,7 @@ std::vector<pipeline> pulldown_steps(const request &req, const facts &f, needs &
     if (req.job.max_video_bit_s > 0) ceiling = std::min(ceiling, req.job.max_video_bit_s);
     if (n.fit_disc && req.job.disc_video_bit_s > 0) ceiling = std::min(ceiling, req.job.disc_video_bit_s);
     const std::string rate = std::to_string(ceiling / 1000);
-    steps.push_back({decode, {"mpeg2enc", "-f", dvd ? "8" : "4", "-p", "-a", std::to_string(detail::shown_aspect(f, w == 720)),
+    steps.push_back({decode, {"mpeg2enc", "-f", dvd ? "8" : "4", "-p", "-a", std::to_string(detail::shown_aspect(f, w)),
                               "-b", rate, "-o", plain_path(video_file)}});
     args mplex = {"mplex", "-f", dvd ? "8" : "4", "-o", plain_path(req.output), plain_path(video_file)};
     std::size_t out = 0;
@@ -217,7 +262,8 @@ std::vector<pipeline> pulldown_steps(const request &req, const facts &f, needs &
         const stream_info &s = f.result.streams[i];
         if (i == f.video_index) continue;
         if (s.kind == codec::subpicture) {
-            n.notes.push_back("mplex takes no subpictures: stream " + hex_id(s.substream) + " is left out");
+            n.notes.push_back("mplex takes no subpictures: stream " + formats::hex(static_cast<unsigned>(s.substream)) +
+                              " is left out");
             continue;
         }
         detail::stream_need need = n.streams[i];
@@ -244,7 +290,7 @@ work level_of(const facts &f, const needs &n) {
     bool encoded = false, all = true, metadata = false;
     for (std::size_t i : carried(f, n)) {
         const action a = n.streams[i].act;
-        const bool e = a == action::encode || a == action::pulldown;
+        const bool e = a == action::encode || a == action::pulldown || a == action::lpcm;
         encoded = encoded || e;
         all = all && e;
         metadata = metadata || a == action::aspect;
@@ -264,15 +310,133 @@ std::string joined(const std::vector<std::string> &parts) {
 // others follow the same patterns unproven.
 bool proven(findings::tag code) {
     using findings::tag;
-    static constexpr tag tags[] = {tag::D001, tag::F001, tag::F002, tag::F003, tag::F004, tag::F005,
-                                             tag::F007, tag::F008, tag::F010, tag::F011, tag::F012, tag::F013,
-                                             tag::F014, tag::F015, tag::F016, tag::F017, tag::F019, tag::F020,
-                                             tag::F021, tag::F022, tag::F023, tag::F025, tag::F026, tag::F030,
-                                             tag::F031, tag::F033, tag::F040, tag::F041, tag::larger_than_disc};
+    static constexpr tag tags[] = {tag::C001, tag::D001, tag::F001, tag::F002, tag::F003, tag::F004, tag::F005,
+                                   tag::F007, tag::F008, tag::F010, tag::F011, tag::F012, tag::F013, tag::F014,
+                                   tag::F015, tag::F016, tag::F017, tag::F019, tag::F020, tag::F021, tag::F022,
+                                   tag::F023, tag::F025, tag::F026, tag::F030, tag::F031, tag::F033, tag::F040,
+                                   tag::F041, tag::larger_than_disc};
     return std::find(std::begin(tags), std::end(tags), code) != std::end(tags);
 }
 
-plan plan_of(const request &req, const facts &f, needs n, const std::vector<const fault *> &mended) {
+std::string rate_words(long long num, long long den) {
+    if (num == 30000 && den == 1001) return "29.97";
+    if (num == 24000 && den == 1001) return "23.976";
+    if (num == 60000 && den == 1001) return "59.94";
+    char text[24];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(num) / static_cast<double>(den));
+    return text;
+}
+
+// What a viewer sees of a new frame rate: ffmpeg keeps the duration and the
+// speed, and drops or repeats frames to do so.
+std::string frame_rate_note(const stream_info &v, long long num, long long den) {
+    const double from = static_cast<double>(v.video.frame_rate_num) / static_cast<double>(v.video.frame_rate_den);
+    const double to = static_cast<double>(num) / static_cast<double>(den);
+    const std::string head = rate_words(v.video.frame_rate_num, v.video.frame_rate_den) + " frames a second made " +
+                             rate_words(num, den) + ": ";
+    const std::string tail = ", the speed and the duration kept";
+    if (std::abs(from / to - 2.0) < 0.001) return head + "every other frame dropped, the motion less smooth" + tail;
+    // Within a frame in a million, the same rate written otherwise.
+    if (std::abs(from - to) * 1e6 < from) return "";
+    const long long every = std::llround(from / std::abs(from - to));
+    return head + "one frame in " + std::to_string(every) + (to < from ? " dropped" : " shown twice") + tail;
+}
+
+double code_shape(int code) { return code == 3 ? 16.0 / 9.0 : 4.0 / 3.0; }
+
+std::string shape_words(double shape) {
+    if (std::abs(shape - 4.0 / 3.0) < 0.005) return "4:3";
+    if (std::abs(shape - 16.0 / 9.0) < 0.005) return "16:9";
+    char text[24];
+    std::snprintf(text, sizeof text, "%.2f:1", shape);
+    return text;
+}
+
+// The picture shown at another shape than it was made for.
+std::string shape_note(const stream_info &v, int code) {
+    // MPEG-1's square pixels are what encoders write when told nothing:
+    // players show such a picture at 4:3.
+    if (!v.video.mpeg2 && v.video.aspect_code == 1) return "";
+    const double made = detail::display_shape(v), shown = code_shape(code);
+    const double change = (shown / made - 1.0) * 100.0;
+    if (std::abs(change) < 1.0) return "";
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.1f", std::abs(change));
+    const std::string what = v.video.mpeg2 && v.video.aspect_code == 1
+                                 ? std::to_string(v.video.width) + "x" + std::to_string(v.video.height) +
+                                       " pictures of square pixels"
+                                 : "pictures made for " + shape_words(made);
+    return what + " are then shown at " + shape_words(shown) + ", " + amount + " % " + (change < 0 ? "narrower" : "wider") +
+           " than they were made; to keep their shape, encode them again from the source, scaled and padded to the "
+           "format's frame";
+}
+
+// The file the plan writes, as its headers will read, and what the viewer
+// sees or hears change.
+program_stream::probe_result predicted(const request &req, const facts &f, needs &n,
+                                       const std::optional<video_target> &target, bool pulldown) {
+    program_stream::probe_result out;
+    out.pack_size = rebuilt_pack_size(req.format, f.result);
+    out.first_mux_rate = f.result.first_mux_rate;
+    const bool vcd = req.format == disc_format::vcd;
+    const long long buffer_units = target_buffer_bits(req.format) / formats::vbv_unit_bits;
+    for (std::size_t i : carried(f, n)) {
+        stream_info s = f.result.streams[i];
+        const detail::stream_need &need = n.streams[i];
+        auto &v = s.video;
+        if (f.video && i == f.video_index && need.act == action::pulldown) {
+            v.width = req.format == disc_format::dvd ? (v.width == 704 || v.width == 352 ? v.width : 720) : 480;
+            v.height = 480;
+            if (const std::string rate = frame_rate_note(s, 24000, 1001); !rate.empty()) n.notes.push_back(rate);
+            v.frame_rate_num = 30000, v.frame_rate_den = 1001;
+            v.aspect_code = detail::shown_aspect(f, v.width);
+            v.mpeg2 = true, s.kind = codec::mpeg2_video;
+            v.vbv_size_units = buffer_units;
+        } else if (f.video && i == f.video_index && need.act == action::encode && target) {
+            if (const std::string rate = frame_rate_note(s, target->pic.rate_num, target->pic.rate_den); !rate.empty())
+                n.notes.push_back(rate);
+            const std::string shape = shape_note(s, vcd ? 2 : target->aspect);
+            if (!shape.empty()) n.notes.push_back(shape);
+            v.width = target->pic.width, v.height = target->pic.height;
+            v.frame_rate_num = target->pic.rate_num, v.frame_rate_den = target->pic.rate_den;
+            v.aspect_code = vcd ? 0 : target->aspect;
+            v.mpeg2 = !vcd, s.kind = vcd ? codec::mpeg1_video : codec::mpeg2_video;
+            v.bit_rate_units = (vcd ? 1150000 : target->ceiling) / 400;
+            v.bit_rate_variable = false;
+            v.vbv_size_units = target->buffer_bits > 0
+                                   ? (target->buffer_bits + formats::vbv_unit_bits - 1) / formats::vbv_unit_bits
+                                   : buffer_units;
+            s.header_seen = true;
+        } else if (f.video && i == f.video_index && need.act == action::aspect) {
+            const std::string shape = shape_note(s, detail::shown_aspect(f, v.width));
+            if (!shape.empty()) n.notes.push_back(shape);
+            v.aspect_code = detail::shown_aspect(f, v.width);
+        } else if (program_stream::is_audio(s) && (need.act == action::encode || (pulldown && s.kind == codec::lpcm))) {
+            if (req.format != disc_format::dvd && s.audio.channels > 2) {
+                const unsigned id = s.id == formats::private_stream_1 ? static_cast<unsigned>(s.substream) : s.id;
+                n.notes.push_back("the sound of stream " + formats::hex(id) + " is mixed down from " +
+                                  std::to_string(s.audio.channels) + " channels to two");
+            }
+            s.audio.bit_rate = audio_rate(f, s, need);
+            s.kind = req.format == disc_format::dvd ? codec::ac3 : codec::mpeg_audio;
+            s.audio.layer = 2, s.audio.lsf = false;
+            s.audio.sample_rate = req.format == disc_format::dvd ? 48000 : 44100;
+            if (req.format != disc_format::dvd) s.audio.channels = 2;
+            if (need.pad_start && f.video) s.first_pts = f.video->first_pts;
+        }
+        out.streams.push_back(s);
+    }
+    return out;
+}
+
+std::string findings_words(const std::vector<findings::finding> &failures) {
+    std::string text;
+    for (const findings::finding &x : failures)
+        text += (text.empty() ? "" : "; ") + x.tag_text() + " (" + x.found + (x.limit.empty() ? "" : "; " + x.limit) + ")";
+    return text;
+}
+
+plan plan_of(const request &req, const facts &f, needs n, const std::vector<const fault *> &mended, bool whole) {
     plan p;
     std::string unproven;
     std::vector<std::string> tags;
@@ -289,10 +453,39 @@ plan plan_of(const request &req, const facts &f, needs n, const std::vector<cons
     if (n.manual.empty() && !req.unreadable.empty()) n.manual = req.unreadable;
     if (n.manual.empty() && req.input == "-")
         n.manual = "the file was read from standard input: name it with --probe FILE for commands that read it again";
-    if (n.manual.empty() && req.output.find('%') != std::string::npos) {
-        for (std::size_t i = 0; i < n.streams.size(); ++i)
-            if (n.streams[i].act == action::pulldown)
-                n.manual = "mplex reads % in its output name as a segment pattern: choose another --remedy-output";
+    bool pulldown = false;
+    for (const auto &s : n.streams) pulldown = pulldown || s.act == action::pulldown;
+    if (n.manual.empty() && pulldown && req.output.find('%') != std::string::npos)
+        n.manual = "mplex reads % in its output name as a segment pattern: choose another --remedy-output";
+    // ffmpeg's copy of 16-bit LPCM read from a program stream gives it
+    // stamps that dvdauthor finds moving backwards: its samples are
+    // written anew instead.
+    if (!pulldown)
+        for (std::size_t i : carried(f, n))
+            if (f.result.streams[i].kind == codec::lpcm && f.result.streams[i].audio.bits_per_sample == 16 &&
+                n.streams[i].act == action::keep) {
+                n.streams[i].act = action::lpcm;
+                n.reasons.push_back("the LPCM stream " + program_stream::stream_name(f.result.streams[i]) +
+                                    " written anew, its samples as they are, in frames of 600 (a copy by ffmpeg "
+                                    "gives it time stamps that move backwards)");
+            }
+    std::optional<video_target> target;
+    if (n.manual.empty() && f.video && n.streams[f.video_index].act == action::encode) {
+        target = video_target_of(req, f, n);
+        if (!target)
+            n.manual = "the video's frame rate and picture size are not known (stream " + hex_id(f.video->id) +
+                       " has no MPEG sequence header): encode it from its source for " + formats::limits_of(req.format).name +
+                       " at the frame rate its line system takes; a command here would have to guess it";
+    }
+    if (n.manual.empty()) {
+        // Judged before it is printed: a remedy whose output would still
+        // break a limit at fault is none.
+        std::vector<findings::finding> left;
+        for (const findings::finding &x : detail::judge_output(req.format, predicted(req, f, n, target, pulldown)))
+            if (whole || std::find(p.tags.begin(), p.tags.end(), x.tag_text()) != p.tags.end()) left.push_back(x);
+        if (!left.empty())
+            n.manual = "no command here makes a file " + std::string(formats::limits_of(req.format).name) +
+                       " takes: its output would still have " + findings_words(left);
     }
     p.level = level_of(f, n);
     if (p.level == work::none) {
@@ -300,9 +493,9 @@ plan plan_of(const request &req, const facts &f, needs n, const std::vector<cons
         return p;
     }
     p.what = joined(n.reasons);
-    bool pulldown = false;
-    for (const auto &s : n.streams) pulldown = pulldown || s.act == action::pulldown;
-    p.steps = pulldown ? pulldown_steps(req, f, n) : std::vector<pipeline>{one_pass(req, f, n)};
+    p.steps = req.take_out;
+    const std::vector<pipeline> own = pulldown ? pulldown_steps(req, f, n) : std::vector<pipeline>{one_pass(req, f, n, target)};
+    p.steps.insert(p.steps.end(), own.begin(), own.end());
     p.notes = n.notes;
     return p;
 }
@@ -345,7 +538,13 @@ answer remedies(const request &req) {
     for (const fault &found : req.faults) {
         needs one = empty_needs(f);
         detail::add_needs(f, found, req.job, one);
-        out.per_fault.push_back(plan_of(req, f, one, {&found}));
+        // Each finding's remedy its own output, named for it (named_output
+        // makes the slash of "0xBD/0x80" a dash).
+        request alone = req;
+        const unsigned id = static_cast<unsigned>(found.stream_id);
+        const std::string stream = found.stream_id < 0 ? "" : "-" + formats::stream_name(id, found.substream);
+        alone.output = named_output(req.output, found.tag_text() + stream);
+        out.per_fault.push_back(plan_of(alone, f, one, {&found}, false));
         detail::add_needs(f, found, req.job, all);
         mended.push_back(&found);
     }
@@ -354,23 +553,28 @@ answer remedies(const request &req) {
     for (const std::string &r : all.reasons)
         if (std::find(reasons.begin(), reasons.end(), r) == reasons.end()) reasons.push_back(r);
     all.reasons = reasons;
-    out.whole = plan_of(req, f, all, mended);
+    out.whole = plan_of(req, f, all, mended, true);
     return out;
 }
 
-long long rebuilt_pack_size(layout format, const program_stream::probe_result &stream) {
-    if (format == layout::svcd || format == layout::vcd) return 2324;
-    if (format == layout::dvd) return 2048;
+long long rebuilt_pack_size(disc_format format, const program_stream::probe_result &stream) {
+    if (formats::limits_of(format).disc) return formats::limits_of(format).pack_size;
     return stream.pack_size == 2324 ? 2324 : 2048;
 }
 
 std::string default_output(const std::string &input) {
     if (input == "-" || input.empty()) return "mended.mpg";
-    const std::size_t slash = input.find_last_of("/\\");
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = input.find_last_of('.');
-    if (dot == std::string::npos || dot <= name) return input + "-mended.mpg";
-    return input.substr(0, dot) + "-mended" + input.substr(dot);
+    return named_output(input, "mended");
+}
+
+std::string named_output(const std::string &path, const std::string &name) {
+    std::string suffix = "-" + name;
+    for (char &c : suffix) c = c == ' ' || c == '/' || c == '\\' ? '-' : c;
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= start) return path + suffix + ".mpg";
+    return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
 const char *proven_with() {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "disc_formats.h"
 #include "finding.h"
 #include "program_stream.h"
 #include "shell_quote.h"
 
 namespace remedy {
 
-// The layout the mended file is to have.
-enum class layout { dvd, svcd, vcd, mpeg1, mpeg2 };
+using formats::disc_format;
 
 // A finding to mend (the judge's, D001, or a title larger than the disc
 // asked about), by its tag and the stream it names.
@@ -29,16 +29,18 @@ struct figures {
     long long max_video_bit_s = 0;  // the most video the format's own mux rate carries beside the audio,
                                     // sequence headers aligned
     long long disc_video_bit_s = 0; // the most video that fits the disc asked about, for the file's duration
+    double disc_seconds = 0;        // that duration
 };
 
 struct request {
     const program_stream::probe_result *stream = nullptr;
-    layout format = layout::mpeg2;
+    disc_format format = disc_format::mpeg2;  // what the mended file is to be
     std::string input, output;  // paths as the user gave them
     // A stream of a disc: what ffmpeg reads instead of `input` (the title's
     // files, joined), or, where no command can read it, what to do first.
     std::string ffmpeg_input;
     std::string unreadable;
+    std::vector<pipeline> take_out;  // the steps that take the stream out of an image first
     figures job;
     std::vector<fault> faults;
 };
@@ -57,19 +59,23 @@ struct plan {
 };
 
 struct answer {
-    std::vector<plan> per_fault;  // in the order of the faults, one for each
-    plan whole;                   // every fault at once
+    std::vector<plan> per_fault;  // in the order of the faults, one for each, each its own output
+    plan whole;                   // every fault at once, into the request's output
 };
 
 answer remedies(const request &req);
 
 // The pack size of the multiplex a remedy writes: the format's own, or for
 // plain MPEG a sector's size where the file has it, else ffmpeg's 2048.
-long long rebuilt_pack_size(layout format, const program_stream::probe_result &stream);
+long long rebuilt_pack_size(disc_format format, const program_stream::probe_result &stream);
 
 // Beside the input, with "-mended" before its extension (".mpg" when it
 // has none); standard input has no such place: "mended.mpg".
 std::string default_output(const std::string &input);
+
+// `path` with "-name" before its extension (".mpg" when it has none),
+// spaces and slashes in the name made dashes: one output per remedy.
+std::string named_output(const std::string &path, const std::string &name);
 
 // The versions the remedies were proven with, in words.
 const char *proven_with();

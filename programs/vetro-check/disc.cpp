@@ -17,9 +17,6 @@ namespace {
 __extension__ typedef unsigned __int128 wide;
 
 constexpr std::int64_t us_per_s = 1000000;
-constexpr std::int64_t bytes_per_unit_s = VETRO_MUX_RATE_UNIT_BITS / 8;  // 50: one unit of 400 bit/s, in bytes a second
-constexpr std::int64_t cd_raw_sector = 2352;  // what a VCD mux rate counts per sector
-constexpr std::int64_t form2_sector = 2324, data_sector = 2048;
 
 std::int64_t power_of_ten(int exponent) {
     std::int64_t p = 1;
@@ -178,48 +175,25 @@ std::string duration_text(std::int64_t us) {
     return text;
 }
 
-stream_kind stream_kind_of(std::int32_t mux_type) {
-    switch (mux_type) {
-        case VETRO_MUX_VCD: return stream_kind::vcd;
-        case VETRO_MUX_SVCD: return stream_kind::svcd;
-        case VETRO_MUX_DVD: return stream_kind::dvd;
-        default: return stream_kind::generic;
-    }
+const char *kind_name(disc_format format) {
+    const formats::format_limits &l = formats::limits_of(format);
+    return l.disc ? l.name : "MPEG";
 }
 
-const char *stream_kind_name(stream_kind kind) {
-    switch (kind) {
-        case stream_kind::vcd: return "VCD";
-        case stream_kind::svcd: return "SVCD";
-        case stream_kind::dvd: return "DVD";
-        case stream_kind::generic: break;
-    }
-    return "MPEG";
+bool variable_rate(disc_format format) {
+    const formats::format_limits &l = formats::limits_of(format);
+    return l.disc && !l.mux_units_exact;
 }
 
-bool variable_rate(stream_kind kind) { return kind == stream_kind::svcd || kind == stream_kind::dvd; }
-
-std::int64_t stream_sector_bytes(stream_kind kind) {
-    return kind == stream_kind::vcd || kind == stream_kind::svcd ? form2_sector : data_sector;
-}
-
-std::int64_t stream_bytes(stream_kind kind, std::int64_t pace_units, std::int64_t duration_us) {
+std::int64_t stream_bytes(disc_format format, std::int64_t pace_units, std::int64_t duration_us) {
     if (pace_units <= 0 || duration_us <= 0) return 0;
     // The multiplexed bytes the pace gives, as a fraction over 10^6.
-    const wide paced = static_cast<wide>(duration_us) * static_cast<wide>(pace_units) * bytes_per_unit_s;
-    switch (kind) {
-        case stream_kind::vcd:
-            // 3528 units are 75 sectors of 2352 bytes a second; each sector
-            // carries a 2324-byte pack.
-            return ceil_div(paced, static_cast<wide>(us_per_s) * cd_raw_sector) * form2_sector;
-        case stream_kind::svcd:
-        case stream_kind::dvd: {
-            const std::int64_t sector = stream_sector_bytes(kind);
-            return ceil_div(paced, static_cast<wide>(us_per_s) * sector) * sector;
-        }
-        case stream_kind::generic: break;
-    }
-    return ceil_div(paced, us_per_s);
+    const wide paced = static_cast<wide>(duration_us) * static_cast<wide>(pace_units) * formats::mux_unit_bytes;
+    const formats::format_limits &l = formats::limits_of(format);
+    if (!l.disc) return ceil_div(paced, us_per_s);
+    // VCD's units count the disc's raw sectors, each carrying a pack.
+    const wide counted = format == disc_format::vcd ? formats::cd_raw_sector_bytes : l.sector_bytes;
+    return ceil_div(paced, static_cast<wide>(us_per_s) * counted) * l.sector_bytes;
 }
 
 std::optional<disc_spec> parse_disc(const std::string &text, std::string &error) {
@@ -242,11 +216,11 @@ std::optional<disc_spec> parse_disc(const std::string &text, std::string &error)
     return disc_spec{shortened(text), medium::size, 0, *bytes, std::to_string(*bytes) + " bytes"};
 }
 
-disc_room room_on(const disc_spec &disc, stream_kind kind, std::optional<std::int64_t> reserve_bytes) {
+disc_room room_on(const disc_spec &disc, disc_format format, std::optional<std::int64_t> reserve_bytes) {
     disc_room room;
-    const bool video_cd = kind == stream_kind::vcd || kind == stream_kind::svcd;
+    const bool video_cd = format == disc_format::vcd || format == disc_format::svcd;
     // Form 2 sectors exist on a CD alone; a DVD holds every stream as a file.
-    room.sector_bytes = disc.kind == medium::dvd ? data_sector : stream_sector_bytes(kind);
+    room.sector_bytes = disc.kind == medium::dvd ? formats::dvd.sector_bytes : formats::limits_of(format).sector_bytes;
     room.capacity_sectors = disc.kind == medium::size ? disc.bytes / room.sector_bytes : disc.sectors;
     if (reserve_bytes) {
         room.reserve_sectors = (*reserve_bytes + room.sector_bytes - 1) / room.sector_bytes;
@@ -257,7 +231,7 @@ disc_room room_on(const disc_spec &disc, stream_kind kind, std::optional<std::in
     } else if (disc.kind == medium::cd) {
         room.reserve_sectors = 300;
         room.reserve_why = "the first track's 2-second pregap and the ISO 9660 file system";
-    } else if (disc.kind == medium::dvd && kind == stream_kind::dvd) {
+    } else if (disc.kind == medium::dvd && format == disc_format::dvd) {
         room.reserve_sectors = 2048;
         room.reserve_why = "the UDF and ISO 9660 file system, the IFO files and their backups";
     } else if (disc.kind == medium::dvd) {
@@ -276,10 +250,10 @@ std::int64_t disc_sectors(const disc_room &room, std::int64_t bytes) {
     return (bytes + room.sector_bytes - 1) / room.sector_bytes;
 }
 
-std::int64_t longest_duration_us(const disc_room &room, stream_kind kind, std::int64_t pace_units) {
+std::int64_t longest_duration_us(const disc_room &room, disc_format format, std::int64_t pace_units) {
     // The stream grows with its duration: the last microsecond that fits.
     const auto fits = [&](std::int64_t us) {
-        return disc_sectors(room, stream_bytes(kind, pace_units, us)) <= room.available_sectors;
+        return disc_sectors(room, stream_bytes(format, pace_units, us)) <= room.available_sectors;
     };
     if (fits(max_duration_us)) return max_duration_us;
     std::int64_t low = 0, high = max_duration_us;  // fits(low), !fits(high)

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "disc_formats.h"
+
 namespace vetro_check {
 
 // The longest duration taken, 1000 hours, in microseconds.
@@ -31,22 +33,17 @@ std::optional<std::int64_t> parse_size(const std::string &text, bool round_up, s
 // "1:13:52 (4432 s)", "0:00:30.5 (30.5 s)".
 std::string duration_text(std::int64_t microseconds);
 
-// How a multiplex fills its sectors, by mux_type.
-enum class stream_kind {
-    vcd,      // 2324-byte Mode 2 Form 2 sectors; the mux rate counts the disc's 2352-byte sectors
-    svcd,     // 2324-byte sectors, variable-rate: the mux rate is a ceiling
-    dvd,      // 2048-byte sectors, variable-rate
-    generic,  // a file of the mux rate's bytes, constant rate
-};
-stream_kind stream_kind_of(std::int32_t mux_type);
-const char *stream_kind_name(stream_kind kind);
-bool variable_rate(stream_kind kind);
+// How a multiplex of `format` fills its sectors: VCD's 2324-byte Form 2
+// sectors at a mux rate that counts the disc's raw sectors; SVCD's 2324
+// and DVD's 2048-byte sectors at a variable rate, the mux rate a ceiling;
+// any other, a file of the mux rate's bytes at a constant rate.
+using formats::disc_format;
+const char *kind_name(disc_format format);  // "VCD", "SVCD", "DVD", "MPEG"
+bool variable_rate(disc_format format);
 
-// The bytes a stream of `kind` takes for `duration_us` at `pace_units` (of
-// 400 bit/s): whole sectors of its own for VCD, SVCD and DVD.
-std::int64_t stream_bytes(stream_kind kind, std::int64_t pace_units, std::int64_t duration_us);
-// The bytes of one of the stream's own sectors: 2324 or 2048.
-std::int64_t stream_sector_bytes(stream_kind kind);
+// The bytes a stream of `format` takes for `duration_us` at `pace_units`
+// (of 400 bit/s): whole sectors of its own for VCD, SVCD and DVD.
+std::int64_t stream_bytes(disc_format format, std::int64_t pace_units, std::int64_t duration_us);
 
 enum class medium { cd, dvd, size };
 
@@ -73,16 +70,16 @@ struct disc_room {
     const char *reserve_why = nullptr;   // what the reserve holds
 };
 
-// The room on `disc` for a stream of `kind`, with the disc's own reserve or
+// The room on `disc` for a stream of `format`, with the disc's own reserve or
 // `reserve_bytes` instead (rounded up to whole sectors).
-disc_room room_on(const disc_spec &disc, stream_kind kind, std::optional<std::int64_t> reserve_bytes);
+disc_room room_on(const disc_spec &disc, disc_format format, std::optional<std::int64_t> reserve_bytes);
 
 // The disc sectors `bytes` of stream take.
 std::int64_t disc_sectors(const disc_room &room, std::int64_t bytes);
 
 // The longest duration, in whole microseconds, whose stream fits `room` at
 // `pace_units`: 0 when not even a microsecond fits, max_duration_us at most.
-std::int64_t longest_duration_us(const disc_room &room, stream_kind kind, std::int64_t pace_units);
+std::int64_t longest_duration_us(const disc_room &room, disc_format format, std::int64_t pace_units);
 
 }  // namespace vetro_check
 

@@ -1,6 +1,6 @@
 #include "extra_streams.h"
 
-#include "conformance/limits.h"
+#include "disc_formats.h"
 
 #include "job_report.h"
 #include "lower_case.h"
@@ -19,19 +19,13 @@ struct stream_limits {
 };
 
 stream_limits limits_of(std::int32_t mux_type) {
-    switch (mux_type) {
-        case VETRO_MUX_VCD:
-            return {"A VCD", conformance::vcd_streams.audio, conformance::vcd_streams.subpictures,
-                    "subpicture or subtitle streams"};
-        case VETRO_MUX_SVCD:
-            return {"An SVCD", conformance::svcd_streams.audio, conformance::svcd_streams.subpictures,
-                    "subtitle streams"};
-        case VETRO_MUX_DVD:
-            return {"A DVD", conformance::dvd_streams.audio, conformance::dvd_streams.subpictures,
-                    "subpicture streams"};
-        // A program stream's 32 MPEG audio stream numbers, and private
-        // stream 1's 32 subpicture numbers.
-        default: return {nullptr, 32, 32, "subpicture streams"};
+    const formats::format_limits &l = formats::limits_of(mux_type);
+    const std::int64_t audio = l.max_audio_streams, subpictures = l.max_subpicture_streams;
+    switch (l.format) {
+        case formats::disc_format::vcd: return {"A VCD", audio, subpictures, "subpicture or subtitle streams"};
+        case formats::disc_format::svcd: return {"An SVCD", audio, subpictures, "subtitle streams"};
+        case formats::disc_format::dvd: return {"A DVD", audio, subpictures, "subpicture streams"};
+        default: return {nullptr, audio, subpictures, "subpicture streams"};
     }
 }
 

@@ -171,8 +171,9 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
     const rule_need need = need_of(ask, job, true);
     answer_mux_rate(ask, job, need, margin, answer);
     if (need.c004_stepped || own.c004)
-        say.push_back("C004 applies at 6972 units: there, only a lower combined rate (the max video rate below) or "
-                      "unaligned sequence headers avoid it");
+        say.push_back("C004 applies at " + std::to_string(formats::svcd.max_mux_units) +
+                      " units: there, only a lower combined rate (the max video rate below) or unaligned sequence "
+                      "headers avoid it");
     if (!need.unsteady) {
         const bool extra = !question.streams.audio.empty();
         const std::int32_t recommended = every_stream_rate(ask, job, need.units, question.streams);
@@ -212,7 +213,7 @@ bool compute_fit(const library_entries &lib, const mpeg_all_settings &job, const
 namespace {
 
 void stream_json(json_writer &j, const stream_answer &s) {
-    j.open_object().key("kind").string(stream_kind_name(s.kind)).key("pace_mux_rate").number(s.pace_units);
+    j.open_object().key("kind").string(kind_name(s.kind)).key("pace_mux_rate").number(s.pace_units);
     j.key("pace_bit_s").number(s.pace_units * VETRO_MUX_RATE_UNIT_BITS).key("bytes").number(s.bytes);
     j.key("sectors").number(s.sectors).key("sector_bytes").number(s.sector_bytes).close_object();
 }

@@ -16,18 +16,19 @@ namespace vetro_check {
 // What the user asked beside the job.
 struct fit_question {
     bool full = false;                          // answers must hold for full validation
-    std::optional<std::int64_t> duration_us;    // --duration
+    std::optional<std::int64_t> duration_us;    // --duration, or a probed title's own length
     std::optional<disc_spec> disc;              // --disc
     std::optional<std::int64_t> reserve_bytes;  // --disc-reserve
     extra_streams streams;                      // beyond the record's
     bool real_multiplex = true;                 // also the most video a real multiplex carries (a search of searches)
+    std::optional<std::int64_t> file_bytes{};   // a probed title's own bytes: the stream the disc would hold
 };
 
 // The stream a duration makes.
 struct stream_answer {
-    stream_kind kind = stream_kind::generic;
+    disc_format kind = disc_format::mpeg2;
     std::int64_t pace_units = 0;    // the mux rate it is sized at, units of 400 bit/s
-    std::int64_t bytes = 0;         // for the duration
+    std::int64_t bytes = 0;         // for the duration, or the probed title's own
     std::int64_t sectors = 0;       // of its own sector size
     std::int64_t sector_bytes = 0;  // 2324 or 2048
 };

@@ -1,5 +1,7 @@
 // --duration and --disc: the stream's size and what it leaves of a disc,
 // with the video rates asked of the library as every other answer is.
+#include <algorithm>
+
 #include "fit_search.h"
 
 namespace vetro_check {
@@ -17,7 +19,7 @@ std::string bytes_text(std::int64_t bytes) {
 // constant-rate one; for a variable-rate one what a real multiplex of every
 // stream needs, with each subpicture stream's rate on the disc; none when
 // there is no such rate.
-std::optional<std::int64_t> pace_of(oracle &ask, const mpeg_all_settings &record, stream_kind kind,
+std::optional<std::int64_t> pace_of(oracle &ask, const mpeg_all_settings &record, disc_format kind,
                                     const rule_need *known, const extra_streams &streams) {
     if (!variable_rate(kind)) {
         const std::int64_t units = record.mux.user_mux_rate;  // a copy: the field is packed
@@ -30,8 +32,8 @@ std::optional<std::int64_t> pace_of(oracle &ask, const mpeg_all_settings &record
     return every_stream_rate(ask, record, need.units, streams) + subpictures;
 }
 
-std::string pace_text(stream_kind kind, std::int64_t units, const extra_streams &streams) {
-    const std::string name = stream_kind_name(kind);
+std::string pace_text(disc_format kind, std::int64_t units, const extra_streams &streams) {
+    const std::string name = kind_name(kind);
     if (variable_rate(kind) && streams.subpictures > 0)
         return "at " + units_text(units) + ", the recommended mux rate with " +
                std::to_string(streams.subpictures) + " subpicture stream" + (streams.subpictures == 1 ? "" : "s") +
@@ -41,15 +43,16 @@ std::string pace_text(stream_kind kind, std::int64_t units, const extra_streams 
     if (variable_rate(kind))
         return "at the recommended mux rate, " + units_text(units) + ": a variable-rate " + name +
                " stream is sized from the job's own rates, its mux rate being a ceiling";
-    if (kind == stream_kind::vcd)
+    if (kind == disc_format::vcd)
         return "at the job's mux rate, " + units_text(units) +
-               ": a VCD stream fills its sectors at that fixed pace (75 a second at 3528 units)";
+               ": a VCD stream fills its sectors at that fixed pace (" + std::to_string(formats::vcd.pace_sectors_s) +
+               " a second at " + std::to_string(formats::vcd.max_mux_units) + " units)";
     return "at the job's mux rate, " + units_text(units) + ": a constant-rate stream";
 }
 
 // The most video, from the lowest rate the check takes to the max video
 // rate, whose stream still fits the room for the duration.
-void most_video(oracle &ask, const mpeg_all_settings &job, stream_kind kind, std::int64_t duration_us,
+void most_video(oracle &ask, const mpeg_all_settings &job, disc_format kind, std::int64_t duration_us,
                 const std::string &where, fit_answer &answer) {
     auto &say = answer.advice;
     disc_answer &disc = *answer.disc;
@@ -104,12 +107,12 @@ std::string over_why(const disc_room &room, const stream_answer &stream) {
            std::to_string(room.capacity_sectors);
 }
 
-std::string what_fits(stream_kind kind, std::int64_t longest_us) {
+std::string what_fits(disc_format kind, std::int64_t longest_us) {
     const std::string longest =
         longest_us > 0 ? duration_text(longest_us / 1000 * 1000) + " of it fits" : "not a microsecond of it fits";
     if (variable_rate(kind)) return "; " + longest + ", or the whole with less video (below)";
     return "; " + longest +
-           (kind == stream_kind::vcd ? ": a VCD stream takes its sectors at the same pace whatever its video" : "");
+           (kind == disc_format::vcd ? ": a VCD stream takes its sectors at the same pace whatever its video" : "");
 }
 
 }  // namespace
@@ -117,7 +120,7 @@ std::string what_fits(stream_kind kind, std::int64_t longest_us) {
 void answer_disc(oracle &ask, const mpeg_all_settings &job, const fit_question &question, const rule_need &need,
                  fit_answer &answer) {
     auto &say = answer.advice;
-    const stream_kind kind = stream_kind_of(job.mux.mux_type);
+    const disc_format kind = formats::format_of_code(job.mux.mux_type);
     const auto pace = pace_of(ask, job, kind, &need, answer.streams);
     if (!pace)
         say.push_back(std::string("stream: no size; ") +
@@ -127,13 +130,13 @@ void answer_disc(oracle &ask, const mpeg_all_settings &job, const fit_question &
         stream_answer stream;
         stream.kind = kind;
         stream.pace_units = *pace;
-        stream.bytes = stream_bytes(kind, *pace, *question.duration_us);
-        stream.sector_bytes = stream_sector_bytes(kind);
+        stream.bytes = question.file_bytes ? *question.file_bytes : stream_bytes(kind, *pace, *question.duration_us);
+        stream.sector_bytes = formats::limits_of(kind).sector_bytes;
         stream.sectors = (stream.bytes + stream.sector_bytes - 1) / stream.sector_bytes;
         answer.stream = stream;
         say.push_back("stream for " + duration_text(*question.duration_us) + ": " + bytes_text(stream.bytes) + ", " +
                       std::to_string(stream.sectors) + " sectors of " + std::to_string(stream.sector_bytes) +
-                      " bytes, " + pace_text(kind, *pace, answer.streams));
+                      " bytes, " + (question.file_bytes ? "the probed stream's own" : pace_text(kind, *pace, answer.streams)));
     }
     if (!question.disc) return;
 
@@ -149,6 +152,13 @@ void answer_disc(oracle &ask, const mpeg_all_settings &job, const fit_question &
                   std::to_string(room.available_sectors) + " sectors, " +
                   bytes_text(room.available_sectors * room.sector_bytes) + ", for the stream");
     if (pace) disc.longest_duration_us = longest_duration_us(room, kind, *pace);
+    // A probed stream at its own average: its length in the share of it
+    // the room holds.
+    if (pace && answer.stream && question.file_bytes && answer.stream->sectors > 0)
+        disc.longest_duration_us = std::min(*question.duration_us,
+                                            static_cast<std::int64_t>(static_cast<double>(*question.duration_us) *
+                                                                      static_cast<double>(room.available_sectors) /
+                                                                      static_cast<double>(answer.stream->sectors)));
     if (pace && answer.stream) {
         const std::int64_t left = room.available_sectors - disc_sectors(room, answer.stream->bytes);
         disc.fits = left >= 0;

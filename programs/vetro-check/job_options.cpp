@@ -44,9 +44,12 @@ struct preset {
 };
 
 constexpr preset presets[] = {
-    {"vcd", VETRO_VIDEO_VCD, 1150000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, 2324, 1, VETRO_MUX_VCD, 0, 3528},
-    {"svcd", VETRO_VIDEO_SVCD, 2400000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, 2324, 1, VETRO_MUX_SVCD, 1, 6972},
-    {"dvd", VETRO_VIDEO_DVD, 8000000.0, VETRO_AUDIO_AC3, 0, 15, 48000, 2048, 1, VETRO_MUX_DVD, 0, 25200},
+    {"vcd", VETRO_VIDEO_VCD, 1150000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, formats::vcd.pack_size, 1, VETRO_MUX_VCD, 0,
+     formats::vcd.max_mux_units},
+    {"svcd", VETRO_VIDEO_SVCD, 2400000.0, VETRO_AUDIO_MPEG_LAYER2, 11, 0, 44100, formats::svcd.pack_size, 1, VETRO_MUX_SVCD, 1,
+     formats::svcd.max_mux_units},
+    {"dvd", VETRO_VIDEO_DVD, 8000000.0, VETRO_AUDIO_AC3, 0, 15, 48000, formats::dvd.pack_size, 1, VETRO_MUX_DVD, 0,
+     formats::dvd.max_mux_units},
     {"mpeg1", VETRO_VIDEO_MPEG1, 1500000.0, VETRO_AUDIO_MPEG_LAYER2, 10, 0, 44100, 2048, 1, VETRO_MUX_MPEG1, 0, 4500},
     {"mpeg2", VETRO_VIDEO_MPEG2, 6000000.0, VETRO_AUDIO_MPEG_LAYER2, 14, 0, 48000, 2048, 1, VETRO_MUX_MPEG2, 0, 20000},
 };
@@ -70,7 +73,7 @@ constexpr option_spec options[] = {
     {"--disc", takes::value},          {"--disc-reserve", takes::value},    {"--probe", takes::value},
     {"--extra-audio", takes::value},   {"--subpictures", takes::value},  {"--as", takes::value},
     {"--quiet", takes::nothing},
-    {"--remedy-output", takes::value},
+    {"--remedy-output", takes::value}, {"--plot", takes::value},      {"--csv", takes::value},
 };
 
 std::size_t edit_distance(const std::string &a, const std::string &b) {
@@ -269,11 +272,10 @@ const option_spec *find_option(const std::string &name) {
 }
 
 // The format an --as names.
-std::optional<file_judge::disc> disc_named(const std::string &value, std::string &error) {
+std::optional<formats::disc_format> disc_named(const std::string &value, std::string &error) {
     const std::string word = lower(value);
-    if (word == "dvd") return file_judge::disc::dvd;
-    if (word == "svcd") return file_judge::disc::svcd;
-    if (word == "vcd") return file_judge::disc::vcd;
+    for (const formats::format_limits *l : formats::all_formats)
+        if (l->disc && word == l->word) return l->format;
     error = "--as: " + quoted(value) + " is no disc format (dvd, svcd, vcd)" + did_you_mean(word, {"dvd", "svcd", "vcd"});
     return std::nullopt;
 }
@@ -303,7 +305,7 @@ std::size_t probe_of_as(const given_options &given, std::size_t at) {
 
 // The --as that judges the --probe at `at`. False, with `error`, for a
 // format it does not know.
-bool judged_as(const given_options &given, std::size_t at, std::optional<file_judge::disc> &as, std::string &error) {
+bool judged_as(const given_options &given, std::size_t at, std::optional<formats::disc_format> &as, std::string &error) {
     as.reset();
     const std::size_t before = at > 0 ? span_of(given, at - 1).first : 0;
     const std::size_t after = at + 1 < given.size() ? span_of(given, at + 1).second : given.size();
@@ -323,6 +325,24 @@ bool each_as_has_probe(const given_options &given, std::string &error) {
                     " judges the stream of a --probe or an input beside it, and there is none";
             return false;
         }
+    return true;
+}
+
+// Every --plot names an .svg or .html file, every --csv a file; neither
+// writes to standard output, which holds the report.
+bool plots_named(const given_options &given, std::string &error) {
+    for (const auto &[option, value] : given) {
+        if (option != "--plot" && option != "--csv") continue;
+        if (value.empty() || value == "-") {
+            error = option + (value.empty() ? ": an empty path" : ": standard output holds the report; name a file");
+            return false;
+        }
+        const std::string dot = value.rfind('.') == std::string::npos ? "" : lower(value.substr(value.rfind('.')));
+        if (option == "--plot" && dot != ".svg" && dot != ".html" && dot != ".htm") {
+            error = "--plot " + quoted(value) + ": the name ends in .svg (a picture) or .html (a page)";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -347,6 +367,8 @@ bool apply(const std::string &option, const std::string &value, request &req, co
     else if (option == "--no-align-sequence-headers") r.mux.align_sequence_headers = 0;
     else if (option == "--dump") req.dump = value;
     else if (option == "--remedy-output") req.remedy_output = value;
+    else if (option == "--plot") req.plots.push_back(value);
+    else if (option == "--csv") req.csvs.push_back(value);
     else if (option == "--library") req.library = value;
     else if (option == "--record") {
         req.streams = {};
@@ -522,6 +544,9 @@ const char *usage_text() {
            "  --json                 machine-readable output\n"
            "  --dump FILE            save the job as a record (- for stdout)\n"
            "  --remedy-output FILE   with --probe: the file the remedies write\n"
+           "  --plot FILE            with --probe: the file's bit rate, buffers, GOPs and\n"
+           "                         findings over its time, as FILE.svg or FILE.html\n"
+           "  --csv FILE             with --probe: the series behind --plot, as CSV\n"
            "                         (default: beside the input, NAME-mended.EXT)\n"
            "  --library PATH         the vetro library (default: beside this program)\n"
            "  -h, --help             this text\n"
@@ -581,14 +606,19 @@ std::optional<command> parse_command(const std::vector<std::string> &args, std::
         given.emplace_back(option, value);
     }
     if (!each_as_has_probe(given, error)) return std::nullopt;
+    if (!plots_named(given, error)) return std::nullopt;
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (given[i].first == "--probe") {
-            std::optional<file_judge::disc> as;
+            std::optional<formats::disc_format> as;
             if (!judged_as(given, i, as, error)) return std::nullopt;
             cmd.input = given[i].second;
             cmd.as = as;
         }
         if (!apply(given[i].first, given[i].second, req, nullptr, false, error)) return std::nullopt;
+    }
+    if ((!req.plots.empty() || !req.csvs.empty()) && !cmd.input) {
+        error = std::string(req.plots.empty() ? "--csv" : "--plot") + " needs --probe";
+        return std::nullopt;
     }
     if (req.remedy_output && !cmd.input) {
         error = "--remedy-output needs --probe";
@@ -631,6 +661,7 @@ std::optional<request> read_request(const std::vector<std::string> &args, std::s
     if (!cmd->input) return build_request(*cmd, nullptr, error);
     probe_setup setup;
     setup.as = cmd->as;
+    setup.plot = !cmd->asked.plots.empty() || !cmd->asked.csvs.empty();
     opened_input input;
     probe_report report;
     if (!open_input(*cmd->input, setup, input, error) || !probe_opened(input, 0, setup, report, error))

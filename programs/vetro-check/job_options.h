@@ -27,6 +27,7 @@ struct request {
     std::optional<std::string> library;
     std::optional<std::string> dump;
     std::optional<std::string> remedy_output;   // --remedy-output, for the remedies of a probed file
+    std::vector<std::string> plots, csvs;       // --plot FILE.svg or .html, --csv FILE: written after the check
     std::optional<std::int64_t> duration_us;    // --duration, for --fit
     std::optional<disc_spec> disc;              // --disc, for --fit
     std::optional<std::int64_t> disc_reserve;   // --disc-reserve, bytes
@@ -41,7 +42,7 @@ struct command {
     request asked;  // the flags and the questions; its job is built by build_request
     std::vector<std::pair<std::string, std::string>> given;  // every option with its value, in order
     std::optional<std::string> input;  // the latest --probe's path
-    std::optional<file_judge::disc> as;  // its --as
+    std::optional<formats::disc_format> as;  // its --as
 };
 
 // Parses the arguments (argv[1..]): every option and its value is checked

@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "json_writer.h"
 #include "library_entries.h"
 #include "module_files.h"
+#include "plot_files.h"
 #include "progress_line.h"
 #include "quoted.h"
 #include "record_file.h"
@@ -288,9 +290,10 @@ int say(std::FILE *stream, const std::string &text, int status) {
 struct check_context {
     bool several = false;  // several inputs: each plain file's answer is headed by its path
     bool tell_disc = false;  // the disc's structure and its own warnings go with this answer
+    std::set<std::string> plots_written;  // --plot and --csv files of the run, each name once
 };
 
-int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *read, const check_context &context) {
+int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *read, check_context &context) {
     std::string error;
     const auto req = vetro_check::build_request(cmd, read, error);
     if (!req) return fail(error);
@@ -360,12 +363,13 @@ int run_check(const vetro_check::command &cmd, const vetro_check::probe_report *
 
     // Advice beside the verdict, asked of the library after it.
     vetro_check::fit_answer fit;
-    const vetro_check::fit_question question{req->mode == check_mode::full, req->duration_us, req->disc,
-                                             req->disc_reserve, req->streams};
+    const vetro_check::fit_question question = vetro_check::fit_question_of(*req);
     if (req->fit && !vetro_check::compute_fit(lib, req->record, question, fit, error)) return fail(error);
     // How to mend what the file's findings say, last.
     std::optional<vetro_check::remedy_report> remedy;
-    if (!vetro_check::remedy_for(*req, lib, remedy, error)) return fail(error);
+    if (!vetro_check::remedy_for(*req, lib, every, context.several, remedy, error)) return fail(error);
+    if (!vetro_check::write_plots(*req, remedy ? &*remedy : nullptr, context.several, context.plots_written, error))
+        return fail(error);
 
     std::string text = report_text(*req, o, {warnings, every, req->fit ? &fit : nullptr, remedy, context.tell_disc});
     if (disc != nullptr && !req->json)
@@ -417,7 +421,7 @@ int run_main(const std::vector<std::string> &args) {
     bool quiet = false;
     for (const std::string &a : args) quiet = quiet || a == "--quiet" || a == "--json";
     vetro_check::progress_line progress(stderr, !quiet && vetro_check::is_terminal(stderr));
-    check_context context{checks.size() > 1, false};
+    check_context context{checks.size() > 1, false, {}};
     int worst = exit_accepted;
     for (const std::vector<std::string> &check : checks) {
         const auto cmd = vetro_check::parse_command(check, error);
@@ -431,8 +435,15 @@ int run_main(const std::vector<std::string> &args) {
             worst = std::max(worst, run_check(*cmd, nullptr, context));
             continue;
         }
+        if (cmd->asked.remedy_output)
+            if (const std::string problem = vetro_check::remedy_output_problem(*cmd->asked.remedy_output, *cmd->input);
+                !problem.empty()) {
+                worst = std::max(worst, fail(problem));
+                continue;
+            }
         vetro_check::probe_setup setup;
         setup.as = cmd->as;
+        setup.plot = !cmd->asked.plots.empty() || !cmd->asked.csvs.empty();
         setup.progress = [&progress](std::uint64_t done, std::uint64_t total) { progress.show(done, total); };
         vetro_check::opened_input input;
         progress.start(*cmd->input);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disc_formats.h"
 #include "job_report.h"
 
 namespace vetro_check {
@@ -21,14 +22,17 @@ constexpr std::int64_t million = 1000000;
 // more. The generic layouts' jobs were carried by the rules' need alone:
 // no costs.
 constexpr format_margin margins[] = {
-    {VETRO_MUX_MPEG1, "MPEG-1", 0, 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
-    {VETRO_MUX_VCD, "VCD", 1025400, 1025400, 1025400, 1025400, 1025400, 0, 3482, 0, 3528,
+    {VETRO_MUX_MPEG1, formats::mpeg1.name, 0, 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
+    {VETRO_MUX_VCD, formats::vcd.name, 1025400, 1025400, 1025400, 1025400, 1025400, 0, 3482, 0,
+     formats::vcd.max_mux_units,
      "its pack and packet headers, and ffmpeg's pace of 75 sectors a second whatever the job carries"},
-    {VETRO_MUX_MPEG2, "MPEG-2", 0, 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
-    {VETRO_MUX_SVCD, "SVCD", 1020600, 1020600, 1020600, 1020600, 1020600, 0, 4456, 600000, 6972,
+    {VETRO_MUX_MPEG2, formats::mpeg2.name, 0, 0, 0, 0, 0, 0, 0, 0, 0, "its pack and packet headers"},
+    {VETRO_MUX_SVCD, formats::svcd.name, 1020600, 1020600, 1020600, 1020600, 1020600, 0, 4456, 600000,
+     formats::svcd.max_mux_units,
      "its pack and packet headers, the padding that aligns sequence headers, and first pictures that must "
      "arrive within ffmpeg's preload"},
-    {VETRO_MUX_DVD, "DVD", 1017300, 1017300, 1017300, 1017387, 1017300, 122, 0, 0, 25200,
+    {VETRO_MUX_DVD, formats::dvd.name, 1017300, 1017300, 1017300, 1017387, 1017300, 122, 0, 0,
+     formats::dvd.max_mux_units,
      "its pack and packet headers, and a navigation pack for each group of pictures"},
 };
 

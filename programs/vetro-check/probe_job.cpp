@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "collector.h"
 #include "disc.h"
 #include "job_report.h"
 #include "navigation.h"
@@ -21,17 +22,7 @@ using program_stream::probe_result;
 using program_stream::stream_delivery;
 using program_stream::stream_info;
 
-std::string hex(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value);
-    return text;
-}
-
 std::string fixed(double value, int digits) { return fixed_text(value, digits); }
-
-std::string stream_name(const stream_info &s) {
-    return s.id == 0xBD ? hex(s.id) + "/" + hex(s.substream) : hex(s.id);
-}
 
 // What the input (and a disc's stream) could not give, and why: every
 // reading error says it in this one form.
@@ -49,10 +40,9 @@ void inform(probe_report &report, const std::string &text) {
     report.found.push_back(std::move(f));
 }
 
-bool is_video(const stream_info &s) { return s.kind == codec::mpeg1_video || s.kind == codec::mpeg2_video; }
-bool is_audio(const stream_info &s) {
-    return s.kind == codec::mpeg_audio || s.kind == codec::ac3 || s.kind == codec::lpcm || s.kind == codec::dts;
-}
+using program_stream::is_audio;
+using program_stream::is_video;
+using program_stream::stream_name;
 
 std::string codec_of(const stream_info &s) { return program_stream::codec_name(s.kind, s.audio.layer); }
 
@@ -65,12 +55,12 @@ bool one_of(int width, int height, std::initializer_list<std::pair<int, int>> si
 // The format by the layout the disc standards fix.
 std::int32_t format_of(const probe_result &r, const stream_info *video) {
     const bool mpeg2 = video ? video->kind == codec::mpeg2_video : r.mpeg2_packs;
-    if (video != nullptr && r.pack_size == 2324) {
+    if (video != nullptr && r.pack_size == formats::svcd.pack_size) {
         const int w = video->video.width, h = video->video.height;
         if (!mpeg2 && one_of(w, h, {{352, 240}, {352, 288}})) return VETRO_VIDEO_VCD;
         if (mpeg2 && one_of(w, h, {{480, 480}, {480, 576}, {352, 480}, {352, 576}})) return VETRO_VIDEO_SVCD;
     }
-    if (mpeg2 && r.pack_size == 2048 && r.navigation_packs) return VETRO_VIDEO_DVD;
+    if (mpeg2 && r.pack_size == formats::dvd.pack_size && r.navigation_packs) return VETRO_VIDEO_DVD;
     return mpeg2 ? VETRO_VIDEO_MPEG2 : VETRO_VIDEO_MPEG1;
 }
 
@@ -250,21 +240,12 @@ void add_uncounted_rate(const probe_result &r, const mpeg_all_settings &record, 
                                   " bit/s) exceed the mux rate (" + std::to_string(mux) + " bit/s)");
 }
 
-// A format's own bound for a stream that declares none: VCD's and SVCD's
-// video buffers of 46 and 230 KiB, DVD's of 232 KiB, 4 KiB of MPEG audio,
-// DVD's 58 KiB of private stream 1. 0 where the format fixes none.
-long long format_bound(std::int32_t format, const stream_info &s) {
-    const bool video = is_video(s);
-    switch (format) {
-        case VETRO_VIDEO_VCD: return video ? 46 * 1024 : s.kind == codec::mpeg_audio ? 4096 : 0;
-        case VETRO_VIDEO_SVCD: return video ? 230 * 1024 : s.kind == codec::mpeg_audio ? 4096 : 0;
-        case VETRO_VIDEO_DVD: return video ? 232 * 1024 : s.kind == codec::mpeg_audio ? 4096 : s.id == 0xBD ? 58 * 1024 : 0;
-        default: return 0;
-    }
-}
-
-const char *format_name(std::int32_t format) {
-    return format == VETRO_VIDEO_VCD ? "VCD" : format == VETRO_VIDEO_SVCD ? "SVCD" : "DVD";
+// A format's own bound for a stream that declares none; 0 where the
+// format fixes none.
+long long format_bound(const formats::format_limits &l, const stream_info &s) {
+    if (is_video(s)) return l.video_buffer_bytes;
+    if (s.kind == codec::mpeg_audio) return l.mpeg_audio_buffer_bytes;
+    return s.id == formats::private_stream_1 ? l.private1_buffer_bytes : 0;
 }
 
 // Streams without a declared bound are judged against the format's own.
@@ -274,7 +255,7 @@ void bound_streams(std::int32_t format, probe_report &report,
     const std::vector<stream_delivery> &first = (*replays.begin())->streams();
     for (std::size_t i = 0; i < first.size() && i < r.streams.size(); ++i) {
         if (!first[i].judged || first[i].buffer_bound > 0) continue;
-        const long long bound = format_bound(format, r.streams[i]);
+        const long long bound = format_bound(formats::limits_of(format), r.streams[i]);
         const std::string name = "stream " + stream_name(r.streams[i]) + " (" + codec_of(r.streams[i]) + ")";
         if (bound == 0) {
             warn(report, name + " declares no buffer bound (no system header or P-STD field names "
@@ -283,7 +264,7 @@ void bound_streams(std::int32_t format, probe_report &report,
         }
         for (program_stream::delivery_replay *replay : replays) replay->judge_unbounded(i, bound);
         warn(report, name + " declares no buffer bound (no system header or P-STD field names one): "
-                                  "judged against the " + format_name(format) + "'s own, " + std::to_string(bound) +
+                                  "judged against the " + formats::limits_of(format).name + "'s own, " + std::to_string(bound) +
                                   " bytes");
     }
     for (std::size_t i = 0; i < first.size() && i < r.streams.size(); ++i)
@@ -323,7 +304,7 @@ std::string audio_text(const stream_info &s) {
 
 void json_stream(json_writer &j, const stream_info &s) {
     j.open_object().key("id").number(s.id).key("substream");
-    if (s.id == 0xBD) j.number(s.substream);
+    if (s.id == formats::private_stream_1) j.number(s.substream);
     else j.null();
     j.key("codec").string(program_stream::codec_name(s.kind, s.audio.layer));
     if (is_video(s) && s.header_seen) {
@@ -372,7 +353,7 @@ void judge_delivery(probe_report &report) {
             f.count = d.late_after_startup;
             f.time_s = d.first_late_after_startup_seconds;
             f.stream_id = r.streams[i].id;
-            f.substream = r.streams[i].id == 0xBD ? r.streams[i].substream : -1;
+            f.substream = r.streams[i].id == formats::private_stream_1 ? r.streams[i].substream : -1;
             f.found = std::to_string(d.late_after_startup) + " late";
             f.limit = "none late after the first second";
             f.text = "D001:Delivery of " + name + " has " + std::to_string(d.late_after_startup) + " access unit" +
@@ -411,7 +392,7 @@ void delivery_json(json_writer &j, const probe_result &r, const std::vector<stre
         const stream_delivery &d = streams[i];
         if (!d.judged) continue;
         j.open_object().key("id").number(r.streams[i].id).key("substream");
-        if (r.streams[i].id == 0xBD) j.number(r.streams[i].substream);
+        if (r.streams[i].id == formats::private_stream_1) j.number(r.streams[i].substream);
         else j.null();
         j.key("units").number(d.units).key("late_units").number(d.late_units);
         j.key("late_after_startup").number(d.late_after_startup).key("first_late_s");
@@ -424,17 +405,6 @@ void delivery_json(json_writer &j, const probe_result &r, const std::vector<stre
     }
     j.close_array();
 }
-
-
-std::int32_t format_code(file_judge::disc d) {
-    switch (d) {
-        case file_judge::disc::vcd: return VETRO_VIDEO_VCD;
-        case file_judge::disc::svcd: return VETRO_VIDEO_SVCD;
-        case file_judge::disc::dvd: return VETRO_VIDEO_DVD;
-    }
-    return VETRO_VIDEO_DVD;
-}
-
 
 }  // namespace
 
@@ -459,7 +429,7 @@ void judge_file(const std::unique_ptr<file_judge::judge> &judge, probe_report &r
 // A DVD title's navigation, read beside the walk: a title of a VIDEO_TS
 // whose cells are known, not an angle block's interleaved VOBUs.
 std::unique_ptr<navigation::checker> navigation_of(const disc_input::disc *d, const disc_input::unit *u) {
-    if (d == nullptr || u == nullptr || d->format != disc_input::disc_format::dvd || u->menu || u->angle_block ||
+    if (d == nullptr || u == nullptr || d->format != formats::disc_format::dvd || u->menu || u->angle_block ||
         u->cells.size() != u->cell_starts.size() + 1)
         return nullptr;
     std::vector<navigation::cell> cells;
@@ -468,20 +438,31 @@ std::unique_ptr<navigation::checker> navigation_of(const disc_input::disc *d, co
     return std::make_unique<navigation::checker>(std::move(cells));
 }
 
-bool probe_stream(program_stream::byte_source &source, const std::optional<file_judge::disc> &as,
+bool probe_stream(program_stream::byte_source &source, const std::optional<formats::disc_format> &as, bool plot,
                   probe_report &report, program_stream::read_error &fault,
                   const std::vector<std::uint64_t> &cell_starts = {}, navigation::checker *nav = nullptr) {
     report.as = as;
     mpeg_all_settings &record = report.job;
     using program_stream::delivery_replay;
-    delivery_replay by_scr, vcd_pace(75), svcd_pace(150);
-    delivery_replay vcd_cap(75, 2324, delivery_replay::pacing::capped), svcd_cap(150, 2324, delivery_replay::pacing::capped);
+    using pacing = delivery_replay::pacing;
+    const formats::format_limits &vcd = formats::vcd, &svcd = formats::svcd;
+    delivery_replay by_scr, vcd_pace(vcd.pace_sectors_s, vcd.sector_bytes),
+        svcd_pace(svcd.pace_sectors_s, svcd.sector_bytes);
+    delivery_replay vcd_cap(vcd.pace_sectors_s, vcd.sector_bytes, pacing::capped),
+        svcd_cap(svcd.pace_sectors_s, svcd.sector_bytes, pacing::capped);
     // The format is known after the walk, or before it with --as: then only
     // its own pace is replayed, fixed and capped.
     std::vector<program_stream::walk_listener *> replays_of{&by_scr};
-    if (!as || *as == file_judge::disc::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
-    if (!as || *as == file_judge::disc::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
+    if (!as || *as == formats::disc_format::vcd) replays_of.insert(replays_of.end(), {&vcd_pace, &vcd_cap});
+    if (!as || *as == formats::disc_format::svcd) replays_of.insert(replays_of.end(), {&svcd_pace, &svcd_cap});
     if (nav != nullptr) replays_of.push_back(nav);
+    // The pictures' series hear the walk and the SCR replay's buffers.
+    std::optional<plot::collector> series;
+    if (plot) {
+        series.emplace(report.stream, by_scr);
+        replays_of.push_back(&*series);
+        by_scr.watch(&*series);
+    }
     // Every event of every packet passes here: the judge first, where
     // there is one, which passes each on; then the replays' fanout.
     program_stream::walk_fanout replays(std::move(replays_of));
@@ -501,7 +482,7 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
                            "), as it may between cells: each part is replayed afresh");
     const stream_info *video = r.first_video();
     std::memset(&record, 0, sizeof record);
-    const std::int32_t format = as ? format_code(*as) : format_of(r, video);
+    const std::int32_t format = as ? formats::code_of(*as) : format_of(r, video);
     report.format = format;
     record.video.video_type = format;
     record.mux.mux_type = format;
@@ -514,9 +495,9 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     // Parts that all start at cells are named as such already.
     add_stream_oddities(r, report, r.cell_restarts > 0 && r.cell_restarts + 1 == r.part_count);
     add_uncounted_rate(r, record, report);
-    const int pace = format == VETRO_VIDEO_VCD ? 75 : format == VETRO_VIDEO_SVCD ? 150 : 0;
-    delivery_replay &disc = pace == 75 ? vcd_pace : svcd_pace;
-    delivery_replay &cap = pace == 75 ? vcd_cap : svcd_cap;
+    const int pace = formats::limits_of(format).pace_sectors_s;
+    delivery_replay &disc = format == VETRO_VIDEO_VCD ? vcd_pace : svcd_pace;
+    delivery_replay &cap = format == VETRO_VIDEO_VCD ? vcd_cap : svcd_cap;
     bound_streams(format, report, {&by_scr, &disc, &cap});
     report.delivery = by_scr.streams();
     if (pace != 0 && !disc.in_sectors())
@@ -529,28 +510,25 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<file_
     }
     judge_delivery(report);
     judge_file(judge, report);
+    if (series) report.plot = std::make_shared<const plot::document>(series->take());
     return true;
-}
-
-file_judge::disc judge_format(disc_input::disc_format f) {
-    return f == disc_input::disc_format::dvd ? file_judge::disc::dvd
-           : f == disc_input::disc_format::vcd ? file_judge::disc::vcd
-                                               : file_judge::disc::svcd;
 }
 
 // A menu carries one audio stream and one subpicture stream at most: its
 // information file has room to describe no more.
 void judge_menu_streams(probe_report &report) {
-    int audio = 0, subpictures = 0;
+    const formats::format_limits &l = formats::dvd;
+    long long audio = 0, subpictures = 0;
     for (const stream_info &s : report.stream.streams) {
         audio += is_audio(s) ? 1 : 0;
         subpictures += s.kind == codec::subpicture ? 1 : 0;
     }
-    if (audio <= 1 && subpictures <= 1) return;
+    if (audio <= l.max_menu_audio_streams && subpictures <= l.max_menu_subpicture_streams) return;
     findings::finding f;
     f.code = findings::tag::V009;
     f.found = std::to_string(audio) + " audio, " + std::to_string(subpictures) + " subpicture";
-    f.limit = "1 audio, 1 subpicture";
+    f.limit = std::to_string(l.max_menu_audio_streams) + " audio, " + std::to_string(l.max_menu_subpicture_streams) +
+              " subpicture";
     f.text = "V009:A menu with more streams than a menu has: " + std::to_string(audio) + " audio and " +
              std::to_string(subpictures) + " subpicture streams, where the DVD Book gives a menu one of each";
     report.found.push_back(std::move(f));
@@ -641,7 +619,7 @@ bool probe_unit(const probe_setup &setup, const std::shared_ptr<const disc_input
     if (!source) return false;
     program_stream::read_error fault;
     const std::unique_ptr<navigation::checker> nav = navigation_of(d.get(), &u);
-    if (!probe_stream(*source, setup.as, report, fault, u.cell_starts, nav.get())) {
+    if (!probe_stream(*source, setup.as, setup.plot, report, fault, u.cell_starts, nav.get())) {
         error = fault.why == program_stream::read_error::kind::scrambled
                     ? "its packs are scrambled (" + fault.message + ")"
                     : fault.message;
@@ -705,7 +683,7 @@ bool probe_file(const std::string &path, const probe_setup &setup, probe_report 
     const std::uintmax_t size = path == "-" ? 0 : std::filesystem::file_size(path, ec);
     counted_source source(file, ec ? 0 : static_cast<std::uint64_t>(size), setup.progress);
     program_stream::read_error fault;
-    if (!probe_stream(source, setup.as, report, fault)) {
+    if (!probe_stream(source, setup.as, setup.plot, report, fault)) {
         error = input_error(path, "", fault.message);
         return false;
     }
@@ -736,10 +714,10 @@ bool open_input(const std::string &path, const probe_setup &given, opened_input 
     }
     // A disc says its own format: its streams are judged as that, and an
     // --as naming another is the caller's mistake.
-    const file_judge::disc own = judge_format(d->format);
+    const formats::disc_format own = d->format;
     if (given.as && *given.as != own) {
-        error = std::string("--as: '") + path + "' is a " + file_judge::disc_name(own) + " disc, not " +
-                file_judge::disc_name(*given.as);
+        error = std::string("--as: '") + path + "' is a " + formats::limits_of(own).name + " disc, not " +
+                formats::limits_of(*given.as).name;
         return false;
     }
     input.as = own;
@@ -772,11 +750,12 @@ std::string disc_streams_text(const disc_input::disc &d) {
     std::size_t titles = 0;
     for (const disc_input::unit &u : d.units) titles += u.menu ? 0 : 1;
     const std::size_t menus = d.units.size() - titles;
-    const bool cd = d.format != disc_input::disc_format::dvd;
+    const bool cd = d.format != formats::disc_format::dvd;
     std::string text = "disc: " + d.path + ": " + d.kind + ", " + std::to_string(titles) +
                        (cd ? " track" : " title") + (titles == 1 ? "" : "s");
     if (menus > 0) text += " and " + std::to_string(menus) + " menu" + (menus == 1 ? "" : "s");
-    text += ", " + std::to_string(d.sectors) + " sectors of " + (cd ? "2352" : "2048") + " bytes";
+    text += ", " + std::to_string(d.sectors) + " sectors of " +
+            std::to_string(cd ? formats::cd_raw_sector_bytes : formats::dvd.sector_bytes) + " bytes";
     // What is left on the discs --disc names of its kind.
     static constexpr const char *cds[] = {"cd74", "cd80"}, *dvds[] = {"dvd5", "dvd9"};
     const std::int64_t used = static_cast<std::int64_t>(d.sectors);
@@ -795,7 +774,7 @@ std::string disc_streams_text(const disc_input::disc &d) {
 
 void disc_streams_json(json_writer &j, const disc_input::disc &d) {
     j.open_object().key("path").string(d.path).key("kind").string(d.kind);
-    j.key("format").string(disc_input::format_name(d.format)).key("bytes").number(static_cast<long long>(d.bytes));
+    j.key("format").string(formats::limits_of(d.format).word).key("bytes").number(static_cast<long long>(d.bytes));
     j.key("sectors").number(static_cast<long long>(d.sectors)).key("warnings").open_array();
     for (const std::string &warning : disc_warnings(d)) j.string(warning);
     j.close_array().key("streams").open_array();
@@ -875,12 +854,12 @@ void probe_json(json_writer &j, const probe_report &report) {
     double start = 0;
     for (const program_stream::part &p : r.parts) {
         j.open_object().key("offset").number(p.offset).key("cause").string(cause_names[p.why]);
-        j.key("start_s").decimal(start, 6).key("first_scr_s").decimal(static_cast<double>(p.first_scr) / 27000000.0, 6);
+        j.key("start_s").decimal(start, 6).key("first_scr_s").decimal(static_cast<double>(p.first_scr) / static_cast<double>(formats::clock_hz), 6);
         j.key("duration_s").decimal(p.seconds(), 6).key("packs").number(p.packs).close_object();
         start += p.seconds();
     }
     j.close_array().key("cut").boolean(r.cut).key("as");
-    if (report.as) j.string(file_judge::disc_name(*report.as));
+    if (report.as) j.string(formats::limits_of(*report.as).name);
     else j.null();
     delivery_json(j.key("delivery"), r, report.delivery);
     j.key("disc_delivery");

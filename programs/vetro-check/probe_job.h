@@ -11,6 +11,7 @@
 #include "disc_input.h"
 #include "file_judge.h"
 #include "json_writer.h"
+#include "plot.h"
 #include "program_stream.h"
 #include "vetro.h"
 
@@ -34,10 +35,12 @@ struct probe_report {
     std::vector<program_stream::stream_delivery> delivery, disc_delivery, capped_delivery;
     int disc_pace = 0;
     double disc_drift_seconds = 0;
-    std::optional<file_judge::disc> as;  // with --as, the format the file is judged as
+    std::optional<formats::disc_format> as;  // with --as, the format the file is judged as
     // For a disc: the disc, and which of its streams this is.
     std::shared_ptr<const disc_input::disc> disc;
     std::size_t unit = 0;
+    // With --plot or --csv: the series gathered during the same pass.
+    std::shared_ptr<const plot::document> plot;
 };
 
 // Tells the bytes read of the input, for a progress line.
@@ -48,7 +51,8 @@ using progress_hook = disc_input::progress_hook;
 struct probe_setup {
     const disc_io::file_ops *files = nullptr;
     progress_hook progress;
-    std::optional<file_judge::disc> as;  // --as: the disc format the stream is judged as
+    std::optional<formats::disc_format> as;  // --as: the disc format the stream is judged as
+    bool plot = false;                   // --plot or --csv: gather the series too
 };
 
 // An input --probe names, opened: a disc's file system and information
@@ -56,7 +60,7 @@ struct probe_setup {
 // own; a plain file is read when its one stream is.
 struct opened_input {
     std::string path;
-    std::optional<file_judge::disc> as;  // what its streams are judged as: --as, or a disc's own format
+    std::optional<formats::disc_format> as;  // what its streams are judged as: --as, or a disc's own format
     std::shared_ptr<const disc_input::disc> disc;  // null for a program-stream file
     std::size_t streams() const { return disc != nullptr ? disc->units.size() : 1; }
 };

@@ -109,11 +109,16 @@ bool write_record(const std::string &path, const mpeg_all_settings &record, std:
         }
         return true;
     }
+    return save_file("--dump", path, &record, sizeof record, error, calls);
+}
+
+bool save_file(const std::string &option, const std::string &path, const void *bytes, std::size_t size,
+               std::string &error, const save_calls &calls) {
     if (path.empty()) {
-        error = "--dump: an empty path";
+        error = option + ": an empty path";
         return false;
     }
-    const std::string what = "--dump " + quoted(path) + ": ";
+    const std::string what = option + " " + quoted(path) + ": ";
     fs::path target(path);
     // The file a link leads to is the one to replace; the link stays.
     fs::file_status status;
@@ -146,7 +151,7 @@ bool write_record(const std::string &path, const mpeg_all_settings &record, std:
                 " not a regular file (a device, a FIFO or a socket) and is left as it is";
         return false;
     }
-    if (!replace_file(target, &record, sizeof record, error, calls)) {
+    if (!replace_file(target, bytes, size, error, calls)) {
         error = what + error + "; the file is unchanged";
         return false;
     }

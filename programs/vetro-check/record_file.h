@@ -3,6 +3,7 @@
 #ifndef VETRO_CHECK_RECORD_FILE_H
 #define VETRO_CHECK_RECORD_FILE_H
 
+#include <cstddef>
 #include <string>
 
 #include "vetro.h"
@@ -26,6 +27,11 @@ bool read_record(const std::string &path, mpeg_all_settings &record, std::string
 // device name on Windows, and more than 40 links in a row.
 bool write_record(const std::string &path, const mpeg_all_settings &record, std::string &error,
                   const save_calls &calls = system_save_calls);
+
+// The same for any file an option names (never standard output): `size`
+// bytes saved at `path`, or `error` naming `option`, the path and why.
+bool save_file(const std::string &option, const std::string &path, const void *bytes, std::size_t size,
+               std::string &error, const save_calls &calls = system_save_calls);
 
 }  // namespace vetro_check
 

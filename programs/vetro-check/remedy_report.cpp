@@ -1,12 +1,16 @@
 #include "remedy_report.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "disc_input.h"
 #include "file_access.h"
 #include "fit.h"
 #include "job_report.h"
+#include "lower_case.h"
 #include "quoted.h"
 
 namespace vetro_check {
@@ -14,25 +18,26 @@ namespace {
 
 // The format judged; without --as, the one a near miss names (F040, F041),
 // else the one the probe read.
-remedy::layout layout_of(const probe_report &report) {
+formats::disc_format format_of(const probe_report &report) {
     for (const findings::finding &f : report.found) {
-        if (!report.as && f.code == findings::tag::F040) return remedy::layout::dvd;
-        if (!report.as && f.code == findings::tag::F041) return remedy::layout::vcd;
+        if (!report.as && f.code == findings::tag::F040) return formats::disc_format::dvd;
+        if (!report.as && f.code == findings::tag::F041) return formats::disc_format::vcd;
     }
-    switch (report.format) {
-        case VETRO_VIDEO_DVD: return remedy::layout::dvd;
-        case VETRO_VIDEO_SVCD: return remedy::layout::svcd;
-        case VETRO_VIDEO_VCD: return remedy::layout::vcd;
-        case VETRO_VIDEO_MPEG1: return remedy::layout::mpeg1;
-        default: return remedy::layout::mpeg2;
-    }
+    return formats::format_of_code(report.format);
 }
 
-std::vector<remedy::fault> faults_of(const probe_report &report) {
+std::vector<remedy::fault> faults_of(const probe_report &report, const mpeg_all_settings &job,
+                                     const std::vector<findings::finding> &library) {
     std::vector<remedy::fault> faults;
     // F027 says how dvdauthor reads a legal layout: nothing in the file to mend.
     for (const findings::finding &f : report.found)
         if (f.kind() == findings::family::file && f.code != findings::tag::F027) faults.push_back(f);
+    // The library's rules: the file's own declared rates more than its mux
+    // rate carries. A job the options changed is the user's question, not
+    // the file's fault.
+    if (std::memcmp(&job, &report.job, sizeof job) == 0)
+        for (const findings::finding &f : library)
+            if (f.code == findings::tag::C001 && f.failure()) faults.push_back(f);
     // One remultiplex mends every stream's delivery at once.
     for (const findings::finding &f : report.found)
         if (f.code == findings::tag::D001 && f.failure()) {
@@ -45,7 +50,7 @@ std::vector<remedy::fault> faults_of(const probe_report &report) {
 
 // The recommended mux rate for the file's streams and, for a format whose
 // mux rate has a ceiling, the most video that ceiling carries beside them.
-bool figures_of(const request &req, const library_entries &lib, remedy::layout format, remedy::figures &out,
+bool figures_of(const request &req, const library_entries &lib, formats::disc_format format, remedy::figures &out,
                 std::string &error) {
     // The job as the rebuilt multiplex carries it.
     mpeg_all_settings job = req.record;
@@ -57,7 +62,8 @@ bool figures_of(const request &req, const library_entries &lib, remedy::layout f
     fit_answer fit;
     if (!compute_fit(lib, job, rules, fit, error)) return false;
     if (fit.recommended_mux_rate) out.mux_rate_bit_s = *fit.recommended_mux_rate * 400LL;
-    const std::int32_t ceiling = format == remedy::layout::dvd ? 25200 : format == remedy::layout::svcd ? 6972 : 0;
+    // VCD's one rate is its pace, no ceiling.
+    const std::int32_t ceiling = format == formats::disc_format::vcd ? 0 : formats::limits_of(format).max_mux_units;
     if (ceiling == 0) return true;
     mpeg_all_settings at_ceiling = job;
     at_ceiling.mux.user_mux_rate = ceiling;
@@ -71,20 +77,21 @@ bool figures_of(const request &req, const library_entries &lib, remedy::layout f
 // "F021 in stream 0xBD/0x80", "F004".
 std::string fault_text(const remedy::fault &f) {
     if (f.stream_id < 0) return f.tag_text();
-    char name[24];
-    if (f.stream_id == 0xBD && f.substream >= 0) std::snprintf(name, sizeof name, "0xBD/0x%02X", f.substream);
-    else std::snprintf(name, sizeof name, "0x%02X", f.stream_id);
-    return f.tag_text() + " in stream " + name;
+    return f.tag_text() + " in stream " + formats::stream_name(static_cast<unsigned>(f.stream_id), f.substream);
 }
 
-// The title's length: its pictures at their frame rate, which no
-// multiplex changes; else the SCR span.
-double title_seconds(const program_stream::probe_result &r) {
+std::optional<std::int64_t> title_duration_us(const probe_report &report) {
+    // Its pictures at their frame rate, which no multiplex changes; else
+    // the SCR span.
+    const program_stream::probe_result &r = report.stream;
     const program_stream::stream_info *v = r.first_video();
-    if (v && v->units > 0 && v->video.frame_rate_num > 0 && v->video.frame_rate_den > 0)
-        return static_cast<double>(v->units) * static_cast<double>(v->video.frame_rate_den) /
-               static_cast<double>(v->video.frame_rate_num);
-    return r.duration_seconds();
+    const double seconds = v && v->units > 0 && v->video.frame_rate_num > 0 && v->video.frame_rate_den > 0
+                               ? static_cast<double>(v->units) * static_cast<double>(v->video.frame_rate_den) /
+                                     static_cast<double>(v->video.frame_rate_num)
+                               : r.duration_seconds();
+    // Within --duration's own bounds (1000 hours), so the conversion holds.
+    if (!(seconds > 0 && seconds <= 3600000.0)) return std::nullopt;
+    return static_cast<std::int64_t>(std::llround(seconds * 1e6));
 }
 
 // A title larger than the disc the user named (--disc): the most video
@@ -94,20 +101,52 @@ bool disc_figure(const request &req, const library_entries &lib, remedy::figures
                  std::string &error) {
     over = false;
     if (!req.disc) return true;
-    std::optional<std::int64_t> duration = req.duration_us;
-    const double seconds = title_seconds(req.probe->stream);
-    // Within --duration's own bounds (1000 hours), so the conversion holds.
-    if (!duration && seconds > 0 && seconds <= 3600000.0)
-        duration = static_cast<std::int64_t>(std::llround(seconds * 1e6));
-    if (!duration) return true;
-    const fit_question question{req.mode == check_mode::full, duration, req.disc, req.disc_reserve, req.streams};
+    const fit_question question = fit_question_of(req);
+    if (!question.duration_us) return true;
     fit_answer fit;
     if (!compute_fit(lib, req.record, question, fit, error)) return false;
     if (!fit.disc || !fit.disc->fits || *fit.disc->fits || !fit.disc->most_video_rate) return true;
     over = true;
     // Whole units of 400 bit/s, as the sequence header declares it.
     job.disc_video_bit_s = *fit.disc->most_video_rate / 400 * 400;
+    job.disc_seconds = static_cast<double>(*question.duration_us) / 1e6;
     return true;
+}
+
+// A path without its trailing slashes and its extension.
+std::string base_of(const std::string &path) {
+    std::string base = path;
+    while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
+    const std::size_t slash = base.find_last_of("/\\");
+    const std::size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) base.erase(dot);
+    return base;
+}
+
+// Beside the disc, named for the stream: movie-title-2-mended.mpg.
+std::string disc_output(const std::string &disc_path, const std::string &stream) {
+    std::string name = stream;
+    for (char &c : name) c = c == ' ' ? '-' : c;
+    return base_of(disc_path) + "-" + name + "-mended.mpg";
+}
+
+// A path's file name without its extension: what names its remedy among
+// several inputs.
+std::string stem(const std::string &path) {
+    const std::string base = base_of(path);
+    const std::size_t slash = base.find_last_of("/\\");
+    return slash == std::string::npos ? base : base.substr(slash + 1);
+}
+
+// A command as this system's shell takes it, or where a name cannot be
+// written there, its form.
+std::string command_words(const remedy::pipeline &step, const std::string &form) {
+#ifdef _WIN32
+    const auto line = remedy::cmd_line(step);
+#else
+    const auto line = remedy::posix_line(step);
+#endif
+    return line.value_or(form);
 }
 
 // Where ffmpeg finds a disc's stream: a folder's whole files, in order,
@@ -119,9 +158,8 @@ void disc_stream_input(const disc_input::disc &d, const disc_input::unit &u, rem
     const std::string copy_out = ": copy it out as one file first (its cells, in the order the IFO gives), then probe "
                                  "that file for commands that read it";
     std::string files, joined = "concat:", why;
-    if (!folder || u.raw_form2 || u.pieces.empty())
-        why = " lies inside the image: take its files out first (mount the image, or copy them out), then probe them "
-              "for commands that read them";
+    const bool image = !folder || u.raw_form2 || u.pieces.empty();
+    if (image) why = " lies inside the image";
     std::vector<bool> seen(d.files.size(), false);
     std::size_t count = 0;
     bool bar = false;
@@ -157,19 +195,27 @@ void disc_stream_input(const disc_input::disc &d, const disc_input::unit &u, rem
         ask.ffmpeg_input = count == 1 ? "file:" + files : joined;
         return;
     }
-    ask.unreadable = u.name + " of the " + d.kind + " " + d.path + why;
-}
-
-// Beside the disc, named for the stream: movie-title-2-mended.mpg.
-std::string disc_output(const std::string &disc_path, const std::string &stream) {
-    std::string base = disc_path;
-    while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
-    const std::size_t slash = base.find_last_of("/\\");
-    const std::size_t dot = base.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) base.erase(dot);
-    std::string name = stream;
-    for (char &c : name) c = c == ' ' ? '-' : c;
-    return base + "-" + name + "-mended.mpg";
+    if (!image) {
+        ask.unreadable = u.name + " of the " + d.kind + " " + d.path + why;
+        return;
+    }
+    // A Video CD's track N is its sequence N - 1, which vcdxrip writes as
+    // avseqNN.mpg in the current folder.
+    const int track = u.name.rfind("track ", 0) == 0 ? std::atoi(u.name.c_str() + 6) : 0;
+    if (d.format != formats::disc_format::dvd && track >= 2 && track <= 99) {
+        const bool cue = lower(d.path).size() > 4 && lower(d.path).substr(d.path.size() - 4) == ".cue";
+        char sequence[16];
+        std::snprintf(sequence, sizeof sequence, "avseq%02d.mpg", track - 1);
+        ask.take_out = {{{"vcdxrip", "-q", (cue ? "--cue-file=" : "--bin-file=") + d.path, "-t", std::to_string(track - 1),
+                          "--nofiles", "-o", ask.output + ".xml"}}};
+        ask.ffmpeg_input = std::string("file:") + sequence;
+        return;
+    }
+    const remedy::pipeline extract = {{"xorriso", "-osirrox", "on", "-indev", d.path, "-extract", "/VIDEO_TS",
+                                       base_of(d.path) + "-VIDEO_TS"}};
+    ask.unreadable = u.name + " of the " + d.kind + " " + d.path + " lies inside the image: take its files out first (" +
+                     command_words(extract, "xorriso -osirrox on -indev IMAGE -extract /VIDEO_TS FOLDER") +
+                     ", or isoinfo -x), then probe the folder for commands that read it";
 }
 
 std::string tags_text(const std::vector<std::string> &tags) {
@@ -292,13 +338,22 @@ void plan_json(json_writer &j, const remedy::plan &p, const remedy::fault *of) {
 
 }  // namespace
 
-bool remedy_for(const request &req, const library_entries &lib, std::optional<remedy_report> &out,
-                std::string &error) {
+fit_question fit_question_of(const request &req) {
+    fit_question q{req.mode == check_mode::full, req.duration_us, req.disc, req.disc_reserve, req.streams};
+    if (req.probe && req.disc && !req.duration_us) {
+        q.duration_us = title_duration_us(*req.probe);
+        if (q.duration_us) q.file_bytes = req.probe->stream.bytes;
+    }
+    return q;
+}
+
+bool remedy_for(const request &req, const library_entries &lib, const std::vector<findings::finding> &library,
+                bool several_inputs, std::optional<remedy_report> &out, std::string &error) {
     out.reset();
     if (!req.probe) return true;
     const probe_report &report = *req.probe;
     remedy::request ask;
-    ask.faults = faults_of(report);
+    ask.faults = faults_of(report, req.record, library);
     bool over = false;
     if (!disc_figure(req, lib, ask.job, over, error)) return false;
     if (over) {
@@ -308,19 +363,35 @@ bool remedy_for(const request &req, const library_entries &lib, std::optional<re
     }
     if (ask.faults.empty()) return true;
     ask.stream = &report.stream;
-    ask.format = layout_of(report);
+    ask.format = format_of(report);
     ask.input = report.path;
+    // One output for each input, and each stream of a disc.
+    std::string output = req.remedy_output.value_or("");
+    if (req.remedy_output && several_inputs) output = remedy::named_output(output, stem(report.disc ? report.disc->path : report.path));
     if (report.disc) {
         const disc_input::unit &u = report.disc->units[report.unit];
         ask.input = report.disc->path;
-        ask.output = req.remedy_output ? *req.remedy_output : disc_output(report.disc->path, u.name);
+        ask.output = !req.remedy_output            ? disc_output(report.disc->path, u.name)
+                     : report.disc->units.size() > 1 ? remedy::named_output(output, u.name)
+                                                     : output;
         disc_stream_input(*report.disc, u, ask);
     } else {
-        ask.output = req.remedy_output ? *req.remedy_output : remedy::default_output(report.path);
+        ask.output = req.remedy_output ? output : remedy::default_output(report.path);
     }
     if (!figures_of(req, lib, ask.format, ask.job, error)) return false;
     out = remedy_report{ask.output, ask.faults, remedy::remedies(ask)};
     return true;
+}
+
+std::string remedy_output_problem(const std::string &output, const std::string &input) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder = fs::path(output).parent_path();
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        return "--remedy-output: no folder " + quoted(folder.string()) + " to write " + quoted(output) + " in";
+    if (output == input || (fs::exists(output, ec) && fs::equivalent(output, input, ec)))
+        return "--remedy-output: " + quoted(output) + " is the input: a remedy never writes over what it reads";
+    return "";
 }
 
 std::string remedy_text(const remedy_report &r) {

@@ -31,3 +31,10 @@ add_test(NAME vetro_doc_option_lists
           -DMANUAL=${PROJECT_SOURCE_DIR}/programs/vetro-check/vetro-check.1
           -DGUIDE=${PROJECT_SOURCE_DIR}/docs/vetro-check.md -P ${CMAKE_CURRENT_SOURCE_DIR}/docs/option_lists.cmake)
 vetro_test_environment(vetro_doc_option_lists)
+
+# The README's picture, held to a fresh one of the demo's file.
+add_test(NAME vetro_doc_readme_picture
+  COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DWORK=${doc_work}
+          -DPICTURE=${PROJECT_SOURCE_DIR}/docs/pictures/svcd.svg -P ${CMAKE_CURRENT_SOURCE_DIR}/docs/readme_picture.cmake)
+set_property(TEST vetro_doc_readme_picture APPEND PROPERTY FIXTURES_REQUIRED vetro_doc_media)
+vetro_test_environment(vetro_doc_readme_picture)

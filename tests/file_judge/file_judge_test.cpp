@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "collector.h"
 #include "file_judge.h"
-#include "judge_state.h"
 
 namespace {
 
@@ -140,7 +140,7 @@ bytes vcd_video(std::size_t picture_bytes, int pictures) {
     return video_stream(v);
 }
 
-std::vector<file_judge::finding> judged(const bytes &data, file_judge::disc as) {
+std::vector<file_judge::finding> judged(const bytes &data, formats::disc_format as) {
     memory_source source(data.data(), data.size());
     probe_result result;
     read_error error;
@@ -163,7 +163,7 @@ TEST(FileJudge, ClockThatStartsAgainInAPackWithASystemHeaderIsAReset) {
     add_pack(data, 0, 2048, true);  // a joined file: a warning
     add_pack(data, 1, 2048);
     add_pack(data, 0.5, 2048);      // back, in a pack that starts nothing
-    const auto found = judged(data, file_judge::disc::dvd);
+    const auto found = judged(data, formats::disc_format::dvd);
     const auto *reset = tagged(found, "F031"), *back = tagged(found, "F030");
     ASSERT_NE(reset, nullptr);
     ASSERT_NE(back, nullptr);
@@ -185,7 +185,7 @@ TEST(FileJudge, EveryPackCarriesOnePacket) {
     add_pack_of(data, 0.02, {0xE0, 0xC0});
     add_pack_of(data, 0.03, {0xE0});
     add_pack_of(data, 0.04, {0xC0, 0xE0});
-    const auto found = judged(data, file_judge::disc::dvd);
+    const auto found = judged(data, formats::disc_format::dvd);
     const auto *two = tagged(found, "F002");
     ASSERT_NE(two, nullptr);
     EXPECT_TRUE(two->failure());
@@ -201,14 +201,14 @@ TEST(FileJudge, PackSizeIsTheFormats) {
     add_pack(data, 0.01, 2000);
     add_pack(data, 0.02, 2048);
     add_pack(data, 0.03, 2000);
-    const auto dvd = judged(data, file_judge::disc::dvd);
+    const auto dvd = judged(data, formats::disc_format::dvd);
     const auto *size = tagged(dvd, "F001");
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->count, 2);
     EXPECT_EQ(size->offset, 2048);
     EXPECT_EQ(size->found, "2000 bytes");
     // Every pack is wrong for a VCD, and its mux rate too (a warning).
-    const auto vcd = judged(data, file_judge::disc::vcd);
+    const auto vcd = judged(data, formats::disc_format::vcd);
     ASSERT_NE(tagged(vcd, "F001"), nullptr);
     EXPECT_EQ(tagged(vcd, "F001")->count, 4);
     ASSERT_NE(tagged(vcd, "F003"), nullptr);
@@ -221,9 +221,9 @@ TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
     // 10,000 bytes (80,000 bits) drain the full 327,680-bit buffer by
     // 41,628 bits each: the seventh finds 77,749 bits, and every one after
     // it less.
-    const auto lean = judged(vcd_video(1000, 30), file_judge::disc::vcd);
+    const auto lean = judged(vcd_video(1000, 30), formats::disc_format::vcd);
     EXPECT_EQ(tagged(lean, "F018"), nullptr);
-    const auto heavy = judged(vcd_video(10000, 30), file_judge::disc::vcd);
+    const auto heavy = judged(vcd_video(10000, 30), formats::disc_format::vcd);
     const auto *under = tagged(heavy, "F018");
     ASSERT_NE(under, nullptr);
     EXPECT_TRUE(under->failure());
@@ -234,11 +234,37 @@ TEST(FileJudge, PicturesLargerThanTheDeclaredRateFillsUnderflowTheVbv) {
     video_spec filled;
     filled.pictures.assign(10, 1000);
     filled.pictures.resize(40, 10000);
-    const auto refilled = judged(video_stream(filled), file_judge::disc::vcd);
+    const auto refilled = judged(video_stream(filled), formats::disc_format::vcd);
     const auto *later = tagged(refilled, "F018");
     ASSERT_NE(later, nullptr);
     EXPECT_EQ(later->count, 30 - 6);
     EXPECT_EQ(later->found, "a picture of 80000 bits with 77909 in the buffer");
+}
+
+// The plot's video buffer is the judge's: as many underflows, the first in
+// the second the judge places it.
+TEST(FileJudge, PlotShowsEachUnderflowTheJudgeFinds) {
+    const bytes data = vcd_video(10000, 30);
+    memory_source source(data.data(), data.size());
+    probe_result result;
+    read_error error;
+    delivery_replay clock;
+    plot::collector series(result, clock);
+    walk_fanout after({&clock, &series});
+    file_judge::judge judge(formats::disc_format::vcd, result, &after);
+    ASSERT_TRUE(read_program_stream(source, result, error, &judge)) << error.message;
+    const auto found = judge.findings();
+    const auto *under = tagged(found, "F018");
+    ASSERT_NE(under, nullptr);
+    const plot::document d = series.take();
+    long long drawn = 0;
+    std::size_t first = d.vbv_underflows.size();
+    for (std::size_t i = 0; i < d.vbv_underflows.size(); ++i) {
+        if (d.vbv_underflows[i] > 0 && first == d.vbv_underflows.size()) first = i;
+        drawn += d.vbv_underflows[i];
+    }
+    EXPECT_EQ(drawn, under->count);
+    EXPECT_EQ(first, plot::second_of(under->time_s)) << under->time_s;
 }
 
 // Each limit of each format's row, at its edge: the value at the limit is
@@ -251,7 +277,7 @@ struct edge_case {
     std::vector<video_spec> past;
 };
 
-std::vector<edge_case> edges_of(const file_judge::disc_limits &l) {
+std::vector<edge_case> edges_of(const formats::format_limits &l) {
     const auto with = [](auto change) {
         video_spec v;
         change(v);
@@ -260,13 +286,13 @@ std::vector<edge_case> edges_of(const file_judge::disc_limits &l) {
     const auto vbv = [&](long long units) { return with([&](video_spec &v) { v.vbv_units = units; }); };
     const auto mux = [&](long long units) { return with([&](video_spec &v) { v.mux_units = units; }); };
     const auto rate = [&](long long units) { return with([&](video_spec &v) { v.bit_rate_units = units; }); };
-    const long long units = static_cast<long long>(l.shared.max_video_bit_s / 400.0);
-    const long long most = l.shared.max_mux_units;
+    const long long units = static_cast<long long>(l.max_video_bit_s / 400.0);
+    const long long most = l.max_mux_units;
     std::vector<edge_case> out = {
         {"VBV buffer", "F016", true, vbv(l.max_vbv_units), {vbv(l.max_vbv_units + 1)}},
         {"declared video rate", "F017", true, rate(units), {rate(units + 1)}},
         {"mux rate", "F003", l.mux_rate_failure, mux(most),
-         l.shared.mux_units_exact ? std::vector{mux(most - 1), mux(most + 1)} : std::vector{mux(most + 1)}},
+         l.mux_units_exact ? std::vector{mux(most - 1), mux(most + 1)} : std::vector{mux(most + 1)}},
     };
     for (const auto &[code, frames] : {std::pair{3, l.max_gop_frames_25}, std::pair{4, l.max_gop_frames_30}}) {
         if (frames == 0) continue;
@@ -283,9 +309,9 @@ std::vector<edge_case> edges_of(const file_judge::disc_limits &l) {
 }
 
 TEST(FileJudge, EveryLimitAtItsEdge) {
-    for (const file_judge::disc as : {file_judge::disc::dvd, file_judge::disc::svcd, file_judge::disc::vcd}) {
-        for (const edge_case &e : edges_of(file_judge::detail::limits_of(as))) {
-            SCOPED_TRACE(std::string(file_judge::disc_name(as)) + ": " + e.what);
+    for (const formats::disc_format as : {formats::disc_format::dvd, formats::disc_format::svcd, formats::disc_format::vcd}) {
+        for (const edge_case &e : edges_of(formats::limits_of(as))) {
+            SCOPED_TRACE(std::string(formats::limits_of(as).name) + ": " + e.what);
             EXPECT_EQ(tagged(judged(video_stream(e.at), as), e.tag), nullptr);
             for (const video_spec &past : e.past) {
                 const auto found = judged(video_stream(past), as);
@@ -301,7 +327,7 @@ TEST(FileJudge, EveryLimitAtItsEdge) {
 TEST(FileJudge, AVariableRateDeclaresNoCeiling) {
     video_spec v;
     v.bit_rate_units = 0x3FFFF;
-    EXPECT_EQ(tagged(judged(video_stream(v), file_judge::disc::vcd), "F017"), nullptr);
+    EXPECT_EQ(tagged(judged(video_stream(v), formats::disc_format::vcd), "F017"), nullptr);
 }
 
 // Only DVD asks a sequence header of every GOP.
@@ -309,11 +335,11 @@ TEST(FileJudge, ASequenceHeaderPerGopWhereTheFormatAsksOne) {
     video_spec v;
     v.gop_frames = 10;
     v.sequence_per_gop = false;
-    for (const file_judge::disc as : {file_judge::disc::dvd, file_judge::disc::svcd, file_judge::disc::vcd}) {
-        SCOPED_TRACE(file_judge::disc_name(as));
+    for (const formats::disc_format as : {formats::disc_format::dvd, formats::disc_format::svcd, formats::disc_format::vcd}) {
+        SCOPED_TRACE(formats::limits_of(as).name);
         const auto found = judged(video_stream(v), as);
         const auto *missing = tagged(found, "F015");
-        if (as != file_judge::disc::dvd) {
+        if (as != formats::disc_format::dvd) {
             EXPECT_EQ(missing, nullptr);
             continue;
         }
@@ -330,7 +356,7 @@ TEST(FileJudge, EqualDecodeTimesAreInOrder) {
         add_video_pack(data, 0.01, bytes(100, 0x55), 9000, 0xC0);
         add_video_pack(data, 0.02, bytes(100, 0x55), second, 0xC0);
         add_video_pack(data, 0.03, bytes(100, 0x55), 12000, 0xC0);
-        EXPECT_EQ(tagged(judged(data, file_judge::disc::dvd), "F032") != nullptr, out_of_order) << second;
+        EXPECT_EQ(tagged(judged(data, formats::disc_format::dvd), "F032") != nullptr, out_of_order) << second;
     }
 }
 
@@ -346,7 +372,7 @@ TEST(FileJudge, LpcmAtTheSampleRatesDvdTakes) {
             payload.resize(1000, 0);
             add_video_pack(data, 0.01 * (i + 1), payload, 9000 + 900 * i, 0xBD);
         }
-        const auto found = judged(data, file_judge::disc::dvd);
+        const auto found = judged(data, formats::disc_format::dvd);
         const auto *rate = tagged(found, "F021");
         EXPECT_EQ(rate == nullptr, taken);
         if (rate != nullptr) {
@@ -360,7 +386,7 @@ TEST(FileJudge, NavigationPackCarriesPciAndDsi) {
     add_pack(data, 0, 2048, true);
     add_video_pack(data, 0.01, bytes(980, 0), -1, 0xBF);  // a PCI alone
     add_pack(data, 0.02, 2048);
-    const auto found = judged(data, file_judge::disc::dvd);
+    const auto found = judged(data, formats::disc_format::dvd);
     const auto *half = tagged(found, "F006");
     ASSERT_NE(half, nullptr);
     EXPECT_TRUE(half->failure());
@@ -383,7 +409,7 @@ TEST(FileJudge, AVobuWhoseVideoStartsInsideAGop) {
             for (int i = 0; i < 3; ++i) es.insert(es.end(), picture.begin(), picture.end());
             add_video_pack(data, 0.1 * vobu + 0.02, es, 9000 + 9009 * vobu);
         }
-        const auto found = judged(data, file_judge::disc::dvd);
+        const auto found = judged(data, formats::disc_format::dvd);
         const auto *start = tagged(found, "F004");
         if (!inside) {
             EXPECT_EQ(start, nullptr);
@@ -399,10 +425,10 @@ TEST(FileJudge, AVobuWhoseVideoStartsInsideAGop) {
 // the end are a warning where the format fills every sector (a VCD pads
 // with them), and never a pack size.
 TEST(FileJudge, BlankSectorsAreNamedWhereTheFormatHasNone) {
-    for (const auto &[as, sector] : {std::pair{file_judge::disc::dvd, std::size_t{2048}},
-                                    std::pair{file_judge::disc::svcd, std::size_t{2324}},
-                                    std::pair{file_judge::disc::vcd, std::size_t{2324}}}) {
-        SCOPED_TRACE(file_judge::disc_name(as));
+    for (const auto &[as, sector] : {std::pair{formats::disc_format::dvd, std::size_t{2048}},
+                                    std::pair{formats::disc_format::svcd, std::size_t{2324}},
+                                    std::pair{formats::disc_format::vcd, std::size_t{2324}}}) {
+        SCOPED_TRACE(formats::limits_of(as).name);
         bytes data;
         add_pack(data, 0, sector, true);
         for (int i = 1; i < 6; ++i) {
@@ -413,7 +439,7 @@ TEST(FileJudge, BlankSectorsAreNamedWhereTheFormatHasNone) {
         const auto found = judged(data, as);
         EXPECT_EQ(tagged(found, "F001"), nullptr);
         const auto *blank = tagged(found, "F007");
-        if (as == file_judge::disc::vcd) {
+        if (as == formats::disc_format::vcd) {
             EXPECT_EQ(blank, nullptr);
             continue;
         }
@@ -430,18 +456,18 @@ TEST(FileJudge, BlankSectorsAreNamedWhereTheFormatHasNone) {
 // a failure on DVD, on VCD and SVCD where the pack's header is cut (or the
 // start code after it); the pack is no pack size.
 struct cut_case {
-    file_judge::disc as;
+    formats::disc_format as;
     std::size_t sector, kept;
     bool failure;
     const char *found;
 };
 
 TEST(FileJudge, ACutFileIsACutNotAPackSize) {
-    for (const cut_case &c : {cut_case{file_judge::disc::dvd, 2048, 5, true, "5 bytes of 2048, 2043 missing, the cut inside its pack header"},
-                              cut_case{file_judge::disc::dvd, 2048, 1000, true, "1000 bytes of 2048, 1048 missing, the cut inside the packet at byte offset 10254"},
-                              cut_case{file_judge::disc::svcd, 2324, 16, true, "16 bytes of 2324, 2308 missing, the cut inside its pack header"},
-                              cut_case{file_judge::disc::svcd, 2324, 18, false, "18 bytes of 2324, 2306 missing, the cut inside the packet at byte offset 11634"},
-                              cut_case{file_judge::disc::vcd, 2324, 1000, false, "1000 bytes of 2324, 1324 missing, the cut inside the packet at byte offset 11634"}}) {
+    for (const cut_case &c : {cut_case{formats::disc_format::dvd, 2048, 5, true, "5 bytes of 2048, 2043 missing, the cut inside its pack header"},
+                              cut_case{formats::disc_format::dvd, 2048, 1000, true, "1000 bytes of 2048, 1048 missing, the cut inside the packet at byte offset 10254"},
+                              cut_case{formats::disc_format::svcd, 2324, 16, true, "16 bytes of 2324, 2308 missing, the cut inside its pack header"},
+                              cut_case{formats::disc_format::svcd, 2324, 18, false, "18 bytes of 2324, 2306 missing, the cut inside the packet at byte offset 11634"},
+                              cut_case{formats::disc_format::vcd, 2324, 1000, false, "1000 bytes of 2324, 1324 missing, the cut inside the packet at byte offset 11634"}}) {
         SCOPED_TRACE(c.found);
         bytes data;
         add_pack(data, 0, c.sector, true);

@@ -29,8 +29,6 @@ endforeach()
 
 # The judge on streams built in memory, and the reader's structure events.
 vetro_add_gtest(vetro_file_judge_tests file_judge/file_judge_test.cpp)
-target_link_libraries(vetro_file_judge_tests PRIVATE vetro_file_judge)
-# The limits each format's row holds, for the edge tests.
-target_include_directories(vetro_file_judge_tests PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(vetro_file_judge_tests PRIVATE vetro_file_judge vetro_plot)
 set_property(TEST vetro_file_judge_tests APPEND PROPERTY FIXTURES_REQUIRED vetro_probe_media)
 set_property(TEST vetro_file_judge_tests APPEND PROPERTY ENVIRONMENT "VETRO_PROBE_MEDIA=${media_prefix}${probe_media}")

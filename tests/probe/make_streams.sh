@@ -112,6 +112,11 @@ for f in ffmpeg_*.mpg ffmpeg_*.vob mplex_*.mpg joined_*.mpg joined_*.vob second_
 done
 # Each PES packet's own stamps and where it starts, as ffprobe reads them
 # without parsing the streams: the readers' clocks are held against these.
+# Each access unit as ffprobe's parser cuts them, and each stream's id:
+# the plot's bytes per second are held against these.
+for f in ffmpeg_svcd.mpg mplex_4.mpg ffmpeg_dvd.vob two_audio.mpg mplex_8.mpg; do
+    ffprobe -v error -show_entries stream=index,id:packet=stream_index,pts,dts,size -of compact=p=0 "$f" > "$f.units"
+done
 for f in clock_dvd.vob clock_mpeg.mpg ffmpeg_vcd.mpg ffmpeg_svcd.mpg ffmpeg_dvd_lpcm.vob mplex_4.mpg mplex_8.mpg; do
     ffprobe -v error -fflags +noparse+nofillin -show_entries packet=stream_index,pts,dts,pos -of compact=p=0 "$f" \
         > "$f.packets"

@@ -138,6 +138,8 @@ foreach(pair IN ITEMS "h264|h264|H.264" "hevc|hevc|HEVC" "mpeg4|mpeg4|MPEG-4 Par
     EXPECT "probe: stream 0xE[0-9]: ${name}, " "video stream 0xE[0-9] is ${title}, not MPEG-1 or MPEG-2 video"
            "F010:Video of a codec DVD does not take in stream 0xE[0-9]: ${title}; DVD carries MPEG video")
 endforeach()
+# dvdauthor times 16-bit 48 kHz LPCM right: no F027 for it.
+vetro_probe_tool_test(probe_lpcm16_no_f027 1 ARGS --probe ${m}/ffmpeg_dvd_lpcm.vob --as dvd REJECT "F027")
 # 24-bit LPCM is a DVD's own: the file is judged, the job leaves the stream
 # out and says so, and --fit counts it beside the video.
 vetro_probe_tool_test(probe_lpcm24 0 ARGS --probe ${m}/lpcm24.vob

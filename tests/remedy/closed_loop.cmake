@@ -136,11 +136,15 @@ endif()
 if(NOT disc_rc EQUAL 0)
   message(FATAL_ERROR "the disc tool refuses the mended file (exit ${disc_rc}): ${said}")
 endif()
+# No clean target output makes dvdauthor say this.
+if(said MATCHES "moves backwards")
+  message(FATAL_ERROR "the disc tool finds the mended file's time stamps moving backwards: ${said}")
+endif()
 
 # Each stream a step copies (-c:N copy, no bit-stream filter) is the same
 # elementary stream in the mended file. ffmpeg and mplex number the
 # output's streams by kind in their order: video from 0x1E0, MPEG audio
-# from 0x1C0, AC-3 from 0x80.
+# from 0x1C0, AC-3 from 0x80, LPCM from 0xA0.
 function(elementary file source into)
   execute_process(COMMAND ffmpeg -nostdin -loglevel error -y -i "file:${file}" -map ${source} -c copy -f data
                           "file:${into}" RESULT_VARIABLE r)
@@ -152,6 +156,7 @@ set(compared 0)
 set(next_video 480)
 set(next_mpa 448)
 set(next_ac3 128)
+set(next_lpcm 160)
 foreach(s RANGE ${last_step})
   string(JSON n LENGTH "${json}" remedy whole steps ${s} argv 0)
   math(EXPR last_arg "${n} - 1")
@@ -191,6 +196,8 @@ foreach(s RANGE ${last_step})
         set(kind video)
       elseif(source MATCHES "0x1C[0-9A-F]$")
         set(kind mp2)
+      elseif(source MATCHES "0xA[0-7]$")
+        set(kind lpcm)
       else()
         set(kind ac3)
       endif()
@@ -201,6 +208,9 @@ foreach(s RANGE ${last_step})
     elseif(kind STREQUAL "mp2")
       set(id ${next_mpa})
       math(EXPR next_mpa "${next_mpa} + 1")
+    elseif(kind STREQUAL "lpcm")
+      set(id ${next_lpcm})
+      math(EXPR next_lpcm "${next_lpcm} + 1")
     else()
       set(id ${next_ac3})
       math(EXPR next_ac3 "${next_ac3} + 1")

@@ -20,3 +20,22 @@ ff $src -c:v mpeg2video -g 12 -aspect 4:3 -b:v 6M -maxrate 9M -bufsize 3000000 $
 # rate mplex's aligned sequence headers leave.
 ff -f lavfi -i testsrc=size=480x480:rate=24000/1001 -f lavfi -i sine=sample_rate=44100 -t 2 -target ntsc-svcd \
    -r 24000/1001 -aspect 4:3 svcd_film.mpg
+# 480 and 240 lines at 25 Hz (F012): mended at 25 Hz, on 576 and 288 lines.
+ff $src -target pal-dvd -s 720x480 -aspect 4:3 lines_480_25.mpg
+ff $src -target pal-dvd -s 352x240 -aspect 4:3 lines_240_25.mpg
+# 50 frames a second (F012), made 25.
+ff -f lavfi -i testsrc=size=720x576:rate=50 -f lavfi -i sine=sample_rate=48000 -t 2 -target pal-dvd -aspect 4:3 \
+   -r 50 rate_50.mpg
+# Sound 3 s after the picture, the GOP already DVD's (F005, F033).
+ff -f lavfi -i testsrc=size=720x576:rate=25 -itsoffset 3 -f lavfi -i sine=sample_rate=48000 -t 5 -target pal-dvd \
+   -aspect 4:3 audio_3s_late.mpg
+# AC-3 at 640 kbit/s, whose frames its buffer cannot hold beside a packet
+# (D001, F022).
+ff $src -target pal-dvd -aspect 4:3 -b:a 640k ac3_640.mpg
+# Video declared at 9.8 Mbit/s beside 448 kbit/s AC-3: more than the mux
+# rate (C001).
+ff $src -c:v mpeg2video -g 12 -aspect 4:3 -b:v 6M -maxrate 9800000 -bufsize 1835008 -c:a ac3 -b:a 448k -f dvd \
+   -muxrate 10080000 -packetsize 2048 declared_over.mpg
+# LPCM beside a declared 9 Mbit/s (C001, D001): its samples written anew,
+# since ffmpeg's copy of them makes stamps that dvdauthor finds moving back.
+ff $src -target pal-dvd -aspect 4:3 -c:a pcm_s16be -ac 2 lpcm_9m.mpg

@@ -27,9 +27,30 @@ vetro_tool_test(remedy_disc_folder 0 ARGS --probe ${media_prefix}${disc_media}/d
   EXPECT "title 1 of the VIDEO_TS folder [^ ]*dvd begins or ends inside a file: copy it out as one file first"
          "remedy:   ffmpeg -n -i file:[^ ]*VTS_02_1.VOB -target pal-dvd [^\n]* file:[^ ]*dvd-title-3-mended.mpg")
 vetro_tool_test(remedy_disc_image 0 ARGS --probe ${media_prefix}${disc_media}/udf.iso --as dvd --disc 300k
-  EXPECT "title 1 of the DVD-Video image \\(UDF\\) [^ ]*udf.iso lies inside the image: take its files out first")
-set_property(TEST vetro_check_remedy_disc_folder vetro_check_remedy_disc_image APPEND PROPERTY
-  FIXTURES_REQUIRED vetro_disc_media)
+  EXPECT "title 1 of the DVD-Video image \\(UDF\\) [^ ]*udf.iso lies inside the image: take its files out first \\(xorriso -osirrox on -indev [^ ]*udf.iso -extract /VIDEO_TS [^ ]*udf-VIDEO_TS, or isoinfo -x\\)")
+# A Video CD's track: vcdxrip takes it out, the remedy reads what it wrote.
+vetro_tool_test(remedy_cd_track 0 ARGS --probe ${media_prefix}${disc_media}/svcd.cue --disc 300k --duration 1
+  EXPECT "remedy:   vcdxrip -q --cue-file=[^ ]*svcd.cue -t 1 --nofiles -o [^ ]*svcd-track-2-mended.mpg.xml"
+         "remedy:   ffmpeg -n -i file:avseq01.mpg -target pal-svcd ")
+# Each title of a disc, and each of several inputs, its own output.
+vetro_tool_test(remedy_titles_apart 0 ARGS --probe ${media_prefix}${disc_media}/dvd --as dvd --disc 300k
+  --remedy-output fixed.mpg EXPECT "file:fixed-title-3.mpg")
+set_property(TEST vetro_check_remedy_disc_folder vetro_check_remedy_disc_image vetro_check_remedy_cd_track
+  vetro_check_remedy_titles_apart APPEND PROPERTY FIXTURES_REQUIRED vetro_disc_media)
+vetro_tool_test(remedy_inputs_apart 1 ARGS ${media_prefix}${judge_media}/vob_no_nav.mpg
+  ${media_prefix}${judge_media}/mplex_9.mpg --as dvd --remedy-output fixed.mpg
+  EXPECT "file:fixed-vob_no_nav.mpg" "file:fixed-mplex_9.mpg")
+# Said before anything is read: no folder to write in, or the input itself.
+vetro_tool_test(remedy_output_no_folder 2 ARGS --probe ${media_prefix}${judge_media}/vob_no_nav.mpg
+  --remedy-output nowhere/fixed.mpg EXPECT "--remedy-output: no folder 'nowhere' to write")
+vetro_tool_test(remedy_output_is_input 2 ARGS --probe ${media_prefix}${judge_media}/vob_no_nav.mpg
+  --remedy-output ${media_prefix}${judge_media}/vob_no_nav.mpg EXPECT "is the input: a remedy never writes over")
+# A probed file with --disc: the fit answer, by the file's own bytes.
+vetro_tool_test(remedy_probe_fits_disc 0 ARGS --probe ${media_prefix}${judge_media}/pal_dvd.mpg --as dvd --disc 2M
+  EXPECT "fit: stream for 0:00:02 \\(2 s\\): 364544 bytes \\(0.3 MiB\\), 178 sectors of 2048 bytes, the probed stream's own"
+         "fit: fits 2M: 798 sectors left" REJECT "remedy")
+set_property(TEST vetro_check_remedy_inputs_apart vetro_check_remedy_output_no_folder vetro_check_remedy_output_is_input
+  vetro_check_remedy_probe_fits_disc APPEND PROPERTY FIXTURES_REQUIRED vetro_judge_media)
 
 # Files no command mends: each clock of a joined file is its own title.
 set(remedy_exceptions scr_reset.mpg scr_back.mpg)
@@ -66,7 +87,9 @@ set(fault_media ${CMAKE_CURRENT_BINARY_DIR}/remedy-media)
 add_test(NAME vetro_remedy_media COMMAND ${VETRO_BASH} ${CMAKE_CURRENT_SOURCE_DIR}/remedy/make_faults.sh ${fault_media})
 set_tests_properties(vetro_remedy_media PROPERTIES FIXTURES_SETUP vetro_remedy_media)
 foreach(fault IN ITEMS mpeg1_dvd:dvd:F010 rate_30:dvd:F012 rate_high:dvd:F017 vbv_large:dvd:F016
-                       svcd_film:svcd:F012)
+                       svcd_film:svcd:F012 lines_480_25:dvd:F012 lines_240_25:dvd:F012 rate_50:dvd:F012
+                       audio_3s_late:dvd:F005 ac3_640:dvd:D001 declared_over:dvd:C001
+                       lpcm_9m:dvd:C001)
   string(REPLACE ":" ";" fault "${fault}")
   list(GET fault 0 file)
   list(GET fault 1 as)
@@ -75,8 +98,8 @@ foreach(fault IN ITEMS mpeg1_dvd:dvd:F010 rate_30:dvd:F012 rate_high:dvd:F017 vb
 endforeach()
 
 # A title larger than the disc asked about: the judge's sound DVD, two
-# seconds at 9 Mbit/s, for 2 MB.
-vetro_remedy_test(larger_than_disc ${judge_media}/pal_dvd.mpg dvd dvd -1 vetro_judge_media EXTRA --disc 2M)
+# seconds of 364544 bytes, for 300 kB.
+vetro_remedy_test(larger_than_disc ${judge_media}/pal_dvd.mpg dvd dvd -1 vetro_judge_media EXTRA --disc 300k)
 
 foreach(row IN LISTS rows)
   # | file | how | as | tool | verdict | words | findings |

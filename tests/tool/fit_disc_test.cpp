@@ -17,7 +17,7 @@
 namespace {
 
 using vetro_check::disc_room;
-using vetro_check::stream_kind;
+using formats::disc_format;
 
 constexpr std::int64_t us = 1000000;
 
@@ -94,7 +94,7 @@ TEST(Size, AReserveRoundsUpADiscDown) {
 
 struct room_case {
     const char *disc;
-    stream_kind kind;
+    disc_format kind;
     std::optional<std::int64_t> reserve_bytes;
     disc_room expected;  // the text is not compared
 };
@@ -117,27 +117,27 @@ TEST_P(Room, SectorsOfTheStreamsOwnSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Discs, Room,
-    ::testing::Values(room_case{"cd74", stream_kind::vcd, std::nullopt, {2324, 333000, 600, 332400, nullptr}},
-                      room_case{"CD80", stream_kind::svcd, std::nullopt, {2324, 360000, 600, 359400, nullptr}},
-                      room_case{"cd74", stream_kind::generic, std::nullopt, {2048, 333000, 300, 332700, nullptr}},
-                      room_case{"dvd5", stream_kind::dvd, std::nullopt, {2048, 2295104, 2048, 2293056, nullptr}},
-                      room_case{"dvd9", stream_kind::dvd, std::nullopt, {2048, 4171712, 2048, 4169664, nullptr}},
-                      room_case{"dvd5", stream_kind::vcd, std::nullopt, {2048, 2295104, 512, 2294592, nullptr}},
+    ::testing::Values(room_case{"cd74", disc_format::vcd, std::nullopt, {2324, 333000, 600, 332400, nullptr}},
+                      room_case{"CD80", disc_format::svcd, std::nullopt, {2324, 360000, 600, 359400, nullptr}},
+                      room_case{"cd74", disc_format::mpeg2, std::nullopt, {2048, 333000, 300, 332700, nullptr}},
+                      room_case{"dvd5", disc_format::dvd, std::nullopt, {2048, 2295104, 2048, 2293056, nullptr}},
+                      room_case{"dvd9", disc_format::dvd, std::nullopt, {2048, 4171712, 2048, 4169664, nullptr}},
+                      room_case{"dvd5", disc_format::vcd, std::nullopt, {2048, 2295104, 512, 2294592, nullptr}},
                       // 4,700,000,000 / 2048 = 2,294,921.875 and 5,046,586,572 / 2048 = 2,464,153.6
-                      room_case{"4.7G", stream_kind::dvd, std::nullopt, {2048, 2294921, 0, 2294921, nullptr}},
-                      room_case{"4.7Gi", stream_kind::dvd, std::nullopt, {2048, 2464153, 0, 2464153, nullptr}},
-                      room_case{"dvd5", stream_kind::dvd, 1000000, {2048, 2295104, 489, 2294615, nullptr}},
-                      room_case{"1M", stream_kind::vcd, 2000000, {2324, 430, 861, 0, nullptr}}));
+                      room_case{"4.7G", disc_format::dvd, std::nullopt, {2048, 2294921, 0, 2294921, nullptr}},
+                      room_case{"4.7Gi", disc_format::dvd, std::nullopt, {2048, 2464153, 0, 2464153, nullptr}},
+                      room_case{"dvd5", disc_format::dvd, 1000000, {2048, 2295104, 489, 2294615, nullptr}},
+                      room_case{"1M", disc_format::vcd, 2000000, {2324, 430, 861, 0, nullptr}}));
 
 TEST(Stream, AVcdFillsSeventyFiveSectorsASecondAt3528Units) {
-    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::vcd, 3528, 30 * us), 30 * 75 * 2324);
+    EXPECT_EQ(vetro_check::stream_bytes(disc_format::vcd, 3528, 30 * us), 30 * 75 * 2324);
     // Half a sector's time still takes a whole sector.
-    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::vcd, 3528, us / 150), 2324);
-    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::dvd, 25200, us), 616 * 2048);  // 1,260,000 bytes
-    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::generic, 4500, us), 225000);
-    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::generic, 0, us), 0);
+    EXPECT_EQ(vetro_check::stream_bytes(disc_format::vcd, 3528, us / 150), 2324);
+    EXPECT_EQ(vetro_check::stream_bytes(disc_format::dvd, 25200, us), 616 * 2048);  // 1,260,000 bytes
+    EXPECT_EQ(vetro_check::stream_bytes(disc_format::mpeg2, 4500, us), 225000);
+    EXPECT_EQ(vetro_check::stream_bytes(disc_format::mpeg2, 0, us), 0);
     // The largest of each: no overflow.
-    EXPECT_EQ(vetro_check::stream_bytes(stream_kind::generic, INT32_MAX, vetro_check::max_duration_us),
+    EXPECT_EQ(vetro_check::stream_bytes(disc_format::mpeg2, INT32_MAX, vetro_check::max_duration_us),
               std::int64_t{INT32_MAX} * 50 * 3600000);
 }
 

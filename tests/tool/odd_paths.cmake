@@ -12,6 +12,7 @@
 #   REJECT           a regular expression the output must not match
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/emulated_run.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../support/match_output.cmake)
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -74,8 +75,9 @@ elseif(CASE STREQUAL "bar_in_path")
   execute_process(COMMAND dd "if=${vob}" "of=${WORK}/a|b/VIDEO_TS/VTS_01_2.VOB" bs=2048 skip=100 status=none
                   COMMAND_ERROR_IS_FATAL ANY)
   execute_process(COMMAND truncate -s 204800 "${vob}" COMMAND_ERROR_IS_FATAL ANY)
-  # 300 kB leaves both streams too large for the disc, so each has a remedy.
-  set(args --probe "a|b" --disc 300k)
+  # 300 kB for a second of the job's rates leaves both streams too large
+  # for the disc, so each has a remedy.
+  set(args --probe "a|b" --disc 300k --duration 1)
 elseif(CASE STREQUAL "not_text_name")
   file(COPY_FILE "${JUDGED}/vob_no_nav.mpg" "${WORK}/nonutf${not_text}.vob")
   set(args --json --probe "nonutf${not_text}.vob" --as dvd)
@@ -115,12 +117,4 @@ message(STATUS "exit ${rc}\n${out}${err}")
 if(NOT rc STREQUAL RC)
   message(FATAL_ERROR "exit status ${rc}, expected ${RC}")
 endif()
-string(REPLACE "@@" ";" patterns "${EXPECT}")
-foreach(pattern IN LISTS patterns)
-  if(NOT "${out}${err}" MATCHES "${pattern}")
-    message(FATAL_ERROR "output does not match '${pattern}'")
-  endif()
-endforeach()
-if(REJECT AND "${out}${err}" MATCHES "${REJECT}")
-  message(FATAL_ERROR "output matches '${REJECT}'")
-endif()
+vetro_match_output("${out}${err}" "${EXPECT}" "${REJECT}")

@@ -57,4 +57,4 @@ if(NOT WIN32)
 endif()
 # A terminal on standard input is refused at once.
 vetro_odd_path_test(terminal_stdin 0 EXPECT "vetro-check: --probe -: standard input is a terminal, not a stream: pipe one in" "exit 2")
-vetro_odd_path_test(terminal_record 0 EXPECT "vetro-check: --record '-': standard input is a terminal, not a record: pipe one in" "exit 2")
+vetro_odd_path_test(terminal_record 0 EXPECT "vetro-check: --record '-': standard input is a terminal" "exit 2")

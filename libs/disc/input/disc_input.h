@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "disc_formats.h"
 #include "file_access.h"
 #include "finding.h"
 #include "program_stream.h"
 
 namespace disc_input {
-
-enum class disc_format { dvd, vcd, svcd };
 
 // Bytes of a disc's file: `length` from `offset` of one of disc::files
 // (for raw sectors, both count 2352-byte sectors).
@@ -77,7 +76,7 @@ struct unit {
 
 struct disc {
     std::string path;
-    disc_format format = disc_format::dvd;
+    formats::disc_format format = formats::disc_format::dvd;
     std::string kind;                  // "VIDEO_TS folder", "DVD-Video image (UDF)", "VCD 2.0 image", ...
     std::vector<std::string> files;    // what the pieces read
     std::uint64_t bytes = 0;           // the image, or the folder's files
@@ -105,8 +104,6 @@ using progress_hook = std::function<void(std::uint64_t done, std::uint64_t total
 // is a read error (-1).
 std::unique_ptr<program_stream::byte_source> open_unit(const disc_io::file_ops &files, const disc &d, const unit &u,
                                                        std::string &error, progress_hook progress = {});
-
-const char *format_name(disc_format f);  // "dvd", "vcd", "svcd"
 
 }  // namespace disc_input
 

@@ -11,14 +11,8 @@ constexpr std::uint64_t sector = 2048;
 constexpr std::uint64_t ecc_block_sectors = 16;  // a scratch takes a block's sectors together
 
 void add(disc &d, findings::tag tag, findings::severity level, const std::string &found, const std::string &limit,
-         const std::string &text) {
-    findings::finding f;
-    f.code = tag;
-    f.level = level;
-    f.found = found;
-    f.limit = limit;
-    f.text = std::string(findings::tag_name(tag)) + ":" + text;
-    d.findings.push_back(std::move(f));
+         const std::string &words) {
+    d.findings.push_back(findings::tagged(tag, level, words, found, limit));
 }
 
 // VIDEO_TS.IFO or VTS_01_1.VOB as the book writes them: players look a

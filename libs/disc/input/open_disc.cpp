@@ -248,16 +248,13 @@ opened open_disc(const disc_io::file_ops &ops, const std::string &path, disc &ou
         error = file.size() < 17 * 2048 ? "too short for a disc image (" + std::to_string(file.size()) + " bytes)"
                                         : "neither raw CD sectors nor an ISO 9660 or UDF volume";
         // A program stream named .bin or .img is still one.
-        if (!ends_with(path, ".iso") && long_enough && head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA)
+        if (!ends_with(path, ".iso") && long_enough && head[0] == 0 && head[1] == 0 && head[2] == 1 &&
+            head[3] == formats::pack_start_code)
             return opened::not_a_disc;
         return opened::broken;
     }
     out.files.push_back(path);
     return read_image(ops, out, error) ? opened::disc : opened::broken;
-}
-
-const char *format_name(disc_format f) {
-    return f == disc_format::dvd ? "dvd" : f == disc_format::vcd ? "vcd" : "svcd";
 }
 
 }  // namespace disc_input

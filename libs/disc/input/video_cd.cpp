@@ -49,7 +49,7 @@ bool bin_of_cue(const disc_io::file_ops &ops, const std::string &cue_path, const
 }
 
 struct description {
-    disc_format format;
+    formats::disc_format format;
     std::string kind;
 };
 
@@ -70,11 +70,11 @@ bool read_description(disc_io::block_device &device, const std::vector<iso9660::
         if (info == nullptr || !device.read_blocks(info->extent, 1, block)) continue;
         const int version = block[8], profile = block[9];
         if (std::memcmp(block, "VIDEO_CD", 8) == 0) {
-            out.format = disc_format::vcd;
+            out.format = formats::disc_format::vcd;
             out.kind = version == 2 ? "VCD 2.0" : version == 1 ? (profile == 1 ? "VCD 1.1" : "VCD 1.0")
                                                                : "VCD of version " + std::to_string(version);
         } else if (std::memcmp(block, "SUPERVCD", 8) == 0 || std::memcmp(block, "HQ-VCD  ", 8) == 0) {
-            out.format = disc_format::svcd;
+            out.format = formats::disc_format::svcd;
             out.kind = std::string(block[0] == 'H' ? "HQ-VCD" : "SVCD") + " " + std::to_string(version) + "." +
                        std::to_string(profile);
         } else {
@@ -111,10 +111,10 @@ video_start video_in(const std::uint8_t *data, std::size_t size) {
     for (std::size_t i = 0; i + 6 <= size; ++i) {
         if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
         const std::uint8_t code = data[i + 3];
-        out.video = out.video || code == 0xE0;
-        if (code == 0xB3) sequence = true;
-        if (code == 0xB8) gop = sequence;
-        if (code == 0x00 && gop && ((data[i + 5] >> 3) & 7) == 1) out.picture = true;
+        out.video = out.video || code == formats::video_ids.first;
+        if (code == formats::sequence_header_code) sequence = true;
+        if (code == formats::group_start_code) gop = sequence;
+        if (code == formats::picture_start_code && gop && ((data[i + 5] >> 3) & 7) == 1) out.picture = true;
     }
     return out;
 }
@@ -134,45 +134,43 @@ bool entry_starts_a_picture(const disc_io::open_file &image, long long at) {
     return false;
 }
 
-void add_finding(disc &d, findings::tag tag, findings::severity level, const std::string &found,
-                 const std::string &limit, const std::string &text) {
-    findings::finding f;
-    f.code = tag;
-    f.level = level;
-    f.found = found;
-    f.limit = limit;
-    f.text = std::string(findings::tag_name(tag)) + ":" + text;
-    d.findings.push_back(std::move(f));
-}
-
 // The entry points a player jumps to (ENTRIES.VCD or ENTRIES.SVD): each at
 // a sector where a picture can start, at most 500 of them.
 void judge_entries(disc_io::block_device &device, const disc_io::open_file &image, const std::vector<iso9660::entry> &root,
-                   disc_format format, disc &d) {
-    const iso9660::entry *folder = disc_io::find_named(root, format == disc_format::vcd ? "VCD" : "SVCD");
+                   formats::disc_format format, disc &d) {
+    const iso9660::entry *folder = disc_io::find_named(root, format == formats::disc_format::vcd ? "VCD" : "SVCD");
     std::vector<iso9660::entry> inside;
     std::string error;
     if (folder == nullptr || !iso9660::list(device, *folder, inside, error)) return;
-    const iso9660::entry *entries = disc_io::find_named(inside, format == disc_format::vcd ? "ENTRIES.VCD" : "ENTRIES.SVD");
+    const char *entries_name = format == formats::disc_format::vcd ? "ENTRIES.VCD" : "ENTRIES.SVD";
+    const iso9660::entry *entries = disc_io::find_named(inside, entries_name);
     std::uint8_t block[disc_io::block_bytes];
     if (entries == nullptr || !device.read_blocks(entries->extent, 1, block)) return;
     const std::size_t count = static_cast<std::size_t>(block[10]) << 8 | block[11];
-    if (count > 500)
-        add_finding(d, findings::tag::V008, findings::severity::failure, std::to_string(count) + " entries",
-                    "at most 500", "More entry points than a Video CD has: " + std::to_string(count) + ", at most 500");
+    const auto most = static_cast<std::size_t>(formats::limits_of(format).max_entry_points);
+    // Each entry's four bytes after the table's twelve, within the block.
+    static_assert(12 + 4 * formats::vcd.max_entry_points <= disc_io::block_bytes &&
+                  12 + 4 * formats::svcd.max_entry_points <= disc_io::block_bytes);
+    const std::string limit = "at most " + std::to_string(most);
+    if (count > most)
+        d.findings.push_back(findings::tagged(findings::tag::V008, findings::severity::failure,
+                                              "More entry points than a Video CD has: " + std::to_string(count) +
+                                                  ", " + limit,
+                                              std::to_string(count) + " entries", limit));
     long long off_picture = 0;
     std::string first;
-    for (std::size_t i = 0; i < count && i < 500; ++i) {
+    for (std::size_t i = 0; i < count && i < most; ++i) {
         const long long at = sector_of_msf(block + 12 + i * 4 + 1);
         if (entry_starts_a_picture(image, at)) continue;
         if (off_picture++ == 0) first = "entry " + std::to_string(i + 1) + " at sector " + std::to_string(at);
     }
     if (off_picture > 0) {
-        add_finding(d, findings::tag::V007, findings::severity::warning, first,
-                    "a sector with a sequence header, a GOP header and an I picture",
-                    "Entry points where no picture starts" +
-                        (off_picture > 1 ? ", " + std::to_string(off_picture) + " of them, the first " : std::string(": ")) +
-                        first + ": a player that jumps there shows nothing whole until the next I picture");
+        d.findings.push_back(findings::tagged(
+            findings::tag::V007, findings::severity::warning,
+            "Entry points where no picture starts" +
+                (off_picture > 1 ? ", " + std::to_string(off_picture) + " of them, the first " : std::string(": ")) +
+                first + ": a player that jumps there shows nothing whole until the next I picture",
+            first, "a sector with a sequence header, a GOP header and an I picture"));
         d.findings.back().count = off_picture;
     }
 }
@@ -205,11 +203,11 @@ bool read_video_cd(const disc_io::file_ops &ops, disc &d, const std::string *cue
     if (!read_description(device, root, info, error)) return false;
     d.format = info.format;
     d.kind = info.kind + " image";
-    const iso9660::entry *folder = disc_io::find_named(root, info.format == disc_format::vcd ? "MPEGAV" : "MPEG2");
+    const char *folder_name = info.format == formats::disc_format::vcd ? "MPEGAV" : "MPEG2";
+    const iso9660::entry *folder = disc_io::find_named(root, folder_name);
     std::vector<iso9660::entry> tracks;
     if (folder == nullptr || !iso9660::list(device, *folder, tracks, error) || tracks.empty()) {
-        if (error.empty()) error = std::string("no MPEG tracks: the ") + (info.format == disc_format::vcd ? "MPEGAV" : "MPEG2") +
-                                   " folder is missing or empty";
+        if (error.empty()) error = std::string("no MPEG tracks: the ") + folder_name + " folder is missing or empty";
         return false;
     }
     int number = 1;
