@@ -181,7 +181,7 @@ TEST_F(disc_input_test, a_cue_sheet_naming_its_bin_by_an_absolute_path) {
     disc_input::disc d;
     std::string error;
     ASSERT_EQ(disc_input::open_disc(ops, "sheets/svcd.cue", d, error), disc_input::opened::disc) << error;
-    EXPECT_EQ(d.format, disc_input::disc_format::svcd);
+    EXPECT_EQ(d.format, formats::disc_format::svcd);
     EXPECT_EQ(d.units.size(), 1u);
 }
 

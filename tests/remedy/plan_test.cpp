@@ -152,7 +152,13 @@ const std::vector<plan_case> &cases() {
                "-map 0:i:0x86 -map 0:i:0x87 -c:0 copy -c:1 copy -c:2 copy -c:3 copy -c:4 copy -c:5 copy -c:6 copy "
                "-c:7 copy -c:8 copy" + dvd_mux}},
         {"four audio streams on SVCD: the two it takes", disc_format::svcd,
-         {video(480, 576, 25, 1, 2), mpeg_audio(0xC0, 44100, 224000), mpeg_audio(0xC1, 44100, 224000),
+         {[] {
+              stream_info v = video(480, 576, 25, 1, 2);
+              v.video.bit_rate_units = 6000;  // 2.4 Mbit/s
+              v.rate_bit_s = 2000000;
+              return v;
+          }(),
+          mpeg_audio(0xC0, 44100, 224000), mpeg_audio(0xC1, 44100, 224000),
           mpeg_audio(0xC2, 44100, 224000), mpeg_audio(0xC3, 44100, 224000)},
          {fault("F023", 0xC2, -1)}, work::copy,
          {in + "-map 0:i:0x1E0 -map 0:i:0x1C0 -map 0:i:0x1C1 -c:0 copy -c:1 copy -c:2 copy -f svcd -muxrate 2788800 "
