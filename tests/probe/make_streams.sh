@@ -69,6 +69,10 @@ remux dvd.m2v audio.ac3 -f vob -packetsize 2048 -muxrate $((dvd_need / 3)) ffmpe
 remux dvd.m2v audio.ac3 -f vob -packetsize 2048 -muxrate $((dvd_need * 105 / 100)) ffmpeg_dvd_ample.mpg
 remux vcd.m1v audio.mp2 -f mpeg -packetsize 2324 -muxrate $((vcd_need / 3)) ffmpeg_vcd_third.mpg
 remux vcd.m1v audio.mp2 -f mpeg -packetsize 2324 -muxrate $((vcd_need * 105 / 100)) ffmpeg_vcd_ample.mpg
+# Plain MPEG-1 muxed slow in packs of many packets.
+ff -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=sample_rate=44100 -t 3 -c:v mpeg1video -b:v 800k \
+   -minrate 800k -maxrate 800k -bufsize 327680 -c:a mp2 -b:a 128k -f mpeg -packetsize 4096 -muxrate 500000 \
+   ffmpeg_mpeg1_slow.mpg
 
 # Time stamps past 2^32 ticks, and decode times apart from presentation
 # times (B pictures), in both pack forms: a second each.

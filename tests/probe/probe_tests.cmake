@@ -127,6 +127,13 @@ vetro_probe_tool_test(probe_empty 2 ARGS --probe ${m}/empty.mpg EXPECT "the inpu
 vetro_probe_tool_test(probe_video_es 2 ARGS --probe ${m}/vcd.m1v
   EXPECT "video elementary stream \\(a sequence header at byte offset 0\\)")
 vetro_probe_tool_test(probe_audio_es 2 ARGS --probe ${m}/audio.ac3 EXPECT "audio elementary stream")
+# Late delivery in a plain file of 56 packets a pack: remultiplexed at the
+# rate its streams need in packs of one packet, which --fit recommends.
+vetro_probe_tool_test(remedy_d001_plain 1 ARGS --probe ${m}/ffmpeg_mpeg1_slow.mpg
+  EXPECT "\nD001:Delivery of stream 0xE0" "\nremedy: D001 alone: stream copy: a stream copy into a multiplex declaring 942000 bit/s"
+         "-c:1 copy -f mpeg -muxrate 942000 -packetsize 2048 ")
+vetro_probe_tool_test(remedy_d001_plain_fit 0 ARGS --preset mpeg1 --video-rate 800000 --audio mp2:128 --sample-rate 44.1k
+  --pack-size 2048 --packets-per-pack 1 --fit EXPECT "fit: recommended mux rate: 2355 units \\(942000 bit/s\\)")
 # Other video codecs named as what they are, in --show, in the job's
 # warning and in the judge's F010.
 foreach(pair IN ITEMS "h264|h264|H.264" "hevc|hevc|HEVC" "mpeg4|mpeg4|MPEG-4 Part 2 video")
