@@ -84,6 +84,15 @@ vetro_disc_tool_test(disc_navigation_own_sector 1 ARGS --probe ${d}/nav_own_sect
   EXPECT "title 1:\nV011:Navigation packs that name another sector as their own at byte offset 70656: nv_pck_lbn 35 in the DSI at sector 34")
 vetro_disc_tool_test(disc_navigation_next_vobu 1 ARGS --probe ${d}/nav_next_vobu
   EXPECT "title 1:\nV012:VOBU pointers that lead elsewhere at byte offset 1024: next_vobu 30 at sector 0, the next VOBU 34 sectors on")
+# The seek tables as dvdauthor writes them (NTSC over 40 s in three cells,
+# film, and a title of two VOBs), and each edited: a player seeks by them.
+vetro_disc_tool_test(disc_seek_tables_as_authored 0 ARGS ${d}/ntsc ${d}/two_files REJECT "V01")
+vetro_disc_tool_test(disc_seek_vobu_map 1 ARGS --probe ${d}/seek_vobu_map
+  EXPECT "title 1:\nV014:A VOBU address map that is not the title's VOBUs, 2 times, the first at byte offset 69632: the map lists sector 35 where the VOBU in cell 1 is at sector 34;"
+         "title 2:\naccepted\n")
+vetro_disc_tool_test(disc_seek_time_map 1 ARGS --probe ${d}/seek_time_map
+  EXPECT "title 1:\nV015:Time map entries at VOBUs that do not play their time at byte offset 69632: entry 1 \\(1 s\\) names sector 81, the VOBU playing then is at sector 34;"
+         "title 2:\naccepted\n")
 # What the IFO claims of a title's streams against what they are.
 vetro_disc_tool_test(disc_claims_two_audio 1 ARGS --probe ${d}/claims_two_audio
   EXPECT "title 1:\nV021:The IFO declares 2 audio streams, the title holds 1: a player offers one that is not there\nrefused: 1 failure\n")

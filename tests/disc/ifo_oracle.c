@@ -1,7 +1,9 @@
 /* A second reading of a DVD-Video's titles, by libdvdread, built with the
    host's compiler when the test discs are made and never shipped: per
    title its title set, its number there, chapters, angles, the playback
-   time's BCD fields and frame rate, and each cell's sectors and time.
+   time's BCD fields and frame rate, each cell's sectors and time, its
+   program chain's time map (its unit and entries, the discontinuity flag
+   left off) and its title set's VOBU address map.
    libdvdread prints notes of its own on standard output: the reading goes
    to a file.
      ifo_oracle DISC OUT */
@@ -40,6 +42,20 @@ int main(int argc, char **argv) {
             const cell_playback_t *cell = &pgc->cell_playback[c];
             fprintf(out, "cell %u %u", cell->first_sector, cell->last_sector);
             put_time(&cell->playback_time);
+            fprintf(out, "\n");
+        }
+        const vts_tmapt_t *tmapt = vts->vts_tmapt;
+        if (tmapt != NULL && pgcn <= tmapt->nr_of_tmaps) {
+            const vts_tmap_t *map = &tmapt->tmap[pgcn - 1];
+            fprintf(out, "time_map %d", map->tmu);
+            for (int e = 0; e < map->nr_of_entries; ++e) fprintf(out, " %u", map->map_ent[e] & 0x7FFFFFFFu);
+            fprintf(out, "\n");
+        }
+        const vobu_admap_t *admap = vts->vts_vobu_admap;
+        if (admap != NULL) {
+            fprintf(out, "vobu_map");
+            for (unsigned e = 0; e < (admap->last_byte + 1 - VOBU_ADMAP_SIZE) / 4; ++e)
+                fprintf(out, " %u", admap->vobu_start_sectors[e]);
             fprintf(out, "\n");
         }
         ifoClose(vts);

@@ -1,8 +1,9 @@
 // Every title of the test discs as the disc reader reads it, held to
 // libdvdread's reading of the same disc (oracle/DISC.txt, written by
 // ifo_oracle.c when the discs are made): the IFO's playback time as frames
-// at its frame rate, each cell's sectors, and the frames the title's
-// pictures show, their repeated fields counted.
+// at its frame rate, each cell's sectors, the time map and the VOBU
+// address map, and the frames the title's pictures show, their repeated
+// fields counted.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,7 +24,15 @@ struct oracle_title {
     long long frames = 0;
     int rate = 0;
     std::vector<oracle_cell> cells;
+    int time_unit = 0;
+    std::vector<std::uint32_t> time_map, vobu_map;
 };
+
+std::vector<std::uint32_t> sectors(std::istringstream &fields) {
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t s = 0; fields >> s;) out.push_back(s);
+    return out;
+}
 
 std::string media_dir() {
     const char *dir = std::getenv("VETRO_DISC_MEDIA");
@@ -40,11 +49,18 @@ std::vector<oracle_title> oracle(const std::string &disc) {
         int skip = 0, h = 0, m = 0, s = 0, f = 0, rate = 0;
         if (word == "title") {
             fields >> skip >> skip >> skip >> skip >> skip >> h >> m >> s >> f >> rate;
-            titles.push_back({((h * 60LL + m) * 60 + s) * rate + f, rate, {}});
+            titles.emplace_back();
+            titles.back().frames = ((h * 60LL + m) * 60 + s) * rate + f;
+            titles.back().rate = rate;
         } else if (word == "cell" && !titles.empty()) {
             oracle_cell c;
             fields >> c.first >> c.last;
             titles.back().cells.push_back(c);
+        } else if (word == "time_map" && !titles.empty()) {
+            fields >> titles.back().time_unit;
+            titles.back().time_map = sectors(fields);
+        } else if (word == "vobu_map" && !titles.empty()) {
+            titles.back().vobu_map = sectors(fields);
         }
     }
     return titles;
@@ -73,6 +89,10 @@ TEST_P(ifo_oracle_test, every_title_reads_as_libdvdread_reads_it) {
             EXPECT_EQ(u.cells[c].first, want[t].cells[c].first) << "cell " << c + 1;
             EXPECT_EQ(u.cells[c].last, want[t].cells[c].last) << "cell " << c + 1;
         }
+        EXPECT_EQ(u.time_unit, want[t].time_unit);
+        EXPECT_EQ(u.time_map, want[t].time_map);
+        ASSERT_TRUE(u.vobu_map);
+        EXPECT_EQ(*u.vobu_map, want[t].vobu_map);
         auto source = disc_input::open_unit(files, d, u, error);
         ASSERT_TRUE(source) << error;
         program_stream::probe_result r;
@@ -85,9 +105,9 @@ TEST_P(ifo_oracle_test, every_title_reads_as_libdvdread_reads_it) {
 
 // A folder and its images (one without backups); PAL 3 s and 12 frames;
 // NTSC of 2 and 40 s and film with soft pulldown; IFOs damaged where their
-// backups are not, in a folder and an image.
+// backups are not, in a folder and an image; seek tables edited.
 INSTANTIATE_TEST_SUITE_P(discs, ifo_oracle_test,
                          ::testing::Values("dvd", "udf.iso", "no_bup.iso", "pal_frames", "ntsc", "zeroed_vts",
-                                           "zeroed_vmg", "zeroed_vts.iso"));
+                                           "zeroed_vmg", "zeroed_vts.iso", "seek_vobu_map", "seek_time_map"));
 
 }  // namespace

@@ -99,6 +99,27 @@ open(path, 'wb').write(data)
 PY
     done
 done
+# Title set 1's seek tables (IFO and backup) as a careless editor leaves
+# them: the VOBU address map's second entry a sector off, and the first
+# time map's first entry (1 s) at the VOBU after the one playing then.
+for edit in vobu_map time_map; do
+    cp -r dvd "seek_$edit"
+    for f in "seek_$edit/VIDEO_TS/VTS_01_0.IFO" "seek_$edit/VIDEO_TS/VTS_01_0.BUP"; do
+        python3 - "$f" "$edit" <<'PY'
+import struct, sys
+path, edit = sys.argv[1], sys.argv[2]
+data = bytearray(open(path, 'rb').read())
+if edit == 'vobu_map':
+    at = struct.unpack('>I', data[0xE4:0xE8])[0] * 2048 + 8
+    data[at:at + 4] = (struct.unpack('>I', data[at:at + 4])[0] + 1).to_bytes(4, 'big')
+else:
+    tmapti = struct.unpack('>I', data[0xD4:0xD8])[0] * 2048
+    at = tmapti + struct.unpack('>I', data[tmapti + 8:tmapti + 12])[0] + 4
+    data[at:at + 4] = (struct.unpack('>I', data[at:at + 4])[0] & 0x80000000 | 81).to_bytes(4, 'big')
+open(path, 'wb').write(data)
+PY
+    done
+done
 # A menu of two audio streams, which dvdauthor takes without a word.
 ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a \
     -target pal-dvd -aspect 4:3 -muxrate 10080000 menu_two_audio.mpg
@@ -242,7 +263,7 @@ genisoimage -quiet -dvd-video -o no_bup.iso no_bup 2> genisoimage.log
 # libdvdread's reading of the discs, for the tests to hold ours to.
 cc -o ifo_oracle "$here/ifo_oracle.c" -ldvdread
 mkdir -p oracle
-for disc in dvd udf.iso no_bup.iso pal_frames ntsc zeroed_vts zeroed_vmg zeroed_vts.iso; do
+for disc in dvd udf.iso no_bup.iso pal_frames ntsc zeroed_vts zeroed_vmg zeroed_vts.iso seek_vobu_map seek_time_map; do
   ./ifo_oracle "$disc" "oracle/$disc.txt" > /dev/null 2>&1
 done
 

@@ -75,6 +75,32 @@ bool read_chain(bytes &b, std::size_t at, program_chain &pgc) {
     return true;
 }
 
+// The VOBU address map: its last byte's place, then a sector a VOBU.
+bool read_vobu_map(bytes &b, std::size_t at, std::vector<std::uint32_t> &out) {
+    if (!b.has(at, 4, "the VOBU address map")) return false;
+    const std::size_t end = be32(b.at(at));
+    if (end < 3 || !b.has(at, end + 1, "the VOBU address map")) return false;
+    for (std::size_t e = at + 4; e + 4 <= at + end + 1; e += 4) out.push_back(be32(b.at(e)));
+    return true;
+}
+
+bool read_time_maps(bytes &b, std::size_t at, std::vector<time_map> &out) {
+    if (!b.has(at, 8, "the time map table")) return false;
+    const std::size_t maps = be16(b.at(at));
+    if (!b.has(at + 8, maps * 4, "the time map table")) return false;
+    for (std::size_t i = 0; i < maps; ++i) {
+        const std::size_t map = at + be32(b.at(at + 8 + i * 4));
+        if (!b.has(map, 4, "a time map")) return false;
+        time_map t;
+        t.unit_seconds = *b.at(map);
+        const std::size_t entries = be16(b.at(map + 2));
+        if (!b.has(map + 4, entries * 4, "a time map")) return false;
+        for (std::size_t e = 0; e < entries; ++e) t.sectors.push_back(be32(b.at(map + 4 + e * 4)) & 0x7FFFFFFF);
+        out.push_back(std::move(t));
+    }
+    return true;
+}
+
 }  // namespace
 
 long long playback_time::total_frames() const {
@@ -164,6 +190,10 @@ bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, 
         for (std::size_t at = adt + 8; at + 12 <= adt + end + 1 && out.addresses.size() < 65536; at += 12)
             out.addresses.push_back({static_cast<int>(be16(data + at)), data[at + 2], be32(data + at + 4), be32(data + at + 8)});
     }
+    const std::size_t tmapti = static_cast<std::size_t>(be32(data + 0xD4)) * sector;
+    if (tmapti != 0 && !read_time_maps(b, tmapti, out.time_maps)) return false;
+    const std::size_t admap = static_cast<std::size_t>(be32(data + 0xE4)) * sector;
+    if (admap != 0 && !read_vobu_map(b, admap, out.vobu_map)) return false;
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "disc_files.h"
@@ -171,6 +172,8 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
     // The first title to play each program chain: a title naming it again
     // is the same stream, read once, however many titles claim it.
     std::map<std::pair<int, int>, std::size_t> first_of_chain;
+    std::vector<std::shared_ptr<const std::vector<std::uint32_t>>> vobu_maps;
+    for (const ifo::title_set &set : sets) vobu_maps.push_back(std::make_shared<const std::vector<std::uint32_t>>(set.vobu_map));
     for (std::size_t t = 0; t < vmg.titles.size(); ++t) {
         const ifo::title &title = vmg.titles[t];
         const ifo::title_set &set = sets[static_cast<std::size_t>(title.title_set - 1)];
@@ -228,9 +231,15 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
                     u.pieces.push_back(p);
             }
             u.bytes += (std::uint64_t{cell.last_sector} - cell.first_sector + 1) * sector;
-            u.cells.push_back({cell.first_sector, cell.last_sector, cell.vob_id, cell.cell_id});
+            u.cells.push_back({cell.first_sector, cell.last_sector, cell.vob_id, cell.cell_id,
+                               cell.time.valid ? frame_count{cell.time.total_frames(), cell.time.frame_rate} : frame_count{}});
         }
         u.angle_block = other_angles > 0;
+        if (!set.vobu_map.empty()) u.vobu_map = vobu_maps[static_cast<std::size_t>(title.title_set - 1)];
+        if (static_cast<std::size_t>(chain) <= set.time_maps.size()) {
+            u.time_unit = set.time_maps[static_cast<std::size_t>(chain - 1)].unit_seconds;
+            u.time_map = set.time_maps[static_cast<std::size_t>(chain - 1)].sectors;
+        }
         {
             const ifo::stream_attributes &a = set.titles;
             u.claimed = {true, a.mpeg_version, a.line_system, a.aspect == 3, a.audio_streams, a.subpicture_streams};
