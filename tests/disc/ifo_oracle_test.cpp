@@ -6,6 +6,7 @@
 // fields counted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -108,6 +109,80 @@ TEST_P(ifo_oracle_test, every_title_reads_as_libdvdread_reads_it) {
 // backups are not, in a folder and an image; seek tables edited.
 INSTANTIATE_TEST_SUITE_P(discs, ifo_oracle_test,
                          ::testing::Values("dvd", "udf.iso", "no_bup.iso", "pal_frames", "ntsc", "zeroed_vts",
-                                           "zeroed_vmg", "zeroed_vts.iso", "seek_vobu_map", "seek_time_map"));
+                                           "zeroed_vmg", "zeroed_vts.iso", "seek_vobu_map", "seek_time_map",
+                                           "tables_chapter", "tables_pointers", "tables_titles"));
+
+// The tables held to each other and to the book's limits, a case a check:
+// the tag the disc reader gives, and the field libdvdread doubts in its
+// log when it opens the same disc ("" where it reads on without a word).
+struct table_case {
+    const char *disc;
+    findings::tag tag;
+    const char *libdvdread;
+};
+
+std::vector<std::string> logged(const std::string &disc) {
+    std::ifstream in(media_dir() + "/oracle/" + disc + ".txt");
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("log CHECK_VALUE", 0) == 0 || line.rfind("log open failed", 0) == 0) out.push_back(line);
+    return out;
+}
+
+class ifo_tables_test : public ::testing::TestWithParam<table_case> {};
+
+TEST_P(ifo_tables_test, each_check_as_libdvdread_doubts_it) {
+    const table_case &c = GetParam();
+    disc_input::disc d;
+    std::string error;
+    ASSERT_EQ(disc_input::open_disc(disc_io::system_files(), media_dir() + "/" + c.disc, d, error),
+              disc_input::opened::disc)
+        << error;
+    std::vector<findings::tag> tags;
+    for (const findings::finding &f : d.findings) tags.push_back(f.code);
+    for (const disc_input::unit &u : d.units)
+        for (const findings::finding &f : u.failures) tags.push_back(f.code);
+    EXPECT_NE(std::find(tags.begin(), tags.end(), c.tag), tags.end()) << findings::tag_name(c.tag);
+    for (const findings::tag t : tags) EXPECT_TRUE(t == c.tag || t == findings::tag::V021) << findings::tag_name(t);
+    const std::vector<std::string> log = logged(c.disc);
+    if (*c.libdvdread == '\0') {
+        EXPECT_TRUE(log.empty()) << log.front();
+        return;
+    }
+    ASSERT_FALSE(log.empty()) << "libdvdread doubted nothing in " << c.disc;
+    for (const std::string &line : log) EXPECT_NE(line.find(c.libdvdread), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, ifo_tables_test,
+    ::testing::Values(table_case{"tables_program_map", findings::tag::V016, ""},
+                      table_case{"tables_chapter", findings::tag::V018, ""},
+                      table_case{"tables_pointers", findings::tag::V019, "<= vtsi_mat->vtsi_last_sector"},
+                      table_case{"tables_cell_id", findings::tag::V022, "cell_id > 0"},
+                      table_case{"tables_audio", findings::tag::V023, "nr_of_vts_audio_streams <= 8"},
+                      table_case{"tables_angles", findings::tag::V024, "nr_of_angles < 10"},
+                      table_case{"tables_titles", findings::tag::V025, "nr_of_srpts < 100"},
+                      table_case{"menu_audio", findings::tag::V023, "nr_of_vtsm_audio_streams <= 1"}));
+
+TEST(ifo_tables_test, programs_beyond_cells_leave_programs_at_no_cell) {
+    disc_input::disc d;
+    std::string error;
+    ASSERT_EQ(disc_input::open_disc(disc_io::system_files(), media_dir() + "/tables_programs", d, error),
+              disc_input::opened::disc);
+    std::vector<std::string> tags;
+    for (const findings::finding &f : d.units[0].failures) tags.push_back(f.tag_text());
+    EXPECT_EQ(tags, (std::vector<std::string>{"V016", "V017"}));
+    EXPECT_EQ(logged("tables_programs"),
+              std::vector<std::string>(2, "log CHECK_VALUE failed in src/ifo_read.c:898 for pgc->nr_of_programs <= pgc->nr_of_cells"));
+}
+
+TEST(ifo_tables_test, an_authored_disc_has_none) {
+    disc_input::disc d;
+    std::string error;
+    ASSERT_EQ(disc_input::open_disc(disc_io::system_files(), media_dir() + "/dvd", d, error), disc_input::opened::disc);
+    EXPECT_TRUE(d.findings.empty());
+    for (const disc_input::unit &u : d.units) EXPECT_TRUE(u.failures.empty()) << u.name;
+    EXPECT_TRUE(logged("dvd").empty());
+}
 
 }  // namespace

@@ -52,7 +52,11 @@ bool read_chain(bytes &b, std::size_t at, program_chain &pgc) {
     pgc.programs = p[2];
     const std::size_t cells = p[3];
     pgc.time = read_time(p + 4);
-    const std::size_t playback = be16(p + 0xE8), position = be16(p + 0xEA);
+    const std::size_t playback = be16(p + 0xE8), position = be16(p + 0xEA), map = be16(p + 0xE6);
+    if (map != 0 && pgc.programs > 0) {
+        if (!b.has(at + map, static_cast<std::size_t>(pgc.programs), "a program map")) return false;
+        pgc.program_map.assign(b.at(at + map), b.at(at + map) + pgc.programs);
+    }
     if (cells == 0) return true;
     if (playback == 0 || position == 0) return b.fail("a program chain with cells but no cell tables");
     if (!b.has(at + playback, cells * 24, "a cell playback table") ||
@@ -113,6 +117,13 @@ bool read_manager(const std::uint8_t *data, std::size_t size, manager &out, std:
     out = manager{};
     if (size < 0x100 || std::memcmp(data, "DVDVIDEO-VMG", 12) != 0)
         return b.fail("not a video manager's information file (no DVDVIDEO-VMG)");
+    out.last_sector = be32(data + 0x1C);
+    out.tables = {{"TT_SRPT", be32(data + 0xC4)},      {"VMGM_PGCI_UT", be32(data + 0xC8)},
+                  {"PTL_MAIT", be32(data + 0xCC)},     {"VTS_ATRT", be32(data + 0xD0)},
+                  {"TXTDT_MGI", be32(data + 0xD4)},    {"VMGM_C_ADT", be32(data + 0xD8)},
+                  {"VMGM_VOBU_ADMAP", be32(data + 0xDC)}};
+    out.menu_audio_streams = static_cast<int>(be16(data + 0x102));
+    out.menu_subpicture_streams = static_cast<int>(be16(data + 0x154));
     out.title_sets = static_cast<int>(be16(data + 0x3E));
     out.menu_vobs = be32(data + 0xC0);
     const std::size_t table = static_cast<std::size_t>(be32(data + 0xC4)) * sector;
@@ -140,8 +151,15 @@ bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, 
     out = title_set{};
     if (size < 0x100 || std::memcmp(data, "DVDVIDEO-VTS", 12) != 0)
         return b.fail("not a title set's information file (no DVDVIDEO-VTS)");
+    out.last_sector = be32(data + 0x1C);
+    out.tables = {{"VTS_PTT_SRPT", be32(data + 0xC8)}, {"VTS_PGCIT", be32(data + 0xCC)},
+                  {"VTSM_PGCI_UT", be32(data + 0xD0)}, {"VTS_TMAPTI", be32(data + 0xD4)},
+                  {"VTSM_C_ADT", be32(data + 0xD8)},   {"VTSM_VOBU_ADMAP", be32(data + 0xDC)},
+                  {"VTS_C_ADT", be32(data + 0xE0)},    {"VTS_VOBU_ADMAP", be32(data + 0xE4)}};
     out.menu_vobs = be32(data + 0xC0);
     out.title_vobs = be32(data + 0xC4);
+    out.menu_audio_streams = static_cast<int>(be16(data + 0x102));
+    out.menu_subpicture_streams = static_cast<int>(be16(data + 0x154));
     // The titles' attributes: video at 0x200, then the audio and
     // subpicture streams' counts and attributes (size >= 0x100 only so far).
     if (size >= 0x256) {
@@ -161,10 +179,18 @@ bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, 
     if (!b.has(ptt, 8, "the part-of-title table")) return false;
     const std::size_t titles = be16(data + ptt);
     if (!b.has(ptt + 8, titles * 4, "the part-of-title table")) return false;
+    // A title's parts run to the next title's, the last to the table's end.
+    const std::size_t ptt_end = static_cast<std::size_t>(be32(data + ptt + 4)) + 1;
     for (std::size_t i = 0; i < titles; ++i) {
         const std::size_t first = be32(data + ptt + 8 + i * 4);
+        const std::size_t next = i + 1 < titles ? be32(data + ptt + 12 + i * 4) : ptt_end;
         if (!b.has(ptt + first, 4, "a title's part list")) return false;
         out.title_chains.push_back(static_cast<int>(be16(data + ptt + first)));
+        std::vector<part> parts;
+        for (std::size_t at = first; at + 4 <= next && ptt + at + 4 <= size; at += 4)
+            parts.push_back({static_cast<int>(be16(data + ptt + at)), static_cast<int>(be16(data + ptt + at + 2))});
+        if (parts.empty()) parts.push_back({out.title_chains.back(), static_cast<int>(be16(data + ptt + first + 2))});
+        out.parts.push_back(std::move(parts));
     }
 
     const std::size_t pgcit = static_cast<std::size_t>(be32(data + 0xCC)) * sector;

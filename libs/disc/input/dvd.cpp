@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "disc_files.h"
+#include "dvd_tables.h"
 #include "ifo.h"
 
 namespace disc_input::detail {
@@ -100,10 +101,13 @@ bool vob_space(const std::vector<disc_file> &files, const std::string &stem, int
     return bytes > 0;
 }
 
-void add_menu(const std::vector<disc_file> &files, const std::string &stem, const std::string &name, disc &d) {
+// A menu VOB as a stream, with what its information file declares of it.
+void add_menu(const std::vector<disc_file> &files, const std::string &stem, const std::string &name,
+              std::vector<findings::finding> declared, disc &d) {
     std::vector<piece> space;
     std::uint64_t bytes = 0;
     unit u;
+    u.failures = std::move(declared);
     if (!vob_space(files, stem, stem == "VIDEO_TS" ? -1 : 0, stem == "VIDEO_TS" ? -1 : 0, u.failures, space, bytes))
         return;
     u.name = name;
@@ -141,7 +145,9 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
     ifo::manager vmg;
     std::vector<std::string> missing;
     if (!read_info(ops, video_ts, *vmg_file, "VIDEO_TS", ifo::read_manager, vmg, d, missing, error)) return false;
-    add_menu(video_ts, "VIDEO_TS", "menu of the video manager", d);
+    for (findings::finding &f : judge_manager(vmg)) d.findings.push_back(std::move(f));
+    add_menu(video_ts, "VIDEO_TS", "menu of the video manager",
+             judge_menu("VIDEO_TS.IFO", vmg.menu_audio_streams, vmg.menu_subpicture_streams), d);
     std::vector<ifo::title_set> sets(static_cast<std::size_t>(vmg.title_sets));
     std::vector<std::vector<piece>> spaces(sets.size());
     std::vector<std::vector<findings::finding>> set_failures(sets.size());
@@ -155,7 +161,10 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
         if (!read_info(ops, video_ts, *f, stem + "_0", ifo::read_title_set, sets[static_cast<std::size_t>(n - 1)], d,
                        missing, error))
             return false;
-        add_menu(video_ts, stem, "menu of title set " + std::to_string(n), d);
+        const ifo::title_set &set = sets[static_cast<std::size_t>(n - 1)];
+        for (findings::finding &x : judge_title_set(n, set)) set_failures[static_cast<std::size_t>(n - 1)].push_back(std::move(x));
+        add_menu(video_ts, stem, "menu of title set " + std::to_string(n),
+                 judge_menu(stem + "_0.IFO", set.menu_audio_streams, set.menu_subpicture_streams), d);
         std::uint64_t vob_bytes = 0;
         if (!vob_space(video_ts, stem, 1, 9, set_failures[static_cast<std::size_t>(n - 1)],
                        spaces[static_cast<std::size_t>(n - 1)], vob_bytes)) {
