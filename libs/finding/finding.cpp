@@ -38,7 +38,7 @@ constexpr tag_row rows[] = {
     {tag::V016, "V016", family::disc}, {tag::V017, "V017", family::disc}, {tag::V018, "V018", family::disc},
     {tag::V019, "V019", family::disc}, {tag::V020, "V020", family::disc}, {tag::V021, "V021", family::disc},
     {tag::V022, "V022", family::disc}, {tag::V023, "V023", family::disc}, {tag::V024, "V024", family::disc},
-    {tag::V025, "V025", family::disc},
+    {tag::V025, "V025", family::disc}, {tag::V026, "V026", family::disc},
     {tag::larger_than_disc, "disc", family::disc},
     {tag::module, "", family::module},
     {tag::note, "", family::note},

@@ -55,9 +55,19 @@ struct placed {
     double start = 0, end = 0;  // in the title's playback time, seconds
 };
 
+// A video stream's cells as its pictures reach them: where each cell's
+// bytes of it begin, and which cells' first pictures are told.
+struct cell_starts {
+    std::vector<long long> first_position;  // -1: none of its bytes in the cell yet
+    std::size_t told = 0;
+    long long open_cell = -1;  // a cell whose first GOP is open: its next picture decides
+};
+
 }  // namespace
 
 struct checker::state {
+    std::vector<cell_starts> streams;
+    tally cell_start;
     std::vector<cell> cells;
     seek_tables tables;
     std::vector<placed> vobus;
@@ -227,6 +237,46 @@ void checker::pack(long long offset, long long, long long, long long) {
                     static_cast<std::uint32_t>((static_cast<std::uint64_t>(offset) - w.cells[c].stream_offset) / sector_bytes);
 }
 
+void checker::data(std::size_t stream, long long, long long position, long long length, long long) {
+    state &w = *state_;
+    if (length <= 0) return;
+    if (stream >= w.streams.size()) w.streams.resize(stream + 1);
+    cell_starts &s = w.streams[stream];
+    if (s.first_position.empty()) s.first_position.assign(w.cells.size(), -1);
+    if (s.first_position[w.pack_cell] < 0) s.first_position[w.pack_cell] = position;
+}
+
+// A cell's first picture: an I picture after a sequence header and a GOP
+// header, its GOP closed, or open with no B picture leading it, which
+// would reach into the cell before.
+void checker::picture(std::size_t stream, const program_stream::picture_info &p) {
+    state &w = *state_;
+    if (stream >= w.streams.size() || w.streams[stream].first_position.empty()) return;
+    cell_starts &s = w.streams[stream];
+    const auto where = [&w](long long c) {
+        return "cell " + std::to_string(c + 1) + " (sector " +
+               std::to_string(w.cells[static_cast<std::size_t>(c)].first_sector) + ")";
+    };
+    const auto offset = [&w](long long c) {
+        return static_cast<long long>(w.cells[static_cast<std::size_t>(c)].stream_offset);
+    };
+    if (s.open_cell >= 0) {
+        if (p.coding_type == program_stream::picture_info::bidirectional)
+            w.cell_start.add(offset(s.open_cell), where(s.open_cell) + " starts an open GOP whose B pictures refer to the cell before");
+        s.open_cell = -1;
+    }
+    long long first = -1;
+    while (s.told < w.cells.size() && s.first_position[s.told] >= 0 && s.first_position[s.told] <= p.position)
+        first = static_cast<long long>(s.told++);
+    if (first < 0) return;
+    if (!p.after_sequence_header || !p.after_gop)
+        w.cell_start.add(offset(first), where(first) + " starts with a picture without a sequence header and a GOP header before it");
+    else if (p.coding_type != program_stream::picture_info::intra)
+        w.cell_start.add(offset(first), where(first) + " starts with a picture that is not an I picture");
+    else if (!p.closed_gop && !p.broken_link)
+        s.open_cell = first;
+}
+
 void checker::navigation(long long offset, const std::uint8_t *payload, std::size_t size) {
     state &w = *state_;
     if (w.vobus.empty() || w.vobus.back().sector != w.pack_sector || w.vobus.back().cell != w.pack_cell)
@@ -241,10 +291,12 @@ void checker::navigation(long long offset, const std::uint8_t *payload, std::siz
 
 std::vector<findings::finding> checker::found() const {
     std::vector<findings::finding> out;
-    const auto add = [&out](findings::tag tag, const tally &t, const std::string &what, const std::string &limit) {
+    const auto add = [&out](findings::tag tag, const tally &t, const std::string &what, const std::string &limit,
+                            findings::severity level = findings::severity::failure) {
         if (t.count == 0) return;
         findings::finding f;
         f.code = tag;
+        f.level = level;
         f.count = t.count;
         f.offset = t.offset;
         f.found = t.found;
@@ -261,7 +313,8 @@ std::vector<findings::finding> checker::found() const {
         "nv_pck_lbn is the pack's own sector in its title set's VOBs");
     add(findings::tag::V012, w.pointers, "VOBU pointers that lead elsewhere",
         "vobu_ea, next_vobu and prev_vobu reach the VOBUs beside it in its cell");
-    add(findings::tag::V013, w.ids, "Navigation packs of another cell", "the DSI's VOB and cell ids are its cell's");
+    add(findings::tag::V013, w.ids, "Navigation packs of another cell", "the DSI's VOB and cell ids are its cell's",
+        findings::severity::warning);
     tally vobu_map, time_map;
     w.check_vobu_map(vobu_map);
     w.check_time_map(time_map);
@@ -269,6 +322,8 @@ std::vector<findings::finding> checker::found() const {
         "the map lists every VOBU of the title VOBs, in order, at its first sector");
     add(findings::tag::V015, time_map, "Time map entries at VOBUs that do not play their time",
         "entry k names the VOBU playing k time units into the title");
+    add(findings::tag::V026, w.cell_start, "Cells a player's seek lands in mid-picture",
+        "each cell starts with a sequence header and a closed GOP", findings::severity::warning);
     return out;
 }
 

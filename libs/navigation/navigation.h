@@ -34,13 +34,15 @@ struct seek_tables {
 // left empty), V011 (a pack that names another sector as its own), V012
 // (VOBU pointers that lead elsewhere), V013 (ids of another cell), V014
 // (a VOBU address map that is not the VOBUs), V015 (time map entries at
-// VOBUs that do not hold their time).
+// VOBUs that do not play their time), V026 (a cell that does not start
+// with a picture a player can show on its own).
 class checker final : public program_stream::walk_listener {
 public:
     explicit checker(std::vector<cell> cells, seek_tables tables = {});
     ~checker() override;
     void pack(long long offset, long long scr, long long mux_rate, long long sector) override;
-    void data(std::size_t, long long, long long, long long, long long) override {}
+    void data(std::size_t stream, long long offset, long long position, long long length, long long) override;
+    void picture(std::size_t stream, const program_stream::picture_info &p) override;
     void unit(std::size_t, long long, long long) override {}
     void navigation(long long offset, const std::uint8_t *payload, std::size_t size) override;
     std::vector<findings::finding> found() const;

@@ -86,7 +86,11 @@ vetro_disc_tool_test(disc_navigation_next_vobu 1 ARGS --probe ${d}/nav_next_vobu
   EXPECT "title 1:\nV012:VOBU pointers that lead elsewhere at byte offset 1024: next_vobu 30 at sector 0, the next VOBU 34 sectors on")
 # The seek tables as dvdauthor writes them (NTSC over 40 s in three cells,
 # film, and a title of two VOBs), and each edited: a player seeks by them.
-vetro_disc_tool_test(disc_seek_tables_as_authored 0 ARGS ${d}/ntsc ${d}/two_files REJECT "V01")
+# The cells start closed GOPs, or open ones no B picture leads (dvd's
+# second chapter); a stream of B pictures cut at a chapter does not.
+vetro_disc_tool_test(disc_seek_tables_as_authored 0 ARGS ${d}/dvd ${d}/ntsc ${d}/two_files REJECT "V01|V02[2-6]")
+vetro_disc_tool_test(disc_cell_open_gop 0 ARGS --probe ${d}/open_gop
+  EXPECT "warning: title 1: V026:Cells a player's seek lands in mid-picture at byte offset [0-9]+: cell 2 \\(sector [0-9]+\\) starts an open GOP whose B pictures refer to the cell before; each cell starts with a sequence header and a closed GOP\n")
 vetro_disc_tool_test(disc_seek_vobu_map 1 ARGS --probe ${d}/seek_vobu_map
   EXPECT "title 1:\nV014:A VOBU address map that is not the title's VOBUs, 2 times, the first at byte offset 69632: the map lists sector 35 where the VOBU in cell 1 is at sector 34;"
          "title 2:\naccepted\n")

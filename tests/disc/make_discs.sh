@@ -167,6 +167,17 @@ open(path, 'wb').write(data)
 PY
     done
 done
+# Two chapters of a stream with B pictures and open GOPs: the second cell
+# starts an open GOP whose B pictures refer to the first (dvdauthor says
+# nothing of it).
+ff $(src 720x576 440 48000 2) -target pal-dvd -aspect 4:3 -bf 2 -muxrate 10080000 open_gop.mpg
+cat > open_gop.xml <<'XML'
+<dvdauthor dest="open_gop">
+ <vmgm/>
+ <titleset><titles><pgc><vob file="open_gop.mpg" chapters="0,1"/></pgc></titles></titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=PAL dvdauthor -x open_gop.xml >> dvdauthor.log 2>&1
 # A menu of two audio streams, which dvdauthor takes without a word.
 ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a \
     -target pal-dvd -aspect 4:3 -muxrate 10080000 menu_two_audio.mpg
