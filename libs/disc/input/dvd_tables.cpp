@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "disc_formats.h"
+
 namespace disc_input::detail {
 namespace {
 
@@ -15,15 +17,12 @@ public:
     }
     void into(std::vector<findings::finding> &out) const {
         if (count_ == 0) return;
-        findings::finding f;
-        f.code = tag_;
-        f.count = count_;
-        f.found = first_;
-        f.limit = limit_;
-        f.text = std::string(findings::tag_name(tag_)) + ":" + file_ + ": " + what_ +
-                 (count_ > 1 ? ", " + std::to_string(count_) + " times, the first" : std::string()) + ": " + first_ +
-                 "; " + limit_;
-        out.push_back(std::move(f));
+        out.push_back(findings::tagged(tag_, findings::severity::failure,
+                                       file_ + ": " + what_ +
+                                           (count_ > 1 ? ", " + std::to_string(count_) + " times, the first" : std::string()) +
+                                           ": " + first_ + "; " + limit_,
+                                       first_, limit_));
+        out.back().count = count_;
     }
 
 private:
@@ -32,6 +31,8 @@ private:
     std::string what_, limit_, first_;
     long long count_ = 0;
 };
+
+const formats::format_limits &book = formats::dvd;
 
 std::string two_digits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -46,9 +47,11 @@ void judge_pointers(std::uint32_t last_sector, const std::vector<ifo::table_poin
 
 std::vector<findings::finding> judge_menu(const std::string &file, int audio, int subpictures) {
     found_in streams(file, findings::tag::V023, "More streams than the book allows",
-                     "a menu has at most 1 audio and 1 subpicture stream");
-    if (audio > 1) streams.add("the menus' " + std::to_string(audio) + " audio streams");
-    if (subpictures > 1) streams.add("the menus' " + std::to_string(subpictures) + " subpicture streams");
+                     "a menu has at most " + std::to_string(book.max_menu_audio_streams) + " audio and " +
+                         std::to_string(book.max_menu_subpicture_streams) + " subpicture stream");
+    if (audio > book.max_menu_audio_streams) streams.add("the menus' " + std::to_string(audio) + " audio streams");
+    if (subpictures > book.max_menu_subpicture_streams)
+        streams.add("the menus' " + std::to_string(subpictures) + " subpicture streams");
     std::vector<findings::finding> out;
     streams.into(out);
     return out;
@@ -84,7 +87,8 @@ std::vector<findings::finding> judge_title_set(int number, const ifo::title_set 
                       "a table starts at most at the file's last sector");
     found_in ids(file, findings::tag::V022, "Cells of VOB or cell id 0", "VOB and cell ids count from 1");
     found_in streams(file, findings::tag::V023, "More streams than the book allows",
-                     "a title has at most 8 audio and 32 subpicture streams");
+                     "a title has at most " + std::to_string(book.max_audio_streams) + " audio and " +
+                         std::to_string(book.max_subpicture_streams) + " subpicture streams");
     judge_pointers(set.last_sector, set.tables, pointers);
     for (std::size_t c = 0; c < set.chains.size(); ++c) {
         const ifo::program_chain &pgc = set.chains[c];
@@ -119,9 +123,10 @@ std::vector<findings::finding> judge_title_set(int number, const ifo::title_set 
                              (chain ? ", which has " + std::to_string(set.chains[static_cast<std::size_t>(part.chain - 1)].programs)
                                     : ", of " + std::to_string(set.chains.size()) + " chains"));
         }
-    if (set.titles.audio_streams > 8) streams.add("the titles' " + std::to_string(set.titles.audio_streams) + " audio streams, at most 8");
-    if (set.titles.subpicture_streams > 32)
-        streams.add("the titles' " + std::to_string(set.titles.subpicture_streams) + " subpicture streams, at most 32");
+    if (set.titles.audio_streams > book.max_audio_streams)
+        streams.add("the titles' " + std::to_string(set.titles.audio_streams) + " audio streams");
+    if (set.titles.subpicture_streams > book.max_subpicture_streams)
+        streams.add("the titles' " + std::to_string(set.titles.subpicture_streams) + " subpicture streams");
     std::vector<findings::finding> out;
     for (const found_in *f : {&map, &programs, &chapters, &pointers, &ids, &streams}) f->into(out);
     return out;
