@@ -149,9 +149,11 @@ struct checker::state {
         std::sort(by_sector.begin(), by_sector.end());
         std::size_t v = 0;
         for (std::size_t c = 0; c < cells.size(); ++c) {
-            const auto from = std::lower_bound(by_sector.begin(), by_sector.end(), std::make_pair(cells[c].first_sector, std::size_t{0}));
-            std::vector<std::pair<std::size_t, std::uint32_t>> listed;
-            for (auto e = from; e != by_sector.end() && e->first <= cells[c].last_sector; ++e) listed.emplace_back(e->second, e->first);
+            const auto from =
+                std::lower_bound(by_sector.begin(), by_sector.end(), std::make_pair(cells[c].first_sector, std::size_t{0}));
+            std::vector<std::pair<std::size_t, std::uint32_t>> listed;  // by place in the map
+            for (auto e = from; e != by_sector.end() && e->first <= cells[c].last_sector; ++e)
+                listed.emplace_back(e->second, e->first);
             std::sort(listed.begin(), listed.end());
             std::vector<std::uint32_t> found;
             for (; v < vobus.size() && vobus[v].cell <= c; ++v)
@@ -208,8 +210,9 @@ struct checker::state {
                 held = last->sector == entry;
             }
             if (held || holder == nullptr) continue;
-            out.add(holder->offset, "entry " + std::to_string(k) + " (" + std::to_string(k * static_cast<std::size_t>(tables.time_unit)) +
-                                        " s) names sector " + std::to_string(entry) + ", the VOBU playing then is at sector " +
+            out.add(holder->offset, "entry " + std::to_string(k) + " (" +
+                                        std::to_string(k * static_cast<std::size_t>(tables.time_unit)) + " s) names sector " +
+                                        std::to_string(entry) + ", the VOBU playing then is at sector " +
                                         std::to_string(holder->sector));
         }
     }
@@ -262,7 +265,8 @@ void checker::picture(std::size_t stream, const program_stream::picture_info &p)
     };
     if (s.open_cell >= 0) {
         if (p.coding_type == program_stream::picture_info::bidirectional)
-            w.cell_start.add(offset(s.open_cell), where(s.open_cell) + " starts an open GOP whose B pictures refer to the cell before");
+            w.cell_start.add(offset(s.open_cell),
+                             where(s.open_cell) + " starts an open GOP whose B pictures refer to the cell before");
         s.open_cell = -1;
     }
     long long first = -1;
@@ -270,7 +274,8 @@ void checker::picture(std::size_t stream, const program_stream::picture_info &p)
         first = static_cast<long long>(s.told++);
     if (first < 0) return;
     if (!p.after_sequence_header || !p.after_gop)
-        w.cell_start.add(offset(first), where(first) + " starts with a picture without a sequence header and a GOP header before it");
+        w.cell_start.add(offset(first),
+                         where(first) + " starts with a picture without a sequence header and a GOP header before it");
     else if (p.coding_type != program_stream::picture_info::intra)
         w.cell_start.add(offset(first), where(first) + " starts with a picture that is not an I picture");
     else if (!p.closed_gop && !p.broken_link)
@@ -281,10 +286,10 @@ void checker::navigation(long long offset, const std::uint8_t *payload, std::siz
     state &w = *state_;
     if (w.vobus.empty() || w.vobus.back().sector != w.pack_sector || w.vobus.back().cell != w.pack_cell)
         w.vobus.push_back({w.pack_sector, w.pack_cell, w.pack_offset});
-    if (size >= pci_size && payload[0] == 0 && be32(payload + pci_start_ptm) != 0) w.time(be32(payload + pci_start_ptm), be32(payload + pci_end_ptm));
+    const bool blank = std::all_of(payload + 1, payload + size, [](std::uint8_t b) { return b == 0; });
+    if (size >= pci_size && payload[0] == 0 && !blank) w.time(be32(payload + pci_start_ptm), be32(payload + pci_end_ptm));
     if (size >= dsi_size && payload[0] == 1) w.check_dsi(offset, payload);
-    if (size >= pci_lbn + 4 && payload[0] == 0 && be32(payload + pci_lbn) != w.pack_sector &&
-        !std::all_of(payload + 1, payload + size, [](std::uint8_t b) { return b == 0; }))
+    if (size >= pci_lbn + 4 && payload[0] == 0 && be32(payload + pci_lbn) != w.pack_sector && !blank)
         w.own_sector.add(offset, "nv_pck_lbn " + std::to_string(be32(payload + pci_lbn)) + " in the PCI at sector " +
                                      std::to_string(w.pack_sector));
 }
