@@ -28,7 +28,8 @@ enum class tag {
     F030, F031, F032, F033, F034,
     F040, F041,
     D001,
-    V001, V002, V003, V004, V005, V006, V007, V008, V009, V010, V011, V012, V013, V020, V021,
+    V001, V002, V003, V004, V005, V006, V007, V008, V009, V010, V011, V012, V013, V014, V015, V016, V017, V018, V019,
+    V020, V021, V022, V023, V024, V025, V026,
     larger_than_disc,  // a title too large for the disc asked about: "disc" in a remedy's tags
     module,            // a module's tag, given as text: finding::module_tag
     note,              // a warning worded without a tag

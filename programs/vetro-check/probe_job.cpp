@@ -433,9 +433,13 @@ std::unique_ptr<navigation::checker> navigation_of(const disc_input::disc *d, co
         u->cells.size() != u->cell_starts.size() + 1)
         return nullptr;
     std::vector<navigation::cell> cells;
-    for (std::size_t i = 0; i < u->cells.size(); ++i)
-        cells.push_back({i == 0 ? 0 : u->cell_starts[i - 1], u->cells[i].first, u->cells[i].vob_id, u->cells[i].cell_id});
-    return std::make_unique<navigation::checker>(std::move(cells));
+    double played = 0;
+    for (std::size_t i = 0; i < u->cells.size(); ++i) {
+        const disc_input::sector_range &c = u->cells[i];
+        cells.push_back({i == 0 ? 0 : u->cell_starts[i - 1], c.first, c.last, c.vob_id, c.cell_id, played});
+        played += c.time.frames < 0 ? 0 : c.time.seconds();
+    }
+    return std::make_unique<navigation::checker>(std::move(cells), navigation::seek_tables{u->vobu_map, u->time_unit, u->time_map});
 }
 
 bool probe_stream(program_stream::byte_source &source, const std::optional<formats::disc_format> &as, bool plot,

@@ -87,6 +87,26 @@ vetro_disc_tool_test(disc_navigation_own_sector 1 ARGS --probe ${d}/nav_own_sect
   EXPECT "title 1:\nV011:Navigation packs that name another sector as their own at byte offset 70656: nv_pck_lbn 35 in the DSI at sector 34")
 vetro_disc_tool_test(disc_navigation_next_vobu 1 ARGS --probe ${d}/nav_next_vobu
   EXPECT "title 1:\nV012:VOBU pointers that lead elsewhere at byte offset 1024: next_vobu 30 at sector 0, the next VOBU 34 sectors on")
+# The seek tables as dvdauthor writes them (NTSC over 40 s in three cells,
+# film, and a title of two VOBs), and each edited: a player seeks by them.
+# The cells start closed GOPs, or open ones no B picture leads (dvd's
+# second chapter); a stream of B pictures cut at a chapter does not.
+vetro_disc_tool_test(disc_seek_tables_as_authored 0 ARGS ${d}/dvd ${d}/ntsc ${d}/two_files REJECT "V01|V02[2-6]")
+vetro_disc_tool_test(disc_cell_open_gop 0 ARGS --probe ${d}/open_gop
+  EXPECT "warning: title 1: V026:Cells a player's seek lands in mid-picture at byte offset [0-9]+: cell 2 \\(sector [0-9]+\\) starts an open GOP whose B pictures refer to the cell before; each cell starts with a sequence header and a closed GOP\n")
+vetro_disc_tool_test(disc_seek_vobu_map 1 ARGS --probe ${d}/seek_vobu_map
+  EXPECT "title 1:\nV014:A VOBU address map that is not the title's VOBUs, 2 times, the first at byte offset 69632: the map lists sector 35 where the VOBU in cell 1 is at sector 34;"
+         "title 2:\naccepted\n")
+vetro_disc_tool_test(disc_seek_time_map 1 ARGS --probe ${d}/seek_time_map
+  EXPECT "title 1:\nV015:Time map entries at VOBUs that do not play their time at byte offset 69632: entry 1 \\(1 s\\) names sector 81, the VOBU playing then is at sector 34;"
+         "title 2:\naccepted\n")
+# The tables against each other and the book's limits (each case in
+# disc/ifo_cases.md): a chapter at a program its chain lacks refuses the
+# titles of its set, a title of 10 angles every title of the disc.
+vetro_disc_tool_test(disc_tables_chapter 1 ARGS --probe ${d}/tables_chapter
+  EXPECT "title 1:\nV018:VTS_01_0.IFO: Chapters at program chains or programs the title set does not have: title 1 of the set, chapter 2 at program 3 of program chain 1, which has 2; each chapter names a program of a program chain of the set\nrefused: 1 failure\ntitle 2:\nV018:[^\n]*\nrefused: 1 failure\ntitle 3:\naccepted\n")
+vetro_disc_tool_test(disc_tables_angles 1 ARGS --probe ${d}/tables_angles
+  EXPECT "title 3:\nV024:VIDEO_TS.IFO: Titles of no angle or of more than 9: title 1 of 10 angles; a title has 1 to 9 angles\nrefused: 1 failure\n")
 # What the IFO claims of a title's streams against what they are.
 vetro_disc_tool_test(disc_claims_two_audio 1 ARGS --probe ${d}/claims_two_audio
   EXPECT "title 1:\nV021:The IFO declares 2 audio streams, the title holds 1: a player offers one that is not there\nrefused: 1 failure\n")
@@ -94,7 +114,8 @@ vetro_disc_tool_test(disc_claims_wide_ntsc 1 ARGS --probe ${d}/claims_wide_ntsc
   EXPECT "title 1:\nV020:The IFO describes the video otherwise than the stream holds it: 525 lines where the stream's frame rate is of 625; 16:9 where the stream's sequence header says 4:3 \\(a player sets up its decoder by the IFO\\)\n")
 # A menu has one audio and one subpicture stream at most.
 vetro_disc_tool_test(disc_menu_two_audio 1 ARGS --probe ${d}/menu_audio
-  EXPECT "title 1:\naccepted\nmenu of title set 1:\nV009:A menu with more streams than a menu has: 2 audio and 0 subpicture streams, where the DVD Book gives a menu one of each\nrefused: 1 failure\n")
+  EXPECT "title 1:\naccepted\nmenu of title set 1:\nV009:A menu with more streams than a menu has: 2 audio and 0 subpicture streams, where the DVD Book gives a menu one of each\n"
+         "V023:VTS_01_0.IFO: More streams than the book allows: the menus' 2 audio streams; a menu has at most 1 audio and 1 subpicture stream\nrefused: 2 failures\n")
 # Work bounded by the disc, not by its tables: a title its titles repeat is
 # read once, and none past four times the disc's size.
 vetro_disc_tool_test(disc_hostile_tables 2 ARGS --probe ${d}/hostile

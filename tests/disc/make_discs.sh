@@ -99,6 +99,85 @@ open(path, 'wb').write(data)
 PY
     done
 done
+# Title set 1's seek tables (IFO and backup) as a careless editor leaves
+# them: the VOBU address map's second entry a sector off, and the first
+# time map's first entry (1 s) at the VOBU after the one playing then.
+for edit in vobu_map time_map; do
+    cp -r dvd "seek_$edit"
+    for f in "seek_$edit/VIDEO_TS/VTS_01_0.IFO" "seek_$edit/VIDEO_TS/VTS_01_0.BUP"; do
+        python3 - "$f" "$edit" <<'PY'
+import struct, sys
+path, edit = sys.argv[1], sys.argv[2]
+data = bytearray(open(path, 'rb').read())
+if edit == 'vobu_map':
+    at = struct.unpack('>I', data[0xE4:0xE8])[0] * 2048 + 8
+    data[at:at + 4] = (struct.unpack('>I', data[at:at + 4])[0] + 1).to_bytes(4, 'big')
+else:
+    tmapti = struct.unpack('>I', data[0xD4:0xD8])[0] * 2048
+    at = tmapti + struct.unpack('>I', data[tmapti + 8:tmapti + 12])[0] + 4
+    data[at:at + 4] = (struct.unpack('>I', data[at:at + 4])[0] & 0x80000000 | 81).to_bytes(4, 'big')
+open(path, 'wb').write(data)
+PY
+    done
+done
+# Copies whose information files (and backups) break one of the checks a
+# player's reader makes of the tables when it opens a disc:
+#   program_map  title set 1's first chain's second program at cell 3 of 2
+#   programs     its second chain of one cell given 2 programs
+#   chapter      its first title's second chapter at program 3 of 2
+#   pointers     VTS_01_0.IFO's own last sector given as 1, its tables past it
+#   cell_id      the cell address table's first cell id 0
+#   audio        title set 1 declaring 9 audio streams
+#   angles       VIDEO_TS.IFO's title 1 of 10 angles
+#   titles       VIDEO_TS.IFO listing 100 titles, the first again from the 4th
+for edit in program_map programs chapter pointers cell_id audio angles titles; do
+    cp -r dvd "tables_$edit"
+    stem=VTS_01_0; [ "$edit" = angles ] || [ "$edit" = titles ] && stem=VIDEO_TS
+    for f in "tables_$edit/VIDEO_TS/$stem.IFO" "tables_$edit/VIDEO_TS/$stem.BUP"; do
+        python3 - "$f" "$edit" <<'PY'
+import struct, sys
+path, edit = sys.argv[1], sys.argv[2]
+data = bytearray(open(path, 'rb').read())
+u32 = lambda at: struct.unpack('>I', data[at:at + 4])[0]
+u16 = lambda at: struct.unpack('>H', data[at:at + 2])[0]
+pgcit = u32(0xCC) * 2048
+chain = lambda n: pgcit + u32(pgcit + 8 + (n - 1) * 8 + 4)
+if edit == 'program_map':
+    data[chain(1) + u16(chain(1) + 0xE6) + 1] = 3
+elif edit == 'programs':
+    data[chain(2) + 2] = 2
+elif edit == 'chapter':
+    ptt = u32(0xC8) * 2048
+    at = ptt + u32(ptt + 8) + 4
+    data[at + 2:at + 4] = (3).to_bytes(2, 'big')
+elif edit == 'pointers':
+    data[0x1C:0x20] = (1).to_bytes(4, 'big')
+elif edit == 'cell_id':
+    data[u32(0xE0) * 2048 + 8 + 2] = 0
+elif edit == 'audio':
+    data[0x202:0x204] = (9).to_bytes(2, 'big')
+elif edit == 'angles':
+    data[u32(0xC4) * 2048 + 8 + 1] = 10
+else:
+    at = u32(0xC4) * 2048
+    data[at:at + 2] = (100).to_bytes(2, 'big')
+    data[at + 4:at + 8] = (8 + 100 * 12 - 1).to_bytes(4, 'big')
+    data[at + 8 + 36:at + 8 + 1200] = data[at + 8:at + 20] * 97
+open(path, 'wb').write(data)
+PY
+    done
+done
+# Two chapters of a stream with B pictures and open GOPs: the second cell
+# starts an open GOP whose B pictures refer to the first (dvdauthor says
+# nothing of it).
+ff $(src 720x576 440 48000 2) -target pal-dvd -aspect 4:3 -bf 2 -muxrate 10080000 open_gop.mpg
+cat > open_gop.xml <<'XML'
+<dvdauthor dest="open_gop">
+ <vmgm/>
+ <titleset><titles><pgc><vob file="open_gop.mpg" chapters="0,1"/></pgc></titles></titleset>
+</dvdauthor>
+XML
+VIDEO_FORMAT=PAL dvdauthor -x open_gop.xml >> dvdauthor.log 2>&1
 # A menu of two audio streams, which dvdauthor takes without a word.
 ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1 -map 0:v -map 1:a -map 1:a \
     -target pal-dvd -aspect 4:3 -muxrate 10080000 menu_two_audio.mpg
@@ -247,7 +326,9 @@ genisoimage -quiet -dvd-video -o no_bup.iso no_bup 2> genisoimage.log
 # libdvdread's reading of the discs, for the tests to hold ours to.
 cc -o ifo_oracle "$here/ifo_oracle.c" -ldvdread
 mkdir -p oracle
-for disc in dvd udf.iso no_bup.iso pal_frames ntsc zeroed_vts zeroed_vmg zeroed_vts.iso; do
+for disc in dvd udf.iso no_bup.iso pal_frames ntsc zeroed_vts zeroed_vmg zeroed_vts.iso seek_vobu_map seek_time_map \
+            tables_program_map tables_programs tables_chapter tables_pointers tables_cell_id tables_audio \
+            tables_angles tables_titles menu_audio; do
   ./ifo_oracle "$disc" "oracle/$disc.txt" > /dev/null 2>&1
 done
 

@@ -52,7 +52,11 @@ bool read_chain(bytes &b, std::size_t at, program_chain &pgc) {
     pgc.programs = p[2];
     const std::size_t cells = p[3];
     pgc.time = read_time(p + 4);
-    const std::size_t playback = be16(p + 0xE8), position = be16(p + 0xEA);
+    const std::size_t playback = be16(p + 0xE8), position = be16(p + 0xEA), map = be16(p + 0xE6);
+    if (map != 0 && pgc.programs > 0) {
+        if (!b.has(at + map, static_cast<std::size_t>(pgc.programs), "a program map")) return false;
+        pgc.program_map.assign(b.at(at + map), b.at(at + map) + pgc.programs);
+    }
     if (cells == 0) return true;
     if (playback == 0 || position == 0) return b.fail("a program chain with cells but no cell tables");
     if (!b.has(at + playback, cells * 24, "a cell playback table") ||
@@ -75,6 +79,32 @@ bool read_chain(bytes &b, std::size_t at, program_chain &pgc) {
     return true;
 }
 
+// The VOBU address map: its last byte's place, then a sector a VOBU.
+bool read_vobu_map(bytes &b, std::size_t at, std::vector<std::uint32_t> &out) {
+    if (!b.has(at, 4, "the VOBU address map")) return false;
+    const std::size_t end = be32(b.at(at));
+    if (end < 3 || !b.has(at, end + 1, "the VOBU address map")) return false;
+    for (std::size_t e = at + 4; e + 4 <= at + end + 1; e += 4) out.push_back(be32(b.at(e)));
+    return true;
+}
+
+bool read_time_maps(bytes &b, std::size_t at, std::vector<time_map> &out) {
+    if (!b.has(at, 8, "the time map table")) return false;
+    const std::size_t maps = be16(b.at(at));
+    if (!b.has(at + 8, maps * 4, "the time map table")) return false;
+    for (std::size_t i = 0; i < maps; ++i) {
+        const std::size_t map = at + be32(b.at(at + 8 + i * 4));
+        if (!b.has(map, 4, "a time map")) return false;
+        time_map t;
+        t.unit_seconds = *b.at(map);
+        const std::size_t entries = be16(b.at(map + 2));
+        if (!b.has(map + 4, entries * 4, "a time map")) return false;
+        for (std::size_t e = 0; e < entries; ++e) t.sectors.push_back(be32(b.at(map + 4 + e * 4)) & 0x7FFFFFFF);
+        out.push_back(std::move(t));
+    }
+    return true;
+}
+
 }  // namespace
 
 long long playback_time::total_frames() const {
@@ -87,6 +117,13 @@ bool read_manager(const std::uint8_t *data, std::size_t size, manager &out, std:
     out = manager{};
     if (size < 0x100 || std::memcmp(data, "DVDVIDEO-VMG", 12) != 0)
         return b.fail("not a video manager's information file (no DVDVIDEO-VMG)");
+    out.last_sector = be32(data + 0x1C);
+    out.tables = {{"TT_SRPT", be32(data + 0xC4)},      {"VMGM_PGCI_UT", be32(data + 0xC8)},
+                  {"PTL_MAIT", be32(data + 0xCC)},     {"VTS_ATRT", be32(data + 0xD0)},
+                  {"TXTDT_MGI", be32(data + 0xD4)},    {"VMGM_C_ADT", be32(data + 0xD8)},
+                  {"VMGM_VOBU_ADMAP", be32(data + 0xDC)}};
+    out.menu_audio_streams = static_cast<int>(be16(data + 0x102));
+    out.menu_subpicture_streams = static_cast<int>(be16(data + 0x154));
     out.title_sets = static_cast<int>(be16(data + 0x3E));
     out.menu_vobs = be32(data + 0xC0);
     const std::size_t table = static_cast<std::size_t>(be32(data + 0xC4)) * sector;
@@ -114,8 +151,15 @@ bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, 
     out = title_set{};
     if (size < 0x100 || std::memcmp(data, "DVDVIDEO-VTS", 12) != 0)
         return b.fail("not a title set's information file (no DVDVIDEO-VTS)");
+    out.last_sector = be32(data + 0x1C);
+    out.tables = {{"VTS_PTT_SRPT", be32(data + 0xC8)}, {"VTS_PGCIT", be32(data + 0xCC)},
+                  {"VTSM_PGCI_UT", be32(data + 0xD0)}, {"VTS_TMAPTI", be32(data + 0xD4)},
+                  {"VTSM_C_ADT", be32(data + 0xD8)},   {"VTSM_VOBU_ADMAP", be32(data + 0xDC)},
+                  {"VTS_C_ADT", be32(data + 0xE0)},    {"VTS_VOBU_ADMAP", be32(data + 0xE4)}};
     out.menu_vobs = be32(data + 0xC0);
     out.title_vobs = be32(data + 0xC4);
+    out.menu_audio_streams = static_cast<int>(be16(data + 0x102));
+    out.menu_subpicture_streams = static_cast<int>(be16(data + 0x154));
     // The titles' attributes: video at 0x200, then the audio and
     // subpicture streams' counts and attributes (size >= 0x100 only so far).
     if (size >= 0x256) {
@@ -135,10 +179,18 @@ bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, 
     if (!b.has(ptt, 8, "the part-of-title table")) return false;
     const std::size_t titles = be16(data + ptt);
     if (!b.has(ptt + 8, titles * 4, "the part-of-title table")) return false;
+    // A title's parts run to the next title's, the last to the table's end.
+    const std::size_t ptt_end = static_cast<std::size_t>(be32(data + ptt + 4)) + 1;
     for (std::size_t i = 0; i < titles; ++i) {
         const std::size_t first = be32(data + ptt + 8 + i * 4);
+        const std::size_t next = i + 1 < titles ? be32(data + ptt + 12 + i * 4) : ptt_end;
         if (!b.has(ptt + first, 4, "a title's part list")) return false;
         out.title_chains.push_back(static_cast<int>(be16(data + ptt + first)));
+        std::vector<part> parts;
+        for (std::size_t at = first; at + 4 <= next && ptt + at + 4 <= size; at += 4)
+            parts.push_back({static_cast<int>(be16(data + ptt + at)), static_cast<int>(be16(data + ptt + at + 2))});
+        if (parts.empty()) parts.push_back({out.title_chains.back(), static_cast<int>(be16(data + ptt + first + 2))});
+        out.parts.push_back(std::move(parts));
     }
 
     const std::size_t pgcit = static_cast<std::size_t>(be32(data + 0xCC)) * sector;
@@ -164,6 +216,10 @@ bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, 
         for (std::size_t at = adt + 8; at + 12 <= adt + end + 1 && out.addresses.size() < 65536; at += 12)
             out.addresses.push_back({static_cast<int>(be16(data + at)), data[at + 2], be32(data + at + 4), be32(data + at + 8)});
     }
+    const std::size_t tmapti = static_cast<std::size_t>(be32(data + 0xD4)) * sector;
+    if (tmapti != 0 && !read_time_maps(b, tmapti, out.time_maps)) return false;
+    const std::size_t admap = static_cast<std::size_t>(be32(data + 0xE4)) * sector;
+    if (admap != 0 && !read_vobu_map(b, admap, out.vobu_map)) return false;
     return true;
 }
 

@@ -1,7 +1,7 @@
 // DVD-Video information files, read-only: the video manager (VIDEO_TS.IFO:
 // its title sets and titles) and a title set (VTS_nn_0.IFO: the titles'
 // program chains with their playback times, their cells and sector
-// ranges, and the cell address table). Sectors count 2048 bytes from the
+// ranges, the cell address table, the VOBU address map and the time maps). Sectors count 2048 bytes from the
 // start of the title set's title VOBs.
 #ifndef VETRO_IFO_H
 #define VETRO_IFO_H
@@ -30,7 +30,17 @@ struct title {
     int angles = 0;
 };
 
+// A table's place as the file's header gives it, in sectors from the
+// file's start: inside the file when at most its last sector.
+struct table_pointer {
+    const char *name = "";
+    std::uint32_t sector = 0;  // 0 for none
+};
+
 struct manager {
+    std::uint32_t last_sector = 0;  // of the information file alone, as it says
+    std::vector<table_pointer> tables;
+    int menu_audio_streams = 0, menu_subpicture_streams = 0;
     int title_sets = 0;
     std::uint32_t menu_vobs = 0;  // sector of VIDEO_TS.VOB in the manager's set; 0 for none
     std::vector<title> titles;
@@ -47,6 +57,7 @@ struct cell {
 struct program_chain {
     playback_time time;
     int programs = 0;
+    std::vector<int> program_map;  // each program's first cell, from 1
     std::vector<cell> cells;
 };
 
@@ -64,12 +75,30 @@ struct stream_attributes {
     int audio_format[8] = {};  // 0 AC-3, 2 MPEG-1, 3 MPEG-2 extended, 4 LPCM, 6 DTS
 };
 
+// Where a player seeks to a time in a program chain: entry k at the VOBU
+// holding k * unit_seconds, its sector in the title VOBs.
+struct time_map {
+    int unit_seconds = 0;
+    std::vector<std::uint32_t> sectors;  // the discontinuity flag left off
+};
+
+// A chapter: the program of a program chain where it starts.
+struct part {
+    int chain = 0, program = 0;  // from 1
+};
+
 struct title_set {
+    std::uint32_t last_sector = 0;  // of the information file alone, as it says
+    std::vector<table_pointer> tables;
     std::uint32_t menu_vobs = 0, title_vobs = 0;  // sectors from the IFO's start; 0 for none
+    int menu_audio_streams = 0, menu_subpicture_streams = 0;
     stream_attributes titles;  // VTS_V_ATR and the audio and subpicture tables beside it
     std::vector<int> title_chains;                 // per VTS_TTN (from 1), its first program chain (from 1)
+    std::vector<std::vector<part>> parts;          // per VTS_TTN, its chapters
     std::vector<program_chain> chains;
     std::vector<cell_address> addresses;
+    std::vector<std::uint32_t> vobu_map;  // each VOBU's first sector, in order; empty for none
+    std::vector<time_map> time_maps;      // per program chain, from the first; empty for none
 };
 
 // False, with `error` naming the table and the reason, when the bytes are

@@ -40,10 +40,11 @@ struct frame_count {
 };
 
 // A cell's first and last sector, counted from the title VOBs' start,
-// and the VOB and cell ids its navigation packs carry.
+// the VOB and cell ids its navigation packs carry, and its playback time.
 struct sector_range {
     std::uint32_t first = 0, last = 0;
     int vob_id = 0, cell_id = 0;
+    frame_count time;
 };
 
 // One stream the disc plays.
@@ -55,6 +56,11 @@ struct unit {
     frame_count ifo_time;    // the playback time the IFO claims
     std::vector<sector_range> cells;         // a title's cells as read, as its IFO gives them
     std::vector<std::uint64_t> cell_starts;  // stream bytes before each cell after the first
+    // Where a player seeks in a DVD title: its title set's VOBU address
+    // map, one for all the set's titles, and its program chain's time map.
+    std::shared_ptr<const std::vector<std::uint32_t>> vobu_map;
+    int time_unit = 0;                    // seconds between time map entries; 0 for no map
+    std::vector<std::uint32_t> time_map;  // entry k's sector, from k = 1
     // What a DVD title set's information file says of its titles' streams,
     // to be held against what the stream holds.
     struct claims {

@@ -2,9 +2,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "disc_files.h"
+#include "dvd_tables.h"
 #include "ifo.h"
 
 namespace disc_input::detail {
@@ -99,10 +101,13 @@ bool vob_space(const std::vector<disc_file> &files, const std::string &stem, int
     return bytes > 0;
 }
 
-void add_menu(const std::vector<disc_file> &files, const std::string &stem, const std::string &name, disc &d) {
+// A menu VOB as a stream, with what its information file declares of it.
+void add_menu(const std::vector<disc_file> &files, const std::string &stem, const std::string &name,
+              std::vector<findings::finding> declared, disc &d) {
     std::vector<piece> space;
     std::uint64_t bytes = 0;
     unit u;
+    u.failures = std::move(declared);
     if (!vob_space(files, stem, stem == "VIDEO_TS" ? -1 : 0, stem == "VIDEO_TS" ? -1 : 0, u.failures, space, bytes))
         return;
     u.name = name;
@@ -140,7 +145,9 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
     ifo::manager vmg;
     std::vector<std::string> missing;
     if (!read_info(ops, video_ts, *vmg_file, "VIDEO_TS", ifo::read_manager, vmg, d, missing, error)) return false;
-    add_menu(video_ts, "VIDEO_TS", "menu of the video manager", d);
+    for (findings::finding &f : judge_manager(vmg)) d.findings.push_back(std::move(f));
+    add_menu(video_ts, "VIDEO_TS", "menu of the video manager",
+             judge_menu("VIDEO_TS.IFO", vmg.menu_audio_streams, vmg.menu_subpicture_streams), d);
     std::vector<ifo::title_set> sets(static_cast<std::size_t>(vmg.title_sets));
     std::vector<std::vector<piece>> spaces(sets.size());
     std::vector<std::vector<findings::finding>> set_failures(sets.size());
@@ -154,7 +161,10 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
         if (!read_info(ops, video_ts, *f, stem + "_0", ifo::read_title_set, sets[static_cast<std::size_t>(n - 1)], d,
                        missing, error))
             return false;
-        add_menu(video_ts, stem, "menu of title set " + std::to_string(n), d);
+        const ifo::title_set &set = sets[static_cast<std::size_t>(n - 1)];
+        for (findings::finding &x : judge_title_set(n, set)) set_failures[static_cast<std::size_t>(n - 1)].push_back(std::move(x));
+        add_menu(video_ts, stem, "menu of title set " + std::to_string(n),
+                 judge_menu(stem + "_0.IFO", set.menu_audio_streams, set.menu_subpicture_streams), d);
         std::uint64_t vob_bytes = 0;
         if (!vob_space(video_ts, stem, 1, 9, set_failures[static_cast<std::size_t>(n - 1)],
                        spaces[static_cast<std::size_t>(n - 1)], vob_bytes)) {
@@ -171,6 +181,8 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
     // The first title to play each program chain: a title naming it again
     // is the same stream, read once, however many titles claim it.
     std::map<std::pair<int, int>, std::size_t> first_of_chain;
+    std::vector<std::shared_ptr<const std::vector<std::uint32_t>>> vobu_maps;
+    for (const ifo::title_set &set : sets) vobu_maps.push_back(std::make_shared<const std::vector<std::uint32_t>>(set.vobu_map));
     for (std::size_t t = 0; t < vmg.titles.size(); ++t) {
         const ifo::title &title = vmg.titles[t];
         const ifo::title_set &set = sets[static_cast<std::size_t>(title.title_set - 1)];
@@ -228,9 +240,15 @@ bool read_dvd(const disc_io::file_ops &ops, const std::vector<disc_file> &video_
                     u.pieces.push_back(p);
             }
             u.bytes += (std::uint64_t{cell.last_sector} - cell.first_sector + 1) * sector;
-            u.cells.push_back({cell.first_sector, cell.last_sector, cell.vob_id, cell.cell_id});
+            u.cells.push_back({cell.first_sector, cell.last_sector, cell.vob_id, cell.cell_id,
+                               cell.time.valid ? frame_count{cell.time.total_frames(), cell.time.frame_rate} : frame_count{}});
         }
         u.angle_block = other_angles > 0;
+        if (!set.vobu_map.empty()) u.vobu_map = vobu_maps[static_cast<std::size_t>(title.title_set - 1)];
+        if (static_cast<std::size_t>(chain) <= set.time_maps.size()) {
+            u.time_unit = set.time_maps[static_cast<std::size_t>(chain - 1)].unit_seconds;
+            u.time_map = set.time_maps[static_cast<std::size_t>(chain - 1)].sectors;
+        }
         {
             const ifo::stream_attributes &a = set.titles;
             u.claimed = {true, a.mpeg_version, a.line_system, a.aspect == 3, a.audio_streams, a.subpicture_streams};
