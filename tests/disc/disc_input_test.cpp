@@ -14,6 +14,7 @@
 #include "block_device.h"
 #include "cue.h"
 #include "disc_input.h"
+#include "ifo.h"
 #include "memory_files.h"
 #include "udf.h"
 
@@ -291,6 +292,18 @@ TEST(cue_sheet, what_is_taken_and_what_is_refused) {
     EXPECT_EQ(sheet.files[0], "x.bin");
     EXPECT_EQ(sheet.tracks[1].index0, 300);
     EXPECT_EQ(sheet.tracks[1].index1, 450);
+}
+
+// An information file no longer than its header: every field past its end
+// is left unread (the sanitizer build sees any byte read beyond it).
+TEST(ifo_file, a_title_set_of_its_header_alone_is_read_no_further) {
+    std::vector<std::uint8_t> header(0x100, 0);
+    std::memcpy(header.data(), "DVDVIDEO-VTS", 12);
+    ifo::title_set set;
+    std::string error;
+    EXPECT_FALSE(ifo::read_title_set(header.data(), header.size(), set, error));
+    EXPECT_EQ(set.menu_audio_streams, 0);
+    EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

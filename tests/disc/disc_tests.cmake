@@ -190,7 +190,7 @@ vetro_disc_tool_test(inputs_beside_probe 2 ARGS --probe ${d}/v.mpg ${d}/s.mpg
 
 # The readers through their seam, on the same discs.
 vetro_add_gtest(vetro_disc_input_tests disc/disc_input_test.cpp)
-target_link_libraries(vetro_disc_input_tests PRIVATE vetro_disc_input vetro_udf vetro_cue)
+target_link_libraries(vetro_disc_input_tests PRIVATE vetro_disc_input vetro_udf vetro_cue vetro_ifo)
 vetro_add_gtest(vetro_ifo_oracle_tests disc/ifo_oracle_test.cpp)
 target_link_libraries(vetro_ifo_oracle_tests PRIVATE vetro_disc_input)
 # The tool's pipeline opens a disc once, then reads each of its streams.

@@ -158,10 +158,13 @@ bool read_title_set(const std::uint8_t *data, std::size_t size, title_set &out, 
                   {"VTS_C_ADT", be32(data + 0xE0)},    {"VTS_VOBU_ADMAP", be32(data + 0xE4)}};
     out.menu_vobs = be32(data + 0xC0);
     out.title_vobs = be32(data + 0xC4);
-    out.menu_audio_streams = static_cast<int>(be16(data + 0x102));
-    out.menu_subpicture_streams = static_cast<int>(be16(data + 0x154));
-    // The titles' attributes: video at 0x200, then the audio and
-    // subpicture streams' counts and attributes (size >= 0x100 only so far).
+    // The menus' streams at 0x102 and 0x154, the titles' attributes at
+    // 0x200 (video, then the audio and subpicture streams): where the file
+    // is long enough to hold them.
+    if (size >= 0x156) {
+        out.menu_audio_streams = static_cast<int>(be16(data + 0x102));
+        out.menu_subpicture_streams = static_cast<int>(be16(data + 0x154));
+    }
     if (size >= 0x256) {
         stream_attributes &a = out.titles;
         const std::uint8_t *v = data + 0x200;
