@@ -296,13 +296,19 @@ TEST(cue_sheet, what_is_taken_and_what_is_refused) {
 
 // An information file no longer than its header: every field past its end
 // is left unread (the sanitizer build sees any byte read beyond it).
-TEST(ifo_file, a_title_set_of_its_header_alone_is_read_no_further) {
+TEST(ifo_file, a_file_of_its_header_alone_is_read_no_further) {
     std::vector<std::uint8_t> header(0x100, 0);
     std::memcpy(header.data(), "DVDVIDEO-VTS", 12);
     ifo::title_set set;
     std::string error;
     EXPECT_FALSE(ifo::read_title_set(header.data(), header.size(), set, error));
     EXPECT_EQ(set.menu_audio_streams, 0);
+    EXPECT_FALSE(error.empty());
+    std::memcpy(header.data(), "DVDVIDEO-VMG", 12);
+    ifo::manager vmg;
+    error.clear();
+    EXPECT_FALSE(ifo::read_manager(header.data(), header.size(), vmg, error));
+    EXPECT_EQ(vmg.menu_audio_streams, 0);
     EXPECT_FALSE(error.empty());
 }
 

@@ -122,8 +122,11 @@ bool read_manager(const std::uint8_t *data, std::size_t size, manager &out, std:
                   {"PTL_MAIT", be32(data + 0xCC)},     {"VTS_ATRT", be32(data + 0xD0)},
                   {"TXTDT_MGI", be32(data + 0xD4)},    {"VMGM_C_ADT", be32(data + 0xD8)},
                   {"VMGM_VOBU_ADMAP", be32(data + 0xDC)}};
-    out.menu_audio_streams = static_cast<int>(be16(data + 0x102));
-    out.menu_subpicture_streams = static_cast<int>(be16(data + 0x154));
+    // The menu's streams, where the file is long enough to hold them.
+    if (size >= 0x156) {
+        out.menu_audio_streams = static_cast<int>(be16(data + 0x102));
+        out.menu_subpicture_streams = static_cast<int>(be16(data + 0x154));
+    }
     out.title_sets = static_cast<int>(be16(data + 0x3E));
     out.menu_vobs = be32(data + 0xC0);
     const std::size_t table = static_cast<std::size_t>(be32(data + 0xC4)) * sector;
