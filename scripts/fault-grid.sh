@@ -5,7 +5,8 @@
 # --as, the disc tool takes it and warns of nothing it does not warn of
 # for a clean output, copied streams the same bytes, no stream encoded anew
 # that each finding's own remedy copies). Prints the table.
-#   fault-grid.sh [BUILD]          the whole grid (BUILD: build/native)
+#   fault-grid.sh [BUILD]          the whole grid (BUILD: build/native, or
+#                                  build/windows under Wine)
 #   fault-grid.sh --make DIR CELL...  only make the cells' files (the suite)
 # The cells are the list below, kept beside the formats' table by hand:
 # each a limit of libs/formats/disc_formats.h broken as users break it.
@@ -15,8 +16,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # format:fault|ffmpeg options after the clean target's (a pair of faults
 # joins their options); after "!", options beside the format's streams
 # set one by one, since -target sets the rates and buffer over the
-# user's; after "@", the function that makes it (mplex's where ffmpeg
-# cannot).
+# user's; after "@", the function that makes it (FORMAT OUT DIR; mplex's
+# where ffmpeg cannot).
 cells=(
   "dvd:size|-s 640x480"
   "dvd:rate|-r 24"
@@ -75,8 +76,8 @@ declare -A by_hand=(
   [vcd]="-c:v mpeg1video -g 18 -c:a mp2 -b:a 224k -f vcd -muxrate 1411200 -packetsize 2324")
 
 nine_audio() {  # 8 AC-3 and one MP2 on a DVD (F023)
-  local maps=(-map 0:v) i
-  for i in $(seq 9); do maps+=(-map 1:a); done
+  local maps=(-map 0:v)
+  for _ in $(seq 9); do maps+=(-map 1:a); done
   # shellcheck disable=SC2046
   ff $(source_of dvd) "${maps[@]}" $(target_of dvd) -c:a:8 mp2 -b:a:8 192k "$2"
 }
@@ -90,12 +91,12 @@ two_audio() {   # two MP2 on a VCD
 }
 audio_late() {  # the sound 1.5 s after the picture
   # shellcheck disable=SC2046
-  ff -f lavfi -i testsrc=size=${size[$1]}:rate=25 -itsoffset 1.5 -f lavfi -i sine=sample_rate=${hz[$1]} -t 3 \
+  ff -f lavfi -i testsrc=size="${size[$1]}":rate=25 -itsoffset 1.5 -f lavfi -i sine=sample_rate="${hz[$1]}" -t 3 \
      $(target_of "$1") "$2"
 }
 
-one_sequence() {  # a sequence header at the start alone: mpeg2enc -f 3, mplex -f 8
-  local at=$work_dir/one_sequence
+one_sequence() {  # a sequence header at the start alone: mpeg2enc -f 3, mplex -f 8, in DIR
+  local at=$3/one_sequence
   mkdir -p "$at"
   ff -f lavfi -i testsrc=size=720x576:rate=25 -t 2 -pix_fmt yuv420p -f yuv4mpegpipe - |
     mpeg2enc -v 0 -f 3 -a 2 -b 6000 -V 224 -g 12 -G 12 -o "$at/v.m2v"
@@ -109,7 +110,7 @@ make_cell() {  # DIR "format:fault|options"
   name=${cell/:/_}
   name=${name//+/_}
   if [[ $how == @* ]]; then
-    work_dir=$dir "${how#@}" "$format" "$dir/$name.mpg"
+    "${how#@}" "$format" "$dir/$name.mpg" "$dir"
   elif [[ $how == !* ]]; then
     # shellcheck disable=SC2046,SC2086
     ff $(source_of "$format") ${by_hand[$format]} -aspect 4:3 ${how#!} "$dir/$name.mpg"
@@ -138,6 +139,12 @@ fi
 
 build=$(cd "${1:-$here/build/native}" && pwd)
 tool=$build/bin/vetro-check
+emulator="" prefix=""
+# The Windows build's tool under Wine, its paths as Wine reads them.
+if [[ -f $tool.exe ]]; then
+  tool=$tool.exe emulator=wine prefix=Z:
+  export WINEPREFIX=${WINEPREFIX:-$build/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+fi
 work=$build/fault-grid
 rm -rf "$work"
 mkdir -p "$work/media"
@@ -153,7 +160,7 @@ run_cell() {  # "format:fault|options": one line of the table
     printf '| %s | %s | | | ffmpeg cannot make it | | | | | |\n' "$format" "${cell#*:}"
     return
   fi
-  cmake -DTOOL="$tool" -DEMULATOR= -DPREFIX= -DFILE="$work/media/$name.mpg" -DAS="$format" -DCHECK_AS="$format" \
+  cmake -DTOOL="$tool" -DEMULATOR="$emulator" -DPREFIX="$prefix" -DFILE="$work/media/$name.mpg" -DAS="$format" -DCHECK_AS="$format" \
         -DEXCEPTION=-1 -DCLEAN="$work/media/clean_$format.mpg" -DWORK="$work/$name" \
         -P "$here/tests/remedy/closed_loop.cmake" >>"$log" 2>&1 || true
   local findings work_done col row=""
