@@ -459,15 +459,22 @@ plan plan_of(const request &req, const facts &f, needs n, const std::vector<cons
         n.manual = "mplex reads % in its output name as a segment pattern: choose another --remedy-output";
     // ffmpeg's copy of 16-bit LPCM read from a program stream gives it
     // stamps that dvdauthor finds moving backwards: its samples are
-    // written anew instead.
+    // written anew instead. Beyond two channels, ffmpeg's frames of it
+    // come late in the 4096-byte buffer or, smaller, get stamps that move
+    // backwards: such a stream becomes AC-3.
     if (!pulldown)
         for (std::size_t i : carried(f, n))
-            if (f.result.streams[i].kind == codec::lpcm && f.result.streams[i].audio.bits_per_sample == 16 &&
-                n.streams[i].act == action::keep) {
-                n.streams[i].act = action::lpcm;
-                n.reasons.push_back("the LPCM stream " + program_stream::stream_name(f.result.streams[i]) +
-                                    " written anew, its samples as they are, in frames of 600 (a copy by ffmpeg "
-                                    "gives it time stamps that move backwards)");
+            if (const stream_info &s = f.result.streams[i];
+                s.kind == codec::lpcm && s.audio.bits_per_sample == 16 && n.streams[i].act == action::keep) {
+                const bool stereo = s.audio.channels <= 2;
+                n.streams[i].act = stereo ? action::lpcm : action::encode;
+                n.reasons.push_back(
+                    "the LPCM stream " + program_stream::stream_name(s) +
+                    (stereo ? " written anew, its samples as they are, in frames of 600 (a copy by ffmpeg gives it time "
+                              "stamps that move backwards)"
+                            : " of " + std::to_string(s.audio.channels) +
+                                  " channels re-encoded as AC-3 (ffmpeg writes its frames late for the 4096-byte buffer "
+                                  "or, smaller, with time stamps that move backwards)"));
             }
     std::optional<video_target> target;
     if (n.manual.empty() && f.video && n.streams[f.video_index].act == action::encode) {

@@ -39,3 +39,6 @@ ff $src -c:v mpeg2video -g 12 -aspect 4:3 -b:v 6M -maxrate 9800000 -bufsize 1835
 # LPCM beside a declared 9 Mbit/s (C001, D001): its samples written anew,
 # since ffmpeg's copy of them makes stamps that dvdauthor finds moving back.
 ff $src -target pal-dvd -aspect 4:3 -c:a pcm_s16be -ac 2 lpcm_9m.mpg
+# Six channels of LPCM beside 9 Mbit/s (D001): no frames ffmpeg writes of
+# it play, so it becomes AC-3.
+ff $src -target pal-dvd -aspect 4:3 -c:a pcm_s16be -ac 6 lpcm_6ch.mpg

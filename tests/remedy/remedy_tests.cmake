@@ -61,16 +61,18 @@ if(NOT VETRO_FFMPEG OR NOT VETRO_DVDAUTHOR OR NOT VETRO_VCDIMAGER OR NOT VETRO_M
   message(STATUS "ffmpeg, mjpegtools, dvdauthor or vcdimager not found: the remedies' closed loop is left out")
   return()
 endif()
-# NAME FILE AS CHECK_AS EXCEPTION FIXTURE [TAG TAG] [EXTRA ARGS...]: TAG, a
-# finding the file must have before it is mended; ARGS, more arguments.
+# NAME FILE AS CHECK_AS EXCEPTION FIXTURE [TAG TAG] [CLEAN FILE] [EXTRA ARGS...]:
+# TAG, a finding the file must have before it is mended; CLEAN, a clean
+# output of CHECK_AS to hold the disc tool's warnings to; ARGS, more
+# arguments.
 function(vetro_remedy_test name file as check_as exception fixture)
-  cmake_parse_arguments(PARSE_ARGV 6 R "" "TAG" "EXTRA")
+  cmake_parse_arguments(PARSE_ARGV 6 R "" "TAG;CLEAN" "EXTRA")
   set(tag "${R_TAG}")
   string(REPLACE ";" "|" extra "${R_EXTRA}")
   add_test(NAME vetro_remedy_${name}
     COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:vetro-check> -DEMULATOR=${emulator} -DFILE=${file}
             -DPREFIX=${media_prefix} -DAS=${as} -DCHECK_AS=${check_as} -DEXCEPTION=${exception} -DTAG=${tag}
-            -DEXTRA=${extra}
+            -DCLEAN=${R_CLEAN} -DEXTRA=${extra}
             -DWORK=${CMAKE_CURRENT_BINARY_DIR}/remedy-work/${name}
             -P ${CMAKE_CURRENT_SOURCE_DIR}/remedy/closed_loop.cmake)
   set_property(TEST vetro_remedy_${name} APPEND PROPERTY FIXTURES_REQUIRED ${fixture})
@@ -89,7 +91,7 @@ set_tests_properties(vetro_remedy_media PROPERTIES FIXTURES_SETUP vetro_remedy_m
 foreach(fault IN ITEMS mpeg1_dvd:dvd:F010 rate_30:dvd:F012 rate_high:dvd:F017 vbv_large:dvd:F016
                        svcd_film:svcd:F012 lines_480_25:dvd:F012 lines_240_25:dvd:F012 rate_50:dvd:F012
                        audio_3s_late:dvd:F005 ac3_640:dvd:D001 declared_over:dvd:C001
-                       lpcm_9m:dvd:C001)
+                       lpcm_9m:dvd:C001 lpcm_6ch:dvd:D001)
   string(REPLACE ":" ";" fault "${fault}")
   list(GET fault 0 file)
   list(GET fault 1 as)
@@ -120,4 +122,19 @@ foreach(row IN LISTS rows)
   list(FIND remedy_exceptions ${file} exception)
   string(REPLACE ".mpg" "_as_${as}" name "${file}")
   vetro_remedy_test(${name} ${judge_media}/${file} ${as} ${check_as} ${exception} vetro_judge_media)
+endforeach()
+
+# A sample of scripts/fault-grid.sh's grid, a cell per format and kind of
+# remedy: a stream copy, a rewritten flag, one stream encoded anew, all of
+# them; the disc tool may warn of the result only as of a clean output.
+set(grid_media ${CMAKE_CURRENT_BINARY_DIR}/grid-media)
+set(grid_cells dvd:layout svcd:aspect vcd:audio_rate vcd:size+sample_rate)
+add_test(NAME vetro_remedy_grid_media
+  COMMAND ${VETRO_BASH} ${PROJECT_SOURCE_DIR}/scripts/fault-grid.sh --make ${grid_media} ${grid_cells})
+set_tests_properties(vetro_remedy_grid_media PROPERTIES FIXTURES_SETUP vetro_grid_media)
+foreach(cell IN LISTS grid_cells)
+  string(REGEX MATCH "^[a-z]+" as "${cell}")
+  string(REGEX REPLACE "[:+]" "_" name "${cell}")
+  vetro_remedy_test(grid_${name} ${grid_media}/${name}.mpg ${as} ${as} -1 vetro_grid_media
+                    CLEAN ${grid_media}/clean_${as}.mpg)
 endforeach()
