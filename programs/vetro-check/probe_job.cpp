@@ -518,24 +518,33 @@ bool probe_stream(program_stream::byte_source &source, const std::optional<forma
     return true;
 }
 
+// A stream's audio streams and subpicture streams, counted.
+struct stream_counts {
+    long long audio = 0, subpictures = 0;
+};
+
+stream_counts count_streams(const probe_result &r) {
+    stream_counts n;
+    for (const stream_info &s : r.streams) {
+        n.audio += is_audio(s) ? 1 : 0;
+        n.subpictures += s.kind == codec::subpicture ? 1 : 0;
+    }
+    return n;
+}
+
 // A menu carries one audio stream and one subpicture stream at most: its
 // information file has room to describe no more.
 void judge_menu_streams(probe_report &report) {
     const formats::format_limits &l = formats::dvd;
-    long long audio = 0, subpictures = 0;
-    for (const stream_info &s : report.stream.streams) {
-        audio += is_audio(s) ? 1 : 0;
-        subpictures += s.kind == codec::subpicture ? 1 : 0;
-    }
+    const auto [audio, subpictures] = count_streams(report.stream);
     if (audio <= l.max_menu_audio_streams && subpictures <= l.max_menu_subpicture_streams) return;
-    findings::finding f;
-    f.code = findings::tag::V009;
-    f.found = std::to_string(audio) + " audio, " + std::to_string(subpictures) + " subpicture";
-    f.limit = std::to_string(l.max_menu_audio_streams) + " audio, " + std::to_string(l.max_menu_subpicture_streams) +
-              " subpicture";
-    f.text = "V009:A menu with more streams than a menu has: " + std::to_string(audio) + " audio and " +
-             std::to_string(subpictures) + " subpicture streams, where the DVD Book gives a menu one of each";
-    report.found.push_back(std::move(f));
+    report.found.push_back(findings::tagged(
+        findings::tag::V009, findings::severity::failure,
+        "A menu with more streams than a menu has: " + std::to_string(audio) + " audio and " +
+            std::to_string(subpictures) + " subpicture streams, where the DVD Book gives a menu one of each",
+        std::to_string(audio) + " audio, " + std::to_string(subpictures) + " subpicture",
+        std::to_string(l.max_menu_audio_streams) + " audio, " + std::to_string(l.max_menu_subpicture_streams) +
+            " subpicture"));
 }
 
 // What the title set's information file says of a title's streams against
@@ -564,35 +573,26 @@ void check_claims(const disc_input::unit &u, probe_report &report) {
         // picture by its sequence header.
     }
     if (!video_differs.empty()) {
-        findings::finding f;
-        f.code = findings::tag::V020;
-        f.found = video_differs.front();
-        f.limit = "the video attributes of the title set's IFO are its stream's";
         std::string all;
         for (const std::string &d : video_differs) all += (all.empty() ? "" : "; ") + d;
-        f.text = "V020:The IFO describes the video otherwise than the stream holds it: " + all +
-                 " (a player sets up its decoder by the IFO)";
-        report.found.push_back(std::move(f));
+        report.found.push_back(findings::tagged(
+            findings::tag::V020, findings::severity::failure,
+            "The IFO describes the video otherwise than the stream holds it: " + all +
+                " (a player sets up its decoder by the IFO)",
+            video_differs.front(), "the video attributes of the title set's IFO are its stream's"));
     }
-    int audio = 0, subpictures = 0;
-    for (const stream_info &s : r.streams) {
-        audio += is_audio(s) ? 1 : 0;
-        subpictures += s.kind == codec::subpicture ? 1 : 0;
-    }
-    const auto count = [&report](const char *what, int declared, int present) {
+    const auto [audio, subpictures] = count_streams(r);
+    const auto count = [&report](const char *what, long long declared, long long present) {
         if (declared == present) return;
-        findings::finding f;
-        f.code = findings::tag::V021;
         // A stream the IFO promises and the title lacks is chosen and not
         // there; one it does not list cannot be chosen.
-        f.level = declared > present ? findings::severity::failure : findings::severity::warning;
-        f.found = std::to_string(present) + " in the stream";
-        f.limit = std::to_string(declared) + " in the IFO";
-        f.text = std::string("V021:The IFO declares ") + std::to_string(declared) + " " + what + " stream" +
-                 (declared == 1 ? "" : "s") + ", the title holds " + std::to_string(present) +
-                 (declared > present ? ": a player offers one that is not there"
-                                     : ": a player offers only those the IFO declares");
-        report.found.push_back(std::move(f));
+        report.found.push_back(findings::tagged(
+            findings::tag::V021, declared > present ? findings::severity::failure : findings::severity::warning,
+            "The IFO declares " + std::to_string(declared) + " " + what + " stream" + (declared == 1 ? "" : "s") +
+                ", the title holds " + std::to_string(present) +
+                (declared > present ? ": a player offers one that is not there"
+                                    : ": a player offers only those the IFO declares"),
+            std::to_string(present) + " in the stream", std::to_string(declared) + " in the IFO"));
     };
     count("audio", c.audio_streams, audio);
     count("subpicture", c.subpicture_streams, subpictures);
